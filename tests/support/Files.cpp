@@ -1,0 +1,69 @@
+#include "tests/support/Files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace test
+{
+
+TempFolder::TempFolder() : m_strPath(fs::temp_directory_path() / "orvane-test-XXXXXX")
+{
+    if (!mkdtemp(m_strPath.data()))
+        throw std::runtime_error("cannot make " + m_strPath);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(m_strPath, ignored);
+}
+
+std::vector<std::string> TempFolder::List() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_strPath))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return std::move(bytes).str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes)
+{
+    fs::create_directories(fs::absolute(path).parent_path());
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+bool Exists(const std::string& path)
+{
+    return fs::exists(fs::symlink_status(path));
+}
+
+std::string BuiltPath(std::string_view name)
+{
+    return ORVANE_BIN_DIR "/" + std::string(name);
+}
+
+std::string SourcePath(std::string_view name)
+{
+    return ORVANE_SOURCE_DIR "/" + std::string(name);
+}
+
+} // namespace test

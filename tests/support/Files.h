@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test
+{
+
+// A new, empty folder that is removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // Without a trailing "/".
+    const std::string& Path() const { return m_strPath; }
+    std::string operator/(std::string_view name) const { return m_strPath + "/" + std::string(name); }
+
+    // The names of its entries, sorted.
+    std::vector<std::string> List() const;
+
+private:
+    std::string m_strPath;
+};
+
+// Both throw on failure, which fails the test. Writing makes the folders that are missing.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+
+bool Exists(const std::string& path);
+
+// A path below the folder of the built program and libraries, and one below the root of the sources.
+std::string BuiltPath(std::string_view name = {});
+std::string SourcePath(std::string_view name);
+
+} // namespace test

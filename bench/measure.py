@@ -1,0 +1,94 @@
+"""Times each encoder and its peer in turn on real audio, and prints the table in Markdown."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+ORVANE = ROOT / "build/bin/orvane"
+SAMPLES = Path("/usr/share/sonic-pi/samples")
+CLIP = ROOT / "examples/chime.wav"
+ROUNDS = 7
+
+FLAC = "flac -6 --silent -f -o {out}.flac {wav}"
+FFMPEG = "ffmpeg -v error -y -i {wav}"
+
+
+@dataclass
+class Row:
+    name: str
+    extension: str
+    peer: str
+    peer_command: str
+    goal: float  # The most time allowed, as a multiple of the peer's.
+    settings: str = ""
+    clip: bool = False
+
+
+ROWS = [
+    Row("FLAC", "flac", "flac -6", FLAC, 1.05),
+    Row("FLAC, one second", "flac", "ffmpeg", FFMPEG + " {out}.flac", 0.5, clip=True),
+    Row("WAV", "wav", "sox", "sox {wav} {out}.wav", 1.0),
+    Row("AIFF", "aif", "sox", "sox {wav} {out}.aif", 1.0),
+]
+
+
+def join_samples(target):
+    """The 44.1 kHz 16-bit stereo samples, in name order."""
+    def wanted(path):
+        shown = subprocess.check_output(["metaflac", "--show-sample-rate", "--show-bps", "--show-channels", path])
+        return shown.split() == [b"44100", b"16", b"2"]
+
+    subprocess.check_call(["sox", *filter(wanted, sorted(SAMPLES.glob("*.flac"))), target])
+
+
+def run_once(command, folder):
+    """The seconds, the peak memory in MiB and the size of the output, which is removed."""
+    memory = folder / "memory"
+    start = time.perf_counter()
+    subprocess.check_call(["/usr/bin/time", "-f", "%M", "-o", memory, *command], stdin=subprocess.DEVNULL)
+    seconds = time.perf_counter() - start
+    size = 0
+    for output in folder.glob("out.*"):
+        size += output.stat().st_size
+        output.unlink()
+    return seconds, int(memory.read_text()) / 1024, size
+
+
+def measure(row, music, folder):
+    wav, out = CLIP if row.clip else music, folder / "out"
+    ours = [ORVANE, "encode", "--quiet", wav, f"{out}.{row.extension}"]
+    for setting in row.settings.split():
+        ours += ["--set", setting]
+    peer = [word.format(wav=wav, out=out, root=ROOT) for word in row.peer_command.split()]
+
+    rounds = [(run_once(ours, folder), run_once(peer, folder)) for _ in range(ROUNDS)]
+    (seconds, memory, size), (peer_seconds, peer_memory, peer_size) = map(min, zip(*rounds))
+    ratio = seconds / peer_seconds
+    print(f"| {row.name} | `{row.peer}` | {seconds:.3f} / {peer_seconds:.3f} | {ratio:.2f} "
+          f"| {row.goal:.2f}{'' if ratio <= row.goal else ' (missed)'} | {memory:.0f} / {peer_memory:.0f} "
+          f"| {size:,} / {peer_size:,} |", flush=True)
+
+
+def chosen(name):
+    return len(sys.argv) == 1 or any(word.lower() in name.lower() for word in sys.argv[1:])
+
+
+def main():
+    with tempfile.TemporaryDirectory() as name:
+        folder = Path(name)
+        os.environ.update(XDG_CONFIG_HOME=str(folder / "config"), XDG_DATA_HOME=str(folder / "data"))
+        music = folder / "music.wav"
+        join_samples(music)
+
+        print("| output | peer | seconds, ours / peer | time ratio | goal | peak MiB | bytes |")
+        print("|---|---|---|---|---|---|---|")
+        for row in ROWS:
+            if chosen(row.name):
+                measure(row, music, folder)
+
+
+main()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/IKXApps.h"
+
 class CAudioFormat;
 class IKXAudioPlayerDSPCore;
 
@@ -50,19 +52,4 @@ public:
 
     // Ends the stream, with `deliver` after handing over what the filter still holds. Another stream may follow.
     virtual bool EndOfInput(bool deliver) = 0;
-};
-
-// What the player library's export "GetKXPlayerDLL" returns. The caller deletes the objects it creates.
-class IKXPlayerApp
-{
-public:
-    virtual void Initialize(bool flag) = 0;
-    virtual void Uninitialize(bool flag) = 0;
-
-    // Null for an unknown type.
-    virtual IKXAudioPlayerInputProcessor* CreateInputProcessor(int type, IKXAudioPlayerDSPCore* core) = 0;
-    virtual IKXAudioPlayerFormatConverter* CreateFormatConverter() = 0;
-
-protected:
-    ~IKXPlayerApp() = default;
 };

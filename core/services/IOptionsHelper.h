@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/services/Positions.h"
+#include "core/text/KXString.h"
+
+#include <cstdint>
+
+// A block of bytes that stays in the hands of the module that owns it.
+class IKXDllBuffer
+{
+public:
+    // The size stays as it was when memory runs out.
+    virtual void SetSize(int64_t size) const = 0;
+    virtual unsigned char* GetBuffer() const = 0;
+    virtual int64_t GetBufferBytes() const = 0;
+
+protected:
+    ~IKXDllBuffer() = default;
+};
+
+// One key of the settings store, used through `COptionsHelper`. Names ignore case. Changes give 0 when they fail.
+class IOptionsHelper
+{
+public:
+    virtual ~IOptionsHelper() = default;
+
+    virtual KXXString GetText(const wchar_t* name, const wchar_t* defaultValue, int, const wchar_t*, int) = 0;
+    virtual int GetInteger(const wchar_t* name, int defaultValue, int, int) = 0;
+    virtual bool GetBinary(const wchar_t* name, const IKXDllBuffer* buffer, int, int) = 0;
+    virtual int SetText(const wchar_t* name, const wchar_t* value, int, const wchar_t*, int) = 0;
+    virtual int SetInteger(const wchar_t* name, int value, int, int) = 0;
+    virtual int SetBinary(const wchar_t* name, const void* data, int bytes, int, int) = 0;
+
+    // A key exists while it, or a key below it, holds a value.
+    virtual KXXString GetChildren(const wchar_t* separator) = 0;
+    KX_UNUSED_POSITIONS(9);
+    virtual int Delete(const wchar_t* name) = 0;
+
+    // Leaves the keys below alone.
+    virtual int DeleteAll() = 0;
+
+    // Deletes the child with everything below it.
+    virtual int DeleteChild(const wchar_t* child, bool) = 0;
+};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace alac
 {
@@ -74,5 +75,6 @@ private:
     uint32_t m_nNextFrameSize = ALACSpecificConfig::kFrameLength;
     ALACSpecificConfig m_Config;
     uint64_t m_nTotalBytesGenerated = 0;
+    std::vector<uint8_t> m_aryScratch;
     std::unique_ptr<alac::ElementEncoder> m_pElementEncoder;
 };

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <xcb/xcb.h>
+
+struct xcb_cursor_context_t;
+
+namespace platform
+{
+
+class Keymap;
+class Selection;
+
+struct Free
+{
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// A reply or an event; null when the request failed.
+template <class T>
+using Reply = std::unique_ptr<T, Free>;
+using XEvent = Reply<xcb_generic_event_t>;
+
+inline int TypeOf(const xcb_generic_event_t& event)
+{
+    constexpr int kSentByClient = 0x80;
+    return event.response_type & ~kSentByClient;
+}
+
+template <class T>
+const T& As(const xcb_generic_event_t& event)
+{
+    return reinterpret_cast<const T&>(event);
+}
+
+struct Property
+{
+    xcb_atom_t type = XCB_NONE;
+    std::string bytes;
+
+    std::vector<uint32_t> Words() const;
+};
+
+// The connection to the X server, with what exists once for each.
+class Connection
+{
+public:
+    // Any thread. Connects on first use; null without a display.
+    static Connection* Get();
+    static Connection* GetExisting();
+    static void Close();
+
+    explicit Connection(xcb_connection_t* connection, xcb_screen_t& screen);
+    ~Connection();
+
+    operator xcb_connection_t*() const { return m_pConnection; }
+    const xcb_screen_t& GetScreen() const { return m_Screen; }
+    xcb_window_t GetRoot() const { return m_Screen.root; }
+    double GetScale() const { return m_dScale; }
+    xcb_gcontext_t GetGraphicsContext() const { return m_nGraphicsContext; }
+    xcb_cursor_t GetCursor(Cursor cursor);
+    Keymap& GetKeymap() { return *m_pKeymap; }
+    Selection& GetSelection();
+
+    // Any thread. Sends a request and waits for its reply.
+    template <class Request, class Answer, class... Arguments>
+    auto Ask(Request request, Answer answer, Arguments... arguments) const
+    {
+        xcb_generic_error_t* error = nullptr;
+        auto* reply = answer(m_pConnection, request(m_pConnection, arguments...), &error);
+        std::free(error);
+        NoteRead();
+        return Reply<std::remove_pointer_t<decltype(reply)>>(reply);
+    }
+
+    // Any thread. The name must be a literal.
+    xcb_atom_t Atom(std::string_view name);
+    Property GetProperty(xcb_window_t window, xcb_atom_t name, bool remove = false) const;
+    void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::string_view bytes) const;
+    void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, const std::vector<uint32_t>& words) const;
+    void TellWindowManager(xcb_window_t window, std::string_view request, const std::vector<uint32_t>& words);
+
+    // Null when none has arrived. Of a run of pointer moves only the last is given.
+    XEvent TakeEvent();
+    // Waits for an event of a kind and leaves the others in their order. Null when the time ran out.
+    XEvent WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted, int timeoutMilliseconds);
+
+private:
+    void ReadEvents();
+    static void NoteRead();
+
+    xcb_connection_t* const m_pConnection;
+    const xcb_screen_t& m_Screen;
+    double m_dScale = 1;
+    xcb_gcontext_t m_nGraphicsContext;
+    std::deque<XEvent> m_Events;
+    std::map<std::string_view, xcb_atom_t> m_mapAtoms;
+    xcb_cursor_context_t* m_pCursorTheme = nullptr;
+    std::map<Cursor, xcb_cursor_t> m_mapCursors;
+    std::unique_ptr<Keymap> m_pKeymap;
+    std::unique_ptr<Selection> m_pSelection;
+};
+
+} // namespace platform

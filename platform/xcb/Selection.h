@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/xcb/Connection.h"
+
+namespace platform
+{
+
+// The CLIPBOARD selection, as its owner and as a reader. Long texts travel in pieces.
+class Selection
+{
+public:
+    explicit Selection(Connection& connection);
+
+    bool SetText(std::string text);
+    void Clear();
+    std::optional<std::string> GetText();
+
+    void HandleRequest(const xcb_selection_request_event_t& request);
+    void HandlePropertyChange(const xcb_property_notify_event_t& change);
+
+private:
+    struct Transfer
+    {
+        std::shared_ptr<const std::string> text;
+        xcb_atom_t type = XCB_NONE;
+        size_t sent = 0;
+    };
+
+    bool IsOwner() const;
+    bool Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
+    std::optional<std::string> Fetch(xcb_atom_t target);
+    std::optional<std::string> FetchPieces();
+    bool WaitForNewValue(int timeoutMilliseconds);
+
+    Connection& m_Connection;
+    const xcb_atom_t m_nClipboard;
+    const xcb_atom_t m_nUtf8;
+    const xcb_atom_t m_nMailbox;
+    const xcb_window_t m_nWindow;
+    std::shared_ptr<const std::string> m_pText;
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_mapTransfers;
+};
+
+} // namespace platform

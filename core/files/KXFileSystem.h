@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/app/Platform.h"
+#include "core/containers/KXStringArray.h"
+#include "core/files/KXFilename.h"
+
+// Paths are taken literally here, except by FileExists and FileSize, which read theirs as a KXFilename.
+// Folders come back empty or with exactly one trailing "/".
+class KXFileSystem
+{
+public:
+    KXFileSystem() = delete;
+
+    static void CleanDirectory(KXString& path);
+
+    // The file of the module that holds this copy of the core; the instance is not read.
+    static KXString GetFilenameInstance(HINSTANCE instance = {});
+
+    // The folder of the process's executable.
+    static KXString GetDirectoryInstance();
+    static KXString GetDirectoryInstall();
+    static KXString GetDirectoryAppdataLocal();
+    static KXString GetDirectoryAppdataLocalRawOSCall();
+    static KXString GetDirectoryAppdataKX(bool = false);
+
+    // Made when missing. A configured folder that cannot be made is removed from the settings.
+    static KXString GetDirectoryTempKX(bool useSetting = true, bool addCompanyFolder = true);
+
+    static bool GetIsValidPathOnPlatform(const KXString& path);
+
+    // In bytes; `free` includes what only the superuser may take. All are 0 on failure.
+    static bool KXStatFS(const KXString& path, unsigned long long& total, unsigned long long& free,
+                         unsigned long long& available, bool& readOnly);
+    static bool GetDriveStatistics(KXString path, unsigned long long& available, unsigned long long& total,
+                                   unsigned long long& free, bool& readOnly);
+    static bool GetDriveFreeSpace(KXString path, unsigned long long& free);
+
+    // A folder is not a file.
+    static bool FileExists(const wchar_t* path, bool useHost = true);
+    static bool FileExistsLowLevel(const wchar_t* path);
+    static long long FileSize(const wchar_t* path, bool allowURL = false);
+    static bool DeleteFile(const KXString& path);
+
+    // False when it exists already.
+    static bool CreateDirectory(const wchar_t* path);
+
+    // `folder` ends with "/".
+    static bool IsWritableDirectory(const KXString& folder);
+
+    // Needs the host's file-system manager. Nothing is made for a relative path, which gives !checkWritable.
+    static bool MakeDirectoryTree(KXString path, bool checkWritable = false);
+
+    // MakeDirectoryTree for the folder in which the system will look for this file, where "\" separates nothing.
+    static bool MakeDirectoryTreeForFile(const KXFilename& file);
+
+    // Never follows a link. The lists protect files of the top folder, which then stays with its hidden entries.
+    // False for a protected folder, and when anything remains that was to go.
+    static bool DeleteDirectoryTree(KXString path, KXStringArray* keptExtensions = nullptr,
+                                    KXStringUniqueList<KXString, false>* keptNames = nullptr);
+
+    // The root and the system's library folders, however the path is spelled.
+    static bool GetIsProtectedDirectory(const KXString& path);
+
+    // Puts the new file in the place of the existing one, whose content survives every failure.
+    static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
+                                bool deleteNewOnFailure, bool keepTimeInfo);
+
+    // Always false: this platform carries no times over.
+    static bool SetNewFileTimeInfo(const KXString& existingFile, const KXString& newFile, bool, bool, bool);
+
+    // Counts on, "Song (1).m4a", "Song (2).m4a", until no entry of any kind has the name.
+    static void MakeUniqueFilename(KXString& name);
+
+    // The file is not created. An empty folder means the temporary folder.
+    static KXString GetTemporaryFilename(const KXString& prefix, const KXString& extension, bool addThreadId = true,
+                                         bool makeUnique = true, KXString folder = {});
+
+    // "1023 bytes", "1.5 KB", "100 MB".
+    static KXString FileSizeToReadableFileSize(long long bytes);
+};
+
+void FormatStringForFileSize(KXString& out, double value, const wchar_t* unit);
+
+// With everything in it, and without the guard of DeleteDirectoryTree.
+bool RemoveDirectory(const wchar_t* path);
+bool CopyFile(const wchar_t* source, const wchar_t* target, bool failIfExists);
+bool MoveFile(const wchar_t* source, const wchar_t* target);

@@ -8,7 +8,7 @@
 #include "core/services/IKXMessageBoxHelper.h"
 #include "core/services/IKXReader.h"
 
-#include <optional>
+#include <functional>
 
 // What LoadFile does about a target that exists.
 enum FILE_LOADER_FILE_EXISTS_MODES : int
@@ -49,7 +49,7 @@ public:
     bool AddDownloadParameter(const KXString& name, const KXString& value);
     KXString GetDownloadParameter(const KXString& name) const;
 
-    // The buffer is empty after a failure.
+    // A load that was begun and failed leaves the buffer empty.
     bool LoadBuffer(const KXFilename& source, KXBuffer& buffer);
 
     // True when the target holds the source's content. A failure empties the target's name and deletes a file that
@@ -71,36 +71,38 @@ private:
     // Where one load goes: into the buffer or into the output.
     struct Load
     {
-        const KXFilename& source;
+        const KXFilename source;
         KXBuffer* buffer = nullptr;
-        IKXReader* output = nullptr;
         KXFilename target = {};
-        long long resumeAt = 0;    // The bytes that an output, open at its end, holds already.
+        KXReaderPtr output = {};
+        bool createOutput = true;  // Otherwise the output is open at its end.
+        long long resumeAt = 0;    // The bytes that the output holds already.
         KXDateTime targetUTC = {}; // When not null, a source that is no newer is not loaded.
         bool created = false;      // The load has made or emptied the target.
-        IKXWaitMessage* waitMessage = nullptr;
+        std::unique_ptr<IKXWaitMessage> waitMessage = {};
     };
 
     static constexpr int kDefaultProgressDelayMS = 4000;
     static constexpr int kReaderTimeoutMS = 20000;
     static constexpr int kStatusNotModified = 304;
 
+    bool Run(const std::function<bool()>& work);
+    bool LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode);
     bool LoadInternal(Load& load);
     bool LoadInternalNoReader(const Load& load);
     bool LoadInternalReader(Load& load);
+    void SetStream(IKXReader* stream);
     bool OpenSource(const KXFilename& source);
     bool OpenSourceForResuming(Load& load);
-    void SetStream(IKXReader* stream);
+    long long GetSourceSize(const KXFilename& source);
     bool GetIsTargetCurrent(const Load& load);
-    std::optional<long long> GetLengthToRead(long long size) const;
-    bool Transfer(const Load& load, long long size, long long toRead);
+    bool GetIsTooLong(long long size) const;
+    long long GetLengthToRead(long long size) const;
+    bool Transfer(const Load& load, long long size);
     void ShowProgress(const Load& load, long long done, long long toRead) const;
     bool Decompress(const Load& load);
-    bool LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode);
-    void MakeConditional(Load& load);
     int FindDownloadParameter(const KXString& name) const;
     void ResetDownloadParameters() { SetDownloadParameters(nullptr, nullptr, 0, /*copy=*/false); }
-    void ClearAnswers();
 
     CCancelHelper m_Cancel;
     CCancelHelper* m_pCancel = &m_Cancel;

@@ -13,6 +13,9 @@ public:
 
     static void CleanDirectory(KXString& path);
 
+    // Replaces a leading "~/".
+    static void ExpandHomeDirectory(KXString& path);
+
     // The file of the module that holds this copy of the core; the instance is not read.
     static KXString GetFilenameInstance(HINSTANCE instance = {});
 

@@ -1,0 +1,66 @@
+#include "core/files/CFileLoader.h"
+#include "core/files/KXFileInfo.h"
+#include "core/files/KXFileSystem.h"
+#include "core/services/Services.h"
+
+bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LOADER_FILE_EXISTS_MODES mode)
+{
+    KXString path = target.GetFilenameForUseWithOperatingSystem();
+    if (mode == FILE_LOADER_FILE_EXISTS_RENAME)
+        KXFileSystem::MakeUniqueFilename(path);
+
+    Load load{.source = source,
+              .target = mode == FILE_LOADER_FILE_EXISTS_RENAME ? KXFilename::FromLiteral(path) : target};
+    const bool loaded = Run([&] { return LoadTarget(load, mode); });
+
+    // A device that was opened for writing is not the load's to delete.
+    if (!loaded && load.created && mode != FILE_LOADER_FILE_EXISTS_RESUME_KEEP &&
+        S_ISREG(KXFileInfo(load.target).GetStatus().st_mode))
+        KXFileSystem::DeleteFile(path);
+    target = loaded ? load.target : KXFilename();
+    return loaded;
+}
+
+bool CFileLoader::LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode)
+{
+    // Writing such a target anew would empty the source.
+    const KXFileInfo existing(load.target);
+    if (existing.GetIsSameFile(KXFileInfo(load.source)))
+        return true;
+
+    load.output.reset(CreateGenericReader(load.target.GetFilenameWithProperties()));
+    if (!load.output || load.target.GetIsRemote())
+        return false;
+
+    const bool resumes = mode == FILE_LOADER_FILE_EXISTS_RESUME || mode == FILE_LOADER_FILE_EXISTS_RESUME_KEEP;
+    if (resumes && load.output->Open())
+    {
+        load.resumeAt = load.output->Seek(0, IKXReader::SeekEnd);
+        load.createOutput = false;
+        if (load.resumeAt > 0 && load.resumeAt == GetSourceSize(load.source))
+            return true;
+    }
+
+    const bool conditional = mode == FILE_LOADER_FILE_EXISTS_IF_NEWER;
+    if (conditional && !existing.GetIsDirectory() && existing.GetFileSize() > 0)
+    {
+        load.targetUTC.SetToTime(existing.GetStatus().st_mtime, 0, /*toLocal=*/false, /*zeroIsNull=*/true);
+        if (!load.targetUTC.IsNull())
+            AddDownloadParametersRequestHeader(L"If-Modified-Since", load.targetUTC.FormatRFC822());
+        AddDownloadParameter(IKXReader::kOptionUseCache, L"1");
+        return LoadInternal(load) || m_strStatusCode.GetInt() == kStatusNotModified;
+    }
+    return LoadInternal(load);
+}
+
+// Through the loader's own stream, so that its restrictions hold for this request too and a cancel ends it.
+long long CFileLoader::GetSourceSize(const KXFilename& source)
+{
+    if (!source.GetIsRemote())
+        return KXFileInfo(source).GetFileSize();
+    const KXStringArray sizeOnly = {IKXReader::kOptionRequestType, L"HEAD"};
+    const KXStringArray parameters = std::exchange(m_aryDownloadParameters, sizeOnly);
+    const bool opened = OpenSource(source);
+    m_aryDownloadParameters = parameters;
+    return opened ? m_pStream->GetSize() : -1;
+}

@@ -1,0 +1,202 @@
+#include "core/app/CLogHelper.h"
+#include "core/app/KXProcess.h"
+#include "core/files/KXFileInfo.h"
+#include "core/files/KXFileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+KXFileInfo GetInfo(const KXString& path)
+{
+    return KXFileInfo(KXFilename::FromLiteral(path));
+}
+
+// A dangling link counts too.
+bool GetIsTaken(const KXString& path)
+{
+    struct stat status;
+    return lstat(KXStringUTF8(path), &status) == 0;
+}
+
+bool Rename(const wchar_t* source, const wchar_t* target)
+{
+    return std::rename(KXStringUTF8(source), KXStringUTF8(target)) == 0;
+}
+
+template <class... Paths>
+bool RunCommand(const wchar_t* format, const Paths&... paths)
+{
+    const int status = std::system(KXStringUTF8(KXFormatString(format, KXString(paths).GetUnixShellEscaped()...)));
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ReplaceThroughBackup(const wchar_t* existingFile, const wchar_t* newFile)
+{
+    const CLogHelper log(LOG_CATEGORY_CORE, "KXFileSystem::SafeReplaceFile");
+    KXString backup = existingFile;
+    KXFileSystem::MakeUniqueFilename(backup);
+    if (!MoveFile(existingFile, backup))
+    {
+        log.Log("Error renaming original file");
+        return false;
+    }
+    if (!MoveFile(newFile, existingFile))
+    {
+        MoveFile(backup, existingFile);
+        log.Log("Error moving new file into place of original name");
+        return false;
+    }
+    KXFileSystem::DeleteFile(backup);
+    return true;
+}
+
+// A rename replaces the file in one step. Only a copy from another volume can break off half-way and needs a backup.
+bool Replace(const wchar_t* existingFile, const wchar_t* newFile)
+{
+    const KXFileInfo existing = GetInfo(existingFile);
+    if (existing.GetIsDirectory())
+        return false;
+    if (!existing.GetIsValid())
+        return MoveFile(newFile, existingFile);
+    return Rename(newFile, existingFile) || ReplaceThroughBackup(existingFile, newFile);
+}
+
+} // namespace
+
+bool KXFileSystem::FileExists(const wchar_t* path, bool useHost)
+{
+    return KXFilename(path).GetFileExists(useHost);
+}
+
+bool KXFileSystem::FileExistsLowLevel(const wchar_t* path)
+{
+    struct stat status;
+    return stat(KXStringUTF8(path), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+long long KXFileSystem::FileSize(const wchar_t* path, bool allowURL)
+{
+    return KXFilename(path).GetFileSize(allowURL);
+}
+
+bool KXFileSystem::DeleteFile(const KXString& path)
+{
+    if (unlink(KXStringUTF8(path)) == 0)
+        return true;
+    const int error = GetLastError();
+    if (KXFilename::FromLiteral(path).GetFileExists())
+        CLogHelper(LOG_CATEGORY_CORE, "KXFileSystem::DeleteFile")
+            .Log("Error %d deleting existing file: %s", error, path);
+    return false;
+}
+
+bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
+                                   bool deleteNewOnFailure, bool keepTimeInfo)
+{
+    const KXFileInfo replacement = GetInfo(newFile);
+    if (!replacement.GetIsDirectory() && replacement.GetFileSize() >= static_cast<unsigned>(minimumSize))
+    {
+        if (keepTimeInfo)
+            SetNewFileTimeInfo(existingFile, newFile, false, false, false);
+        if (Replace(existingFile, newFile))
+            return true;
+    }
+    if (deleteNewOnFailure)
+        DeleteFile(newFile);
+    return false;
+}
+
+bool KXFileSystem::SetNewFileTimeInfo(const KXString&, const KXString&, bool, bool, bool)
+{
+    return false;
+}
+
+void KXFileSystem::MakeUniqueFilename(KXString& name)
+{
+    // Whoever opens the name as a KXFilename would overwrite that file, so it counts as well.
+    KXString path = GetIsTaken(name) ? name : KXFilename(name).GetFilenameForUseWithOperatingSystem();
+    if (!GetIsTaken(path))
+        return;
+
+    const KXString folder = path.Left(path.ReverseFind(L'/') + 1);
+    KXString stem = path.Mid(folder.GetLength());
+    KXString extension;
+    if (const int dot = stem.ReverseFind(L'.'); dot > 0)
+    {
+        extension = stem.Mid(dot).Lower();
+        stem = stem.Left(dot);
+    }
+    do
+    {
+        stem.IncrementString();
+        name = folder + stem + extension;
+    } while (GetIsTaken(name));
+}
+
+KXString KXFileSystem::GetTemporaryFilename(const KXString& prefix, const KXString& extension, bool addThreadId,
+                                            bool makeUnique, KXString folder)
+{
+    folder.FixDirectoryPath();
+    KXString name = (folder.IsEmpty() ? GetDirectoryTempKX() : folder) + prefix;
+    if (addThreadId)
+        name.AppendFormat(L" - %d", KXProcess::GetCurrentThread());
+    if (!extension.IsEmpty())
+        name += L'.' + extension;
+    if (makeUnique)
+        MakeUniqueFilename(name);
+    return name;
+}
+
+KXString KXFileSystem::FileSizeToReadableFileSize(long long bytes)
+{
+    constexpr double kStep = 1024;
+    double value = bytes < 0 ? -static_cast<double>(bytes) : static_cast<double>(bytes);
+    const wchar_t* unit = L"bytes";
+    for (const wchar_t* larger : {L"KB", L"MB", L"GB", L"TB", L"PB"})
+    {
+        if (value < kStep)
+            break;
+        value /= kStep;
+        unit = larger;
+    }
+    KXString text;
+    FormatStringForFileSize(text, value, unit);
+    return bytes < 0 ? L'-' + text : text;
+}
+
+void FormatStringForFileSize(KXString& out, double value, const wchar_t* unit)
+{
+    constexpr double kSmallestWithoutDecimal = 100;
+    out.FromDecimal(value, value >= kSmallestWithoutDecimal ? 0 : 1);
+    out.AppendFormat(L" %s", unit);
+}
+
+bool RemoveDirectory(const wchar_t* path)
+{
+    return RunCommand(L"rm -rf -- %s", path);
+}
+
+bool CopyFile(const wchar_t* source, const wchar_t* target, bool failIfExists)
+{
+    if (failIfExists && KXFilename::FromLiteral(target).GetFileExists())
+        return false;
+    return RunCommand(L"cp -f -- %s %s", source, target);
+}
+
+bool MoveFile(const wchar_t* source, const wchar_t* target)
+{
+    if (S_ISREG(GetInfo(source).GetStatus().st_mode) && !GetInfo(target).GetIsDirectory())
+    {
+        if (Rename(source, target))
+            return true;
+        if (errno != EXDEV)
+            return false;
+    }
+    return RunCommand(L"mv -f -- %s %s", source, target);
+}

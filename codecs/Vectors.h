@@ -37,6 +37,14 @@ inline Int16x8 WrappingSubtract(Int16x8 a, Int16x8 b)
     return Int16x8(UInt16x8(a) - UInt16x8(b));
 }
 
+// Zeros come in at lane 0.
+template <int Count>
+Int16x8 ShiftLanesUp(Int16x8 lanes)
+{
+    constexpr int n = kInt16Lanes - Count;
+    return __builtin_shufflevector(Int16x8{}, lanes, n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7);
+}
+
 // The lanes' products, neighbours added modulo 2^32.
 inline UInt32x4 MultiplyPairs(Int16x8 a, Int16x8 b)
 {

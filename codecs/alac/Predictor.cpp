@@ -81,11 +81,14 @@ bool HasNarrowDifferences(std::span<const int32_t> samples, size_t order)
     return true;
 }
 
-Int16x8 RunningSums(Int16x8 values)
+// For each lane, `total` and the lanes before it added up. `total` then takes in all of them.
+Int16x8 SumsBefore(Int16x8 values, Int16x8& total)
 {
-    values += __builtin_shufflevector(values, Int16x8{}, 8, 0, 1, 2, 3, 4, 5, 6);
-    values += __builtin_shufflevector(values, Int16x8{}, 8, 8, 0, 1, 2, 3, 4, 5);
-    return values + __builtin_shufflevector(values, Int16x8{}, 8, 8, 8, 8, 0, 1, 2, 3);
+    Int16x8 sums = values + ShiftLanesUp<1>(values);
+    sums += ShiftLanesUp<2>(sums);
+    sums += ShiftLanesUp<4>(sums) + total;
+    total = __builtin_shufflevector(sums, sums, 7, 7, 7, 7, 7, 7, 7, 7);
+    return sums - values;
 }
 
 // The same as PredictWide, eight taps at a time and without a branch. Lanes past the order see a difference of zero.
@@ -94,7 +97,6 @@ void PredictNarrow(const Predictor& predictor, std::span<const int32_t> samples,
 {
     constexpr int kVectors = (Order + kInt16Lanes - 1) / kInt16Lanes;
     const int shift = predictor.shift;
-    const auto fraction = static_cast<int16_t>((1 << shift) - 1);
 
     std::array<int16_t, ALACSpecificConfig::kFrameLength + kInt16Lanes> lowHalves = {};
     std::copy(samples.begin(), samples.end(), lowHalves.begin());
@@ -121,18 +123,17 @@ void PredictNarrow(const Predictor& predictor, std::span<const int32_t> samples,
         const int32_t residual = residuals[i] =
             Residual(samples[i] - samples[i - Order - 1], Sum(products), shift, width);
 
-        const Int16x8 negative = Int16x8{} + static_cast<int16_t>(residual >> 31);
-        Int16x8 budget = Int16x8{} + static_cast<int16_t>(std::min(std::abs(residual), kNarrowMax));
+        // What either sign would spend is worked out while the residual is still on its way.
+        const Int16x8 budget = Int16x8{} + static_cast<int16_t>(std::clamp(residual, -kNarrowMax, kNarrowMax));
+        Int16x8 spentIfPositive = {};
+        Int16x8 spentIfNegative = {};
         for (int v = 0; v < kVectors; ++v)
         {
             const Int16x8 difference = differences[v];
-            const Int16x8 size = difference > -difference ? difference : -difference;
-            const Int16x8 roundedUp = ((size & fraction) != 0) & negative;
-            const Int16x8 costs = ranks[v] * ((size >> shift) - roundedUp);
-            const Int16x8 left = budget - RunningSums(costs);
+            const Int16x8 negatedSize = difference < -difference ? difference : -difference;
             const Int16x8 sign = (difference < 0) - (difference > 0);
-            weights[v] += ((sign ^ negative) - negative) & (left + costs > 0);
-            budget = __builtin_shufflevector(left, left, 7, 7, 7, 7, 7, 7, 7, 7);
+            weights[v] += sign & (budget > SumsBefore(ranks[v] * (-negatedSize >> shift), spentIfPositive));
+            weights[v] -= sign & (budget < SumsBefore(ranks[v] * (negatedSize >> shift), spentIfNegative));
         }
     }
 }

@@ -12,7 +12,7 @@ public:
 
     uint32_t Get15Bits()
     {
-        m_nState = m_nState * 214013 + 2531011;
+        m_nState = m_nState * kMultiplier + kIncrement;
         return (m_nState >> 16) & 0x7FFF;
     }
 
@@ -22,5 +22,21 @@ public:
         return upper << 15 | Get15Bits();
     }
 
+    // As if Get15Bits had been called so many times, in a time that grows with the number's length only.
+    void Skip(uint64_t steps)
+    {
+        for (uint32_t multiplier = kMultiplier, increment = kIncrement; steps != 0; steps /= 2)
+        {
+            if (steps % 2 != 0)
+                m_nState = m_nState * multiplier + increment;
+            increment += increment * multiplier;
+            multiplier *= multiplier;
+        }
+    }
+
     uint32_t m_nState;
+
+private:
+    static constexpr uint32_t kMultiplier = 214013;
+    static constexpr uint32_t kIncrement = 2531011;
 };

@@ -33,7 +33,7 @@ public:
     // Replaces what is not a number by silence and cuts off what is over range.
     virtual void Limit(double* samples, int frames) = 0;
 
-    // Applies the gain.
+    // Limits, then applies the gain.
     virtual void Process(double* samples, int frames) = 0;
 };
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "audio/CAudioFormat.h"
+#include "core/app/KXRandom.h"
+#include "core/containers/KXBuffer.h"
+#include "core/containers/KXPtr.h"
+#include "core/services/IKXPlayer.h"
+#include "encoders/writers/DSDModulator.h"
+
+#include <vector>
+
+constexpr int kDSD64Rate = 64 * 44100;
+constexpr int kDSD128Rate = 2 * kDSD64Rate;
+constexpr int kDSD256Rate = 4 * kDSD64Rate;
+constexpr int kDSD512Rate = 8 * kDSD64Rate;
+
+// Turns interleaved PCM into 1-bit DSD at half its amplitude, resampling through the host's player library.
+class CDSDEncoder final : public IKXAudioPlayerFormatConverterOutput
+{
+public:
+    static constexpr GUID kDSDSubformat = {
+        0xB3B3761C, 0x48C9, 0x46AE, {0xB8, 0x63, 0x67, 0x6D, 0xF6, 0x06, 0x1D, 0xB5}};
+    static constexpr GUID kPackedSubformat = {
+        0x759FB349, 0xE701, 0x4AFB, {0x92, 0x76, 0xA2, 0xDD, 0xD8, 0x75, 0x35, 0xD5}};
+
+    CDSDEncoder() = default;
+    CDSDEncoder(const CDSDEncoder&) = delete;
+    CDSDEncoder& operator=(const CDSDEncoder&) = delete;
+
+    // Called once. False for a rate other than the four above, input that is not PCM, or without the player library.
+    bool Initialize(const CAudioFormat& input, int dsdRate, bool packedOutput);
+
+    // `last` also brings out what the resampler still holds. Once samples were lost, every call is false.
+    bool Encode(const unsigned char* data, int frames, bool last);
+    // The same with m_bufInput, brought to that many frames, as the data.
+    bool Encode(int frames, bool last);
+
+    void Insert(double* samples, int frames) override;
+    int GetMaximumInsertBlocks() override { return INT32_MAX; }
+
+    CAudioFormat m_InputFormat;
+    CAudioFormat m_IntermediateFormat;
+    CAudioFormat m_DSDFormat;
+    CAudioFormat m_PackedFormat; // Its tag is 0 when the packed output is off.
+
+    // The output, of which the owner removes what it has taken: one byte of each channel in turn, the first bit on
+    // top; or, packed, two such bytes to a double.
+    KXBuffer m_bufDSD;
+    KXBuffer m_bufPacked;
+
+    KXRandom m_Random;
+
+private:
+    bool GetIsPacked() const { return m_PackedFormat.wFormatTag != 0; }
+    void SetFormats(const CAudioFormat& input, int dsdRate, bool packedOutput);
+    bool Modulate();
+    bool Pack();
+
+    KXBuffer m_bufInput;
+    KXBuffer m_bufIntermediate;
+    int m_nRatio = 0; // DSD bits per intermediate sample.
+    std::vector<DSDChannelState> m_aryChannelStates;
+    KXPtr<IKXAudioPlayerInputProcessor> m_pInputProcessor;
+    KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;
+    bool m_bHealthy = false;
+};

@@ -1,0 +1,165 @@
+#include "audio/ByteOrder.h"
+#include "codecs/ape/APECompress.h"
+#include "codecs/ape/FileWriter.h"
+#include "tests/codecs/Signals.h"
+#include "tests/support/Process.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace APE;
+using namespace test;
+
+namespace
+{
+
+constexpr size_t kFrameBlocks = GetBlocksPerFrame(kLevelFast);
+constexpr WaveFormat kStereo{.channels = 2, .sampleRate = 44100, .bitsPerSample = 16};
+
+class APEFile : public testing::Test
+{
+protected:
+    Status Add(std::string_view pcm)
+    {
+        return m_pCompressor->AddData(reinterpret_cast<const uint8_t*>(pcm.data()), std::ssize(pcm));
+    }
+
+    // In portions that end inside samples. Answers the first failure.
+    Status Compress(std::string_view pcm, const WaveFormat& format, int level, int64_t total)
+    {
+        constexpr size_t kPortion = 10007;
+        Status status = m_pCompressor->Start(m_strPath.c_str(), format, total, level);
+        for (size_t offset = 0; offset < pcm.size() && status == Status::Ok; offset += kPortion)
+            status = Add(pcm.substr(offset, kPortion));
+        return status == Status::Ok ? m_pCompressor->Finish() : status;
+    }
+
+    void ExpectRoundTrip(const std::string& pcm, uint16_t bits, uint16_t channels, int level)
+    {
+        const WaveFormat format{.channels = channels, .sampleRate = 44100, .bitsPerSample = bits};
+        ASSERT_EQ(Compress(pcm, format, level, std::ssize(pcm)), Status::Ok);
+        EXPECT_TRUE(DecodePcm(m_strPath, bits) == pcm) << channels << " channels, " << pcm.size() << " bytes";
+    }
+
+    TempFolder m_Folder;
+    std::string m_strPath = m_Folder / "out.ape";
+    std::unique_ptr<IAPECompress> m_pCompressor = CreateIAPECompress();
+};
+
+struct APELevelAndDepth : APEFile, testing::WithParamInterface<std::tuple<int, int>>
+{};
+
+struct APELevel : APEFile, testing::WithParamInterface<int>
+{};
+
+const auto kLevels = testing::Values(kLevelFast, kLevelNormal, kLevelHigh, kLevelExtraHigh);
+
+} // namespace
+
+TEST_P(APELevelAndDepth, EverySignalComesBack)
+{
+    const auto [level, bits] = GetParam();
+    for (const int channels : {1, 2})
+    {
+        std::string pcm;
+        for (const Signal signal : kSignals)
+            pcm += MakePcm(signal, bits, channels, 4000);
+        ExpectRoundTrip(pcm, bits, channels, level);
+        ExpectRoundTrip(MakePcm(Signal::Silence, bits, channels, 3000), bits, channels, level);
+    }
+    ExpectRoundTrip(MakePcm(Signal::IdenticalChannels, bits, 2, 3000), bits, 2, level);
+    ExpectRoundTrip(MakePcm(Signal::Noise, bits, 2, 1), bits, 2, level);
+}
+
+INSTANTIATE_TEST_SUITE_P(, APELevelAndDepth, testing::Combine(kLevels, testing::Values(8, 16, 24)));
+
+TEST_P(APELevel, LengthsAroundTheFrameComeBack)
+{
+    const size_t blocks = GetBlocksPerFrame(GetParam());
+    const std::string pcm = MakePcm(Signal::Music, 8, 1, blocks + 1);
+    for (const size_t length : {blocks - 1, blocks, blocks + 1})
+        ExpectRoundTrip(pcm.substr(0, length), 8, 1, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, APELevel, kLevels, testing::PrintToStringParamName());
+
+TEST_F(APEFile, FrameDataIsFixedByTheFormat)
+{
+    const int16_t samples[] = {1000, -501, 3000, -2000, -700, 4000, 250, 9000};
+    ASSERT_EQ(Compress({reinterpret_cast<const char*>(samples), sizeof samples}, kStereo, kLevelNormal, 16),
+              Status::Ok);
+    const std::string file = ReadFile(m_strPath);
+    std::vector<uint32_t> words;
+    for (size_t offset = 140; offset < file.size(); offset += 4)
+        words.push_back(LoadLittleEndian<uint32_t>(reinterpret_cast<const uint8_t*>(&file[offset])));
+    EXPECT_EQ(words,
+              (std::vector<uint32_t>{0x3AF26188, 0x00F5DEDE, 0xD0C09621, 0xA5473883, 0x83CCABCF, 0xF1000000, 0}));
+}
+
+TEST_F(APEFile, DigestDurationAndSeekTableHoldForKnownAndUnknownTotals)
+{
+    const std::string script = R"(
+import hashlib, struct, sys, mutagen
+file = open(sys.argv[1], "rb").read()
+table, _, size = struct.unpack_from("<IIQ", file, 16)
+start = 76 + table
+info = mutagen.File(sys.argv[1]).info
+print(hashlib.md5(file[start:] + file[52:start]).digest() == file[36:52], len(file) == start + size,
+      round(info.length * info.sample_rate), info.sample_rate, end="")
+)";
+    const std::string pcm = MakePcm(Signal::Music, 16, 2, kFrameBlocks) +
+                            MakePcm(Signal::Silence, 16, 2, kFrameBlocks) +
+                            MakePcm(Signal::IdenticalChannels, 16, 2, kFrameBlocks) + MakePcm(Signal::Noise, 16, 2, 7);
+    for (const int64_t total : {std::ssize(pcm), kUnknownAudioBytes, INT64_MAX})
+    {
+        ASSERT_EQ(Compress(pcm + "odd", kStereo, kLevelFast, total), Status::Ok);
+        EXPECT_EQ(Python(script, {m_strPath}), "True True " + std::to_string(pcm.size() / 4) + " 44100");
+        // ffmpeg finds every frame through the seek table.
+        EXPECT_TRUE(DecodePcm(m_strPath, 16) == pcm);
+    }
+}
+
+TEST_F(APEFile, ARefusalLeavesTheDestinationAlone)
+{
+    WriteFile(m_strPath, "precious");
+    const WaveFormat formats[] = {{3, 2, 44100, 16}, {0xFFFE, 2, 44100, 16}, {1, 0, 44100, 16}, {1, 3, 44100, 16},
+                                  {1, 2, 0, 16},     {1, 2, 44100, 20},      {1, 2, 44100, 32}};
+    for (const WaveFormat& format : formats)
+        EXPECT_EQ(Compress("", format, kLevelFast, 0), Status::BadFormat);
+    EXPECT_EQ(Compress("", kStereo, 5000, 0), Status::BadLevel);
+    EXPECT_EQ(Add("data"), Status::BadState);
+    EXPECT_EQ(m_pCompressor->Finish(), Status::BadState);
+    EXPECT_EQ(ReadFile(m_strPath), "precious");
+}
+
+TEST_F(APEFile, MoreAudioThanTheSeekTableHoldsFails)
+{
+    const WaveFormat mono{.channels = 1, .sampleRate = 8000, .bitsPerSample = 8};
+    EXPECT_EQ(Compress(std::string(17 * kFrameBlocks, '\x80'), mono, kLevelFast, 0), Status::TooLarge);
+    EXPECT_EQ(m_pCompressor->Finish(), Status::TooLarge);
+}
+
+TEST_F(APEFile, AWriteFailureAtAnyPointIsReported)
+{
+    const std::string pcm = MakePcm(Signal::Music, 16, 2, kFrameBlocks + 100);
+    ASSERT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::Ok);
+    const size_t size = ReadFile(m_strPath).size();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
+    for (const size_t room : {size_t{50}, size / 2, size - 100, size - 1})
+    {
+        const rlimit limited{room, usual.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const Status status = Compress(pcm, kStereo, kLevelFast, 0);
+        const Status again = m_pCompressor->Finish();
+        setrlimit(RLIMIT_FSIZE, &usual);
+        EXPECT_EQ(status, Status::WriteFailed) << room;
+        EXPECT_EQ(again, Status::WriteFailed) << room;
+    }
+
+    m_strPath = m_Folder / "missing/out.ape";
+    EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::OpenFailed);
+}

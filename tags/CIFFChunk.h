@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+// Four characters as they compare when read from a file.
+constexpr uint32_t ChunkID(const char* id)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(id[i]);
+    return value;
+}
+
+constexpr uint32_t kChunkRIFF = ChunkID("RIFF");
+constexpr uint32_t kChunkRF64 = ChunkID("RF64");
+constexpr uint32_t kChunkFORM = ChunkID("FORM");
+constexpr uint32_t kChunkFormat = ChunkID("fmt ");
+constexpr uint32_t kChunkData = ChunkID("data");
+constexpr uint32_t kChunkUITS = ChunkID("UITS");
+
+// A size field that holds no size: the real one is in the ds64 chunk, or the writer did not know it.
+constexpr uint32_t kChunkSizeUnknown = 0xFFFFFFFF;
+
+struct IFFChunkHeader
+{
+    uint32_t m_nID = 0;
+    uint32_t m_nSize = 0; // Without the header and the pad byte.
+};
+
+constexpr long long kChunkHeaderBytes = sizeof(IFFChunkHeader);
+
+// A body of odd length is followed by a pad byte.
+constexpr long long PadToEven(long long bytes)
+{
+    return bytes + (bytes & 1);
+}
+
+struct CIFFChunk : IFFChunkHeader
+{
+    long long m_nPosition = 0; // Of the header.
+
+    // The body's real length. Only that of a data chunk can differ from the size field.
+    long long m_nBodyBytes = 0;
+
+    long long GetBodyPosition() const { return m_nPosition + kChunkHeaderBytes; }
+    long long GetBodyEnd() const { return GetBodyPosition() + m_nBodyBytes; }
+    long long GetPaddedEnd() const { return GetBodyPosition() + PadToEven(m_nBodyBytes); }
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "audio/CAudioFormat.h"
+#include "tags/CUITSChunk.h"
+#include "tags/id3/CID3v2Tag.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Reads the format, the audio and the metadata of a chunked audio file, and writes changed metadata back.
+//
+// Operations that give an int give 0 for success and -1 for failure; every query gives -1 while no file is open.
+// An object is used by one thread at a time. A derived class calls Close in its destructor: saving needs its
+// operations.
+class CIFFInfo
+{
+public:
+    static constexpr int kSuccess = 0;
+    static constexpr int kFailure = -1;
+
+    CIFFInfo();
+    virtual ~CIFFInfo();
+    CIFFInfo(const CIFFInfo&) = delete;
+    CIFFInfo& operator=(const CIFFInfo&) = delete;
+
+    // `onlyPCM` refuses all but integer and floating-point samples. Without `allChunks` the chunks behind the audio
+    // are not read until the first change.
+    virtual int Open(const wchar_t* path, bool onlyPCM, bool allChunks);
+
+    // The stream must be open and stays the caller's. Null means the stream already held.
+    virtual int Open(IKXReader* reader, bool onlyPCM, bool allChunks);
+    virtual int ReOpen();
+
+    // Saves what has changed. It closes even when it reports that this failed.
+    virtual int Close();
+
+    // Paths opened from now on are opened without write access.
+    void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+    bool GetIsOpen() const { return m_bOpen; }
+
+    // Reads up to `count` frames from frame `first`, never past the audio, and stores the number of bytes read.
+    // A short read succeeds too: GetReadFailed tells whether the last one stopped before the end of the audio.
+    virtual int ReadBlocks(void* buffer, long long first, long long count, long long* bytesRead, bool restorePosition);
+    bool GetReadFailed() const { return m_bReadFailed; }
+
+    // Whether the file ends before the audio that its header announces. The lengths count only what is there.
+    bool GetIsTruncated() const { return m_bTruncated; }
+
+    // In the plain form, without a channel mask, unless the samples are of a kind that has no format tag.
+    virtual CAudioFormat* GetAudioFormat();
+    virtual int GetLengthMS();
+    virtual long long GetTotalBlocks();
+    virtual long long GetTotalSamples(); // Of all channels, in whole frames.
+    virtual unsigned int GetSampleRate();
+    virtual int GetBitsPerSample();  // The valid bits.
+    virtual int GetBytesPerSample(); // The container.
+    virtual int GetChannels();
+    virtual unsigned int GetAverageBytesPerSecond();
+    virtual int GetFormatID();
+    virtual int GetBlockAlign(); // At least 1, and never less than ReadBlocks reads for a frame.
+    virtual long long GetDataBytes();
+    virtual long long GetTotalBytes();
+    virtual long long GetHeaderBytes();
+    long long GetTrailerBytes() const { return m_bOpen ? m_nTrailerBytes : kFailure; }
+
+    // Copies the GetHeaderBytes bytes that precede the audio.
+    virtual int GetHeaderData(void* out);
+
+    virtual long long GetByteFromBlock(long long block) = 0;
+    virtual long long GetBlockFromByte(long long offset) = 0;
+
+    const std::vector<CIFFChunk>& GetChunks() const { return m_aryChunks; }
+    int GetID3ChunkIndex() const { return m_nID3ChunkIndex; }
+
+    // "Image File" gives the path of a new temporary file, which is the caller's to delete.
+    virtual bool Get(const KXString& name, KXString& value);
+    virtual bool Set(const KXString& name, KXString value);
+
+    // With `remove` the file's ID3 chunk is deleted. The object goes on describing the file, except after a failure
+    // while chunks were being moved: then it is no longer open.
+    virtual bool SaveMetadataChanges(bool remove);
+
+    // The user's setting, read once in the object's life.
+    virtual bool GetTagWritingEnabled();
+    virtual bool GetSupportTags();
+
+    // The tag as lines of text for people.
+    virtual KXString GetTagFormatString();
+
+    // Converts a size field between the container's byte order and the machine's.
+    virtual void FlipLong(unsigned char* bytes);
+    virtual bool ChangeRootChunkLength(IKXReader* stream, int delta);
+    virtual unsigned int GetRootChunkLength(IKXReader* stream);
+
+    // True when it wrote the byte.
+    virtual bool PadOneByteAtCurrentPositionIfNeeded(IKXReader* stream, unsigned int size);
+    virtual const char* GetID3ChunkIDName() = 0;
+
+    // Makes the root's size agree with the file's length. False when that could not be written.
+    virtual bool FixBadRootChunkSize();
+
+    // When the data chunk reaches the end of the file, gives it its real size and its pad byte. False when it does
+    // not, or when that could not be written.
+    virtual bool FixBadDataChunkSize();
+
+    static bool ChunkIsID3(const char* id);
+    static void IFFInfoFlipLong(unsigned char* bytes);
+    static void IFFInfoFlipShort(unsigned char* bytes);
+
+protected:
+    static constexpr unsigned int kID3ReadFailed = 0xFFFFFFFF;
+
+    // Walks the held stream and fills the members below, which Reset has emptied.
+    virtual int OpenInternal(bool onlyPCM, bool allChunks) = 0;
+    virtual void Reset();
+
+    // Makes sure that the chunks behind the audio are known. Nothing may change before that.
+    bool CompleteWalk();
+
+    // Loads the tag from the next `size` bytes: 1 when they hold one, 0 when not, or kID3ReadFailed.
+    unsigned int ReadID3Tags(unsigned int size);
+
+    long long GetBitsPerBlock() const;
+    virtual long long GetMaxFileBytes() const;
+
+    bool GetDataEndsFile() const;
+    bool PadDataAtEndOfFile();
+    bool WriteChunkHeader(long long position, uint32_t id, uint32_t size);
+
+    IKXReader* m_pReader = nullptr;
+    CAudioFormat m_Format;
+    long long m_nHeaderBytes = 0;
+    long long m_nTrailerBytes = 0;
+    long long m_nTotalBytes = 0;
+    long long m_nDataBytes = 0;
+    bool m_bOpen = false;
+    bool m_bTruncated = false;
+    bool m_bWalkComplete = false;
+    CID3v2Tag m_ID3Tag;
+    int m_nID3ChunkIndex = -1;
+    std::vector<CIFFChunk> m_aryChunks; // In file order.
+    std::unique_ptr<CUITSChunk> m_pUITSChunk;
+
+private:
+    struct SavePlan;
+
+    int Walk(bool allChunks);
+    bool GetHasChanges() const;
+    bool PlanSave(bool strip, SavePlan& plan);
+    void PlanTail(SavePlan& plan);
+    bool ReserveRoom(const SavePlan& plan);
+    bool WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag);
+    bool Rearrange(const SavePlan& plan);
+
+    std::unique_ptr<IKXReader> m_pOwnedReader;
+    KXString m_strFilename;
+    std::optional<bool> m_bTagWriting;
+    bool m_bReadOnly = false;
+    bool m_bOnlyPCM = false;
+    bool m_bReadFailed = false;
+};

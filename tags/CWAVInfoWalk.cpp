@@ -1,0 +1,257 @@
+#include "tags/CWAVInfo.h"
+
+#include "audio/ByteOrder.h"
+#include "core/services/IKXReader.h"
+#include "tags/DTSHelper.h"
+#include "tags/StreamAccess.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr long long kRootBytes = 12;
+constexpr long long kPlainFormatBytes = 16;
+constexpr size_t kMPEGBitRateOffset = 20;
+
+constexpr uint32_t kCDSampleRate = 44100;
+constexpr long long kDTSProbeBytes = 262144;
+
+bool GetIsPCMOrFloat(const WAVEFORMATEXTENSIBLE& format)
+{
+    return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
+}
+
+int32_t GetBitDepth(const WAVEFORMATEXTENSIBLE& format)
+{
+    if (HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT) || format.wFormatTag == WAVE_FORMAT_MPEG)
+        return format.wBitsPerSample;
+    const bool padded = format.wBitsPerSample == 32 && format.wValidBitsPerSample == 24;
+    return format.wBitsPerSample | BIT_DEPTH_INTEGER | (padded ? BIT_DEPTH_PADDING_8 : 0);
+}
+
+GUID GetSubformat(uint16_t tag)
+{
+    constexpr uint16_t kTagsWithSubformat[] = {WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_MULAW,
+                                               WAVE_FORMAT_MPEG, WAVE_FORMAT_DOLBY_AC3_SPDIF};
+    return std::ranges::count(kTagsWithSubformat, tag) > 0 ? SubformatOfTag(tag) : GUID_NULL;
+}
+
+CAudioFormat MakeAudioFormat(const WAVEFORMATEXTENSIBLE& stored)
+{
+    CAudioFormat format;
+    format.SetFormatWithLayout(GetBitDepth(stored), stored.nSamplesPerSec, stored.nChannels, /*mask=*/0,
+                               /*extensible=*/false, GetSubformat(stored.wFormatTag), /*setChannels=*/true);
+    format.nAvgBytesPerSec = stored.nAvgBytesPerSec;
+    format.nBlockAlign = stored.nBlockAlign;
+
+    // The record takes whatever it does not know for integer PCM.
+    if (HasFormatTag(stored, WAVE_FORMAT_IEEE_FLOAT))
+        format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    else if (!HasFormatTag(stored, WAVE_FORMAT_PCM))
+        format.wFormatTag = stored.wFormatTag;
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
+    {
+        format.cbSize = kWaveFormatExtensionSize;
+        format.SubFormat = stored.SubFormat;
+    }
+    return format;
+}
+
+} // namespace
+
+int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
+{
+    const CStreamPositionKeeper keeper(*m_pReader);
+    m_nTotalBytes = m_pReader->GetSize();
+    const long long firstChunk = ReadRoot();
+    if (firstChunk < 0)
+        return kFailure;
+    m_bWalkComplete = WalkChunks(firstChunk, onlyPCM, allChunks);
+    if (!m_bFormatFound || !m_bDataFound)
+        return kFailure;
+    m_nTrailerBytes = m_nTotalBytes - m_nHeaderBytes - m_nDataBytes;
+    m_bOpen = true;
+    return kSuccess;
+}
+
+// The position of the first chunk, or -1.
+long long CWAVInfo::ReadRoot()
+{
+    uint32_t root[kRootBytes / sizeof(uint32_t)];
+    if (!ReadAt(*m_pReader, 0, root, kRootBytes) || root[2] != ChunkID("WAVE"))
+        return -1;
+    if (root[0] == kChunkRIFF)
+    {
+        m_nRIFFType = RIFF_TYPE_RIFF;
+        return kRootBytes;
+    }
+    if (root[0] == kChunkRF64)
+    {
+        m_nRIFFType = RIFF_TYPE_RF64;
+        return ReadDataSize64();
+    }
+    return -1;
+}
+
+// The position behind the ds64 chunk, or -1.
+long long CWAVInfo::ReadDataSize64()
+{
+    m_pDataSize64 = std::make_unique<DataSize64Chunk>();
+    DataSize64Header& header = m_pDataSize64->m_Header;
+    if (!ReadAt(*m_pReader, DataSize64Header::kPosition, &header, sizeof(header)))
+        return -1;
+
+    const long long tableStart = DataSize64Header::kPosition + sizeof(header);
+    const long long tableBytes = header.m_nTableLength * static_cast<long long>(sizeof(ChunkSize64));
+    if (tableStart + tableBytes > m_nTotalBytes)
+        return -1;
+    m_pDataSize64->m_aryTable.resize(header.m_nTableLength);
+    if (!ReadAt(*m_pReader, tableStart, m_pDataSize64->m_aryTable.data(), tableBytes))
+        return -1;
+
+    const long long statedEnd = DataSize64Header::kPosition + kChunkHeaderBytes + PadToEven(header.m_nSize);
+    return std::max(tableStart + tableBytes, statedEnd <= m_nTotalBytes ? statedEnd : 0);
+}
+
+// True when no chunk is left unread.
+bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
+{
+    while (position + kChunkHeaderBytes <= m_nTotalBytes)
+    {
+        if (m_bDataFound && ((m_bFormatFound && !allChunks) || m_pReader->GetIsStreaming()))
+            return false;
+
+        IFFChunkHeader header;
+        if (!ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
+            return false;
+        CIFFChunk chunk{header, position, header.m_nSize};
+        if (chunk.m_nID != kChunkData && chunk.GetBodyEnd() > m_nTotalBytes)
+            break;
+
+        // A chunk that ends the walk stays out of the list, so that a save puts nothing behind it.
+        if (const EChunkResult result = ReadChunk(chunk, onlyPCM); result != EChunkResult::Taken)
+            return result == EChunkResult::Unusable;
+        m_aryChunks.push_back(chunk);
+        position = chunk.GetPaddedEnd();
+    }
+    return !m_pReader->GetIsStreaming();
+}
+
+CWAVInfo::EChunkResult CWAVInfo::ReadChunk(CIFFChunk& chunk, bool onlyPCM)
+{
+    if (chunk.m_nID == kChunkFormat)
+        return ReadFormatChunk(chunk, onlyPCM);
+
+    bool read = true;
+    if (chunk.m_nID == kChunkData)
+        ReadDataChunk(chunk);
+    else if (chunk.m_nID == ChunkID("LIST"))
+        read = ReadListChunk(chunk);
+    else if (chunk.m_nID == kChunkUITS)
+        read = ReadUITSChunk(chunk);
+    else if (chunk.m_nID == ChunkID("bext") || chunk.m_nID == ChunkID("BEXT"))
+        read = ReadBroadcastChunk(chunk);
+    else if (ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID)))
+    {
+        read = ReadID3Tags(chunk.m_nSize) != kID3ReadFailed;
+        if (read)
+            m_nID3ChunkIndex = static_cast<int>(m_aryChunks.size());
+    }
+    return read ? EChunkResult::Taken : EChunkResult::Unreadable;
+}
+
+CWAVInfo::EChunkResult CWAVInfo::ReadFormatChunk(const CIFFChunk& chunk, bool onlyPCM)
+{
+    uint8_t bytes[sizeof(WAVEFORMATEXTENSIBLE)] = {};
+    const long long available = std::min<long long>(chunk.m_nBodyBytes, sizeof(bytes));
+    if (ReadUpTo(*m_pReader, bytes, available) != available)
+        return EChunkResult::Unreadable;
+
+    const auto tag = LoadLittleEndian<uint16_t>(bytes);
+    const bool isLong = tag == WAVE_FORMAT_EXTENSIBLE || tag == WAVE_FORMAT_MPEG;
+    WAVEFORMATEXTENSIBLE format = {};
+    std::memcpy(&format, bytes, tag == WAVE_FORMAT_EXTENSIBLE ? sizeof(bytes) : kPlainFormatBytes);
+    if (PadToEven(available) < (isLong ? std::ssize(bytes) : kPlainFormatBytes) || format.nSamplesPerSec == 0 ||
+        (onlyPCM && !GetIsPCMOrFloat(format)))
+        return EChunkResult::Unusable;
+
+    m_StoredFormat = format;
+    m_Format = MakeAudioFormat(format);
+    if (tag == WAVE_FORMAT_MPEG && format.nAvgBytesPerSec == 0)
+        m_Format.nAvgBytesPerSec = LoadLittleEndian<uint32_t>(bytes + kMPEGBitRateOffset) / 8;
+    m_bFormatFound = true;
+    return EChunkResult::Taken;
+}
+
+void CWAVInfo::ReadDataChunk(CIFFChunk& chunk)
+{
+    uint64_t announced = chunk.m_nSize;
+    bool unknown = chunk.m_nSize == kChunkSizeUnknown;
+    if (m_pDataSize64)
+    {
+        // A program that writes to a pipe cannot come back to fill in the record, and leaves it zero.
+        announced = m_pDataSize64->m_Header.m_nDataSize;
+        unknown = unknown && announced == 0 && m_pDataSize64->m_Header.m_nRIFFSize == 0;
+    }
+    const auto remaining = static_cast<uint64_t>(m_nTotalBytes - chunk.GetBodyPosition());
+    m_bTruncated = !unknown && announced > remaining;
+    chunk.m_nBodyBytes = static_cast<long long>(unknown ? remaining : std::min(announced, remaining));
+
+    m_nHeaderBytes = chunk.GetBodyPosition();
+    m_nDataBytes = chunk.m_nBodyBytes;
+    m_bDataFound = true;
+    DetectDTS(chunk);
+}
+
+void CWAVInfo::DetectDTS(const CIFFChunk& chunk)
+{
+    const bool isCDFormat = m_bFormatFound && m_Format.nChannels == 2 && m_Format.nSamplesPerSec == kCDSampleRate &&
+                            m_Format.wBitsPerSample == 16;
+    if (!isCDFormat || m_pReader->GetIsStreaming() || (m_pDataSize64 && chunk.m_nSize == kChunkSizeUnknown))
+        return;
+
+    KXBuffer probe;
+    int channels = m_Format.nChannels;
+    if (ReadBuffer(*m_pReader, probe, std::min(chunk.m_nBodyBytes, kDTSProbeBytes)) &&
+        DTSHelper().Analyze(probe, channels))
+    {
+        m_Format.wFormatTag = WAVE_FORMAT_DTS;
+        m_Format.nChannels = static_cast<uint16_t>(channels);
+    }
+}
+
+bool CWAVInfo::ReadListChunk(const CIFFChunk& chunk)
+{
+    KXBuffer body;
+    if (!ReadBuffer(*m_pReader, body, chunk.m_nBodyBytes))
+        return false;
+    if (CWAVInfoListChunk::GetIsInfoList(body))
+        m_InfoList.Parse(body);
+    return true;
+}
+
+bool CWAVInfo::ReadUITSChunk(const CIFFChunk& chunk)
+{
+    auto uits = std::make_unique<CWAVUITSChunk>();
+    if (!ReadBuffer(*m_pReader, uits->m_bufPayload, chunk.m_nBodyBytes))
+        return false;
+    uits->m_bufPayload.PadForBlockAlign(2);
+    uits->m_nSize = uits->m_nSizeAsRead = chunk.m_nSize;
+    uits->m_nChunkIndex = static_cast<int>(m_aryChunks.size());
+    m_pUITSChunk = std::move(uits);
+    return true;
+}
+
+bool CWAVInfo::ReadBroadcastChunk(const CIFFChunk& chunk)
+{
+    constexpr long long kFieldBytes = sizeof(BroadcastAudioFields);
+    m_pBroadcastExtension = std::make_unique<BroadcastAudioExtension>();
+    if (chunk.m_nBodyBytes < kFieldBytes)
+        return true;
+    std::vector<char>& history = m_pBroadcastExtension->m_aryCodingHistory;
+    history.resize(chunk.m_nBodyBytes - kFieldBytes);
+    return ReadUpTo(*m_pReader, &m_pBroadcastExtension->m_Fields, kFieldBytes) == kFieldBytes &&
+           ReadUpTo(*m_pReader, history.data(), std::ssize(history)) == std::ssize(history);
+}

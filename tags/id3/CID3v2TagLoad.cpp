@@ -1,0 +1,256 @@
+#include "tags/id3/CID3v2Tag.h"
+
+#include "tags/Bytes.h"
+#include "tags/id3/Synchsafe.h"
+#include "tags/id3/Unsynchronize.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr long long kTagHeaderBytes = sizeof(CID3v2TagHeader);
+constexpr long long kFooterBytes = 10;
+constexpr size_t kSizeFieldBytes = 4;
+constexpr size_t kV22IDBytes = 3;
+constexpr size_t kV22SizeBytes = 3;
+constexpr size_t kV22ImageFormatBytes = 3;
+
+struct WidenedID
+{
+    std::string_view m_strV22;
+    std::string_view m_strLater;
+};
+
+constexpr WidenedID kWidenedIDs[] = {
+    {"TAL", "TALB"}, {"TT2", "TIT2"}, {"TCO", "TCON"}, {"TP1", "TPE1"}, {"COM", "COMM"}, {"TPA", "TPOS"},
+    {"TP2", "TPE2"}, {"TEN", "TENC"}, {"TSA", "TSOA"}, {"TRK", "TRCK"}, {"TXX", "TXXX"}, {"TSP", "TSOP"},
+    {"TYE", "TYER"}, {"PIC", "APIC"}, {"TCP", "TCMP"}, {"TT1", "TIT1"}, {"UFI", "UFID"}, {"TCM", "TCOM"},
+};
+
+struct StoredFrame
+{
+    CID3v2FrameHeader m_Header;
+    KXBuffer m_bufBody;
+};
+
+// One way of cutting a tag's bytes into frames.
+struct Reading
+{
+    std::vector<StoredFrame> m_aryFrames;
+    size_t m_nBytesUsed = 0;
+    bool m_bEndsInPadding = false;
+};
+
+size_t GetFrameHeaderBytes(int majorVersion)
+{
+    return majorVersion == 2 ? kV22IDBytes + kV22SizeBytes : sizeof(CID3v2FrameHeader);
+}
+
+// `bytes` holds at least a header of this version.
+CID3v2FrameHeader ReadFrameHeader(ByteSpan bytes, int majorVersion)
+{
+    CID3v2FrameHeader header;
+    if (majorVersion != 2)
+    {
+        std::memcpy(&header, bytes.data(), sizeof(header));
+        return header;
+    }
+
+    const std::string_view id = AsText(bytes.first(kV22IDBytes));
+    if (const auto known = std::ranges::find(kWidenedIDs, id, &WidenedID::m_strV22); known != std::end(kWidenedIDs))
+        std::ranges::copy(known->m_strLater, header.m_aryID);
+    else if (id.find_first_not_of('\0') != id.npos)
+        *std::ranges::copy(id, header.m_aryID).out = '?';
+    std::ranges::copy(bytes.subspan(kV22IDBytes, kV22SizeBytes), header.m_arySize + 1);
+    return header;
+}
+
+// Writers disagree on whether the size of an unsynchronised frame counts the stored bytes or the restored ones. It is
+// taken for the former when something like a frame follows that many. Gives the number of stored bytes.
+size_t ReadUnsynchronizedBody(ByteSpan bytes, size_t size, int majorVersion, StoredFrame& frame)
+{
+    const ByteSpan next = bytes.subspan(size);
+    const bool countsStored = next.size() < GetFrameHeaderBytes(majorVersion) ||
+                              ReadFrameHeader(next, majorVersion).GetIsValidID(/*allowEmpty=*/true);
+    const size_t used = Unsynchronize(countsStored ? bytes.first(size) : bytes, size, frame.m_bufBody);
+    frame.m_Header.m_nFlags &= ~CID3v2FrameHeader::V24_UNSYNCHRONIZED;
+    frame.m_Header.SetSize(frame.m_bufBody.GetSize(), majorVersion);
+    return used;
+}
+
+Reading ReadFrames(ByteSpan bytes, int majorVersion, bool unsynchronizedBodies)
+{
+    Reading reading;
+    ByteSpan rest = bytes;
+    const size_t headerBytes = GetFrameHeaderBytes(majorVersion);
+    while (rest.size() >= headerBytes)
+    {
+        StoredFrame frame{ReadFrameHeader(rest, majorVersion), {}};
+        const ByteSpan body = rest.subspan(headerBytes);
+        const int32_t size = frame.m_Header.GetSize(majorVersion);
+        if (!frame.m_Header.GetIsValidID(/*allowEmpty=*/false) || size < 0 || size > std::ssize(body))
+            break;
+
+        size_t used = size;
+        if (unsynchronizedBodies)
+            used = ReadUnsynchronizedBody(body, size, majorVersion, frame);
+        else
+            frame.m_bufBody = CopyBytes(body.first(size));
+        rest = body.subspan(used);
+        reading.m_aryFrames.push_back(std::move(frame));
+    }
+    reading.m_nBytesUsed = bytes.size() - rest.size();
+    reading.m_bEndsInPadding = std::ranges::all_of(rest, [](uint8_t byte) { return byte == 0; });
+    return reading;
+}
+
+// Before version 2.4 unsynchronisation covers the whole tag, frame headers included. Some writers apply it body by
+// body all the same.
+Reading ReadUnsynchronizedFrames(ByteSpan bytes, int majorVersion)
+{
+    if (majorVersion >= 4)
+        return ReadFrames(bytes, majorVersion, /*unsynchronizedBodies=*/true);
+
+    KXBuffer restored;
+    Unsynchronize(bytes, bytes.size(), restored);
+    Reading whole = ReadFrames(AsBytes(restored), majorVersion, /*unsynchronizedBodies=*/false);
+    whole.m_nBytesUsed = Unsynchronize(bytes, whole.m_nBytesUsed, restored);
+    if (whole.m_bEndsInPadding)
+        return whole;
+
+    Reading byBody = ReadFrames(bytes, majorVersion, /*unsynchronizedBodies=*/true);
+    if (byBody.m_bEndsInPadding || byBody.m_aryFrames.size() > whole.m_aryFrames.size())
+        return byBody;
+    return whole;
+}
+
+KXString GetMimeTypeOfImageFormat(ByteSpan letters)
+{
+    KXString format;
+    format.FromANSI(AsText(letters).data(), static_cast<int>(letters.size()));
+    format.Trim().Lower();
+    if (format == L"-->") // The frame holds a link to the picture.
+        return format;
+    return L"image/" + (format == L"jpg" ? KXString(L"jpeg") : format);
+}
+
+// Version 2.2 names the image's format in three letters, where later versions have a terminated MIME type.
+void ConvertV22Picture(CID3v2Frame& frame)
+{
+    const ByteSpan stored = AsBytes(frame.m_bufData);
+    const ByteSpan afterEncoding = SkipBytes(stored, 1);
+    const ByteSpan format = afterEncoding.first(std::min(afterEncoding.size(), kV22ImageFormatBytes));
+    const ByteSpan rest = afterEncoding.subspan(format.size());
+    const KXString mimeType = GetMimeTypeOfImageFormat(format);
+
+    KXBuffer body;
+    AppendByte(body, stored.empty() ? 0 : stored[0]);
+    body.AppendStringANSI(mimeType, /*terminate=*/true);
+    body.Append(rest.data(), std::ssize(rest));
+    frame.SetBody(std::move(body));
+
+    KXBuffer picture;
+    picture.FromStringBase64(frame.m_mapProperties.GetProperty(kPropertyValue));
+    const auto type = static_cast<ID3V2_PICTURE_TYPES>(frame.m_mapProperties.GetPropertyInt(kPropertyPictureType));
+    KXBuffer rebuilt;
+    CID3v2Frame::EncodePicture(rebuilt, picture, mimeType, type);
+    frame.SetBody(std::move(rebuilt));
+}
+
+} // namespace
+
+CID3v2Tag::CID3v2Tag()
+{
+    AddStandardFields();
+}
+
+bool CID3v2Tag::Empty()
+{
+    m_bLoaded = m_bModified = false;
+    m_bufTag.Empty(/*freeMemory=*/true);
+    m_nTagPosition = 0;
+    m_Header = {};
+    m_aryFrames.RemoveAll();
+    return true;
+}
+
+bool CID3v2Tag::Load(const KXBuffer& buffer, long long position)
+{
+    KXBuffer bytes = buffer;
+    Empty();
+    m_bufTag = bytes;
+    m_nTagPosition = position;
+
+    long long pos = 0;
+    if (!LoadHeader(bytes, &pos))
+    {
+        m_Header = {};
+        return false;
+    }
+    if (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXTENDED_HEADER)
+        pos += GetExtendedHeaderBytes(bytes, pos);
+    if (m_Header.m_nFlags & CID3v2TagHeader::FLAG_FOOTER)
+        bytes.RemoveRight(kFooterBytes);
+    LoadFrames(bytes, &pos);
+    m_bLoaded = true;
+    return true;
+}
+
+bool CID3v2Tag::LoadHeader(const KXBuffer& buffer, long long* pos)
+{
+    if (*pos < 0 || *pos > buffer.GetSize() - kTagHeaderBytes)
+        return false;
+    const uint8_t* stored = buffer.GetData() + *pos;
+    std::memcpy(&m_Header, stored, sizeof(m_Header));
+    *pos += kTagHeaderBytes;
+    if (std::memcmp(m_Header.m_aryMagic, "ID3", sizeof(m_Header.m_aryMagic)) != 0 || m_Header.m_nMajorVersion < 2 ||
+        m_Header.m_nMajorVersion > 4 || (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXPERIMENTAL))
+        return false;
+
+    m_Header.m_nSize = LoadSynchsafe(stored + offsetof(CID3v2TagHeader, m_nSize));
+    const long long footerBytes = m_Header.m_nFlags & CID3v2TagHeader::FLAG_FOOTER ? kFooterBytes : 0;
+    // A tag that lacks only its last byte is accepted.
+    return buffer.GetSize() >= kTagHeaderBytes + m_Header.m_nSize + footerBytes - 1;
+}
+
+long long CID3v2Tag::GetExtendedHeaderBytes(const KXBuffer& buffer, long long position) const
+{
+    const ByteSpan bytes = SkipBytes(AsBytes(buffer), position);
+    const size_t size = bytes.size() >= kSizeFieldBytes ? LoadSynchsafe(bytes.data()) : 0;
+    if (m_Header.m_nMajorVersion != 3)
+        return static_cast<long long>(size);
+
+    // In version 2.3 the size leaves out its own field, and counts the bytes before unsynchronisation.
+    KXBuffer restored;
+    const bool unsynchronized = m_Header.m_nFlags & CID3v2TagHeader::FLAG_UNSYNCHRONIZED;
+    return static_cast<long long>(unsynchronized ? Unsynchronize(bytes, size + kSizeFieldBytes, restored)
+                                                 : size + kSizeFieldBytes);
+}
+
+bool CID3v2Tag::LoadFrames(const KXBuffer& buffer, long long* pos)
+{
+    if (*pos < 0)
+        return true;
+    const int version = m_Header.m_nMajorVersion;
+    const ByteSpan bytes = SkipBytes(AsBytes(buffer), *pos);
+    Reading reading = m_Header.m_nFlags & CID3v2TagHeader::FLAG_UNSYNCHRONIZED
+                          ? ReadUnsynchronizedFrames(bytes, version)
+                          : ReadFrames(bytes, version, /*unsynchronizedBodies=*/false);
+    *pos += static_cast<long long>(reading.m_nBytesUsed);
+
+    for (StoredFrame& stored : reading.m_aryFrames)
+    {
+        CID3v2Frame* frame = m_aryFrames.Add(std::make_unique<CID3v2Frame>(version));
+        frame->m_Header = stored.m_Header;
+        frame->m_bufData.Swap(stored.m_bufBody);
+        if (version == 2 && frame->GetType() == ID3V2_FRAME_PICTURE)
+            ConvertV22Picture(*frame);
+        else
+            frame->Decode();
+    }
+    return true;
+}

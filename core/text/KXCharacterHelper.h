@@ -6,6 +6,7 @@ class KXCharacterHelper
 {
 public:
     static constexpr int kMaxUTF8Bytes = 4;
+    static constexpr wchar_t kMaxCharacter = 0x10FFFF;
 
     // The length of the sequence at `bytes`, or the fallback when there is none. It reads neither past a zero byte nor
     // more than `available` bytes.
@@ -14,7 +15,7 @@ public:
     // Stops at a zero byte. A count below 1 decodes nothing.
     static void DecodeUTF8ToUTFN(const unsigned char* bytes, int byteCount, wchar_t* out, bool terminate);
 
-    // A value that is no Unicode character is written as U+FFFD.
+    // A value outside the range of Unicode is written as U+FFFD.
     static int GetUTF8Bytes(const wchar_t* text, bool withTerminator, int length = -1);
     static void DecodeUTFNToUTF8(const wchar_t* text, unsigned char* out, bool terminate, int length = -1);
 

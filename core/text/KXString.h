@@ -266,6 +266,9 @@ public:
     void FromStringApple(std::string_view text) { *this = KXString(text); }
     bool FromBuffer(const KXBuffer& buffer, KXSTRING_ENCODING encoding = KXSTRING_ENCODING_DETECT,
                     bool removeNulls = false);
+    // A terminated copy of the units that are not zero, to be freed with delete[]. For char, unsigned short and wchar_t.
+    template <class Unit>
+    static Unit* RemovePrematureNulls(const Unit* units, int count);
     void GetUTF8(KXPtr<char>& out) const;
     // Characters above 255 become "?".
     void GetANSI(KXPtr<char>& out, unsigned codePage = 0) const;
@@ -365,6 +368,8 @@ public:
 private:
     KXStringBuffer* GetHeader() const { return KXStringBuffer::FromCharacters(m_pData); }
     bool GetHolds(const wchar_t* text) const;
+    void Adopt(wchar_t* characters);
+    void MapCharacters(wchar_t (*map)(wchar_t));
     void Splice(int index, std::initializer_list<std::wstring_view> texts, int growBy);
 
     wchar_t* m_pData;

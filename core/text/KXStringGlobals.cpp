@@ -186,8 +186,11 @@ void KXStringGlobals::Delete(KXStringBuffer* buffer)
 wchar_t* KXStringGlobals::NewKXStringBuffer(const wchar_t* text, int textLength, int newLength, bool allowEmpty,
                                             bool lengthIsExact, bool useCache)
 {
+    if (!text)
+        return NewKXStringBuffer(L"", 0, newLength, allowEmpty, lengthIsExact, useCache);
+
     int measured = textLength;
-    if (!text || textLength < 0)
+    if (textLength < 0)
         measured = KXString::GetLength(text);
     else if (!lengthIsExact)
         measured = static_cast<int>(wcsnlen(text, textLength));
@@ -221,5 +224,5 @@ wchar_t* KXStringGlobals::NewKXStringBuffer(int length)
 
 wchar_t* KXStringGlobals::NewKXStringBuffer()
 {
-    return NewKXStringBuffer(nullptr, 0, 0, /*allowEmpty=*/true, /*lengthIsExact=*/true, /*useCache=*/true);
+    return NewKXStringBuffer(L"", 0, 0, /*allowEmpty=*/true, /*lengthIsExact=*/true, /*useCache=*/true);
 }

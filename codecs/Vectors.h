@@ -65,4 +65,22 @@ inline uint32_t Sum(UInt32x4 lanes)
     return lanes[0];
 }
 
+inline Doublex2 Min(Doublex2 a, Doublex2 b)
+{
+#ifdef __SSE2__
+    return _mm_min_pd(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+inline Doublex2 Max(Doublex2 a, Doublex2 b)
+{
+#ifdef __SSE2__
+    return _mm_max_pd(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
 } // namespace codecs

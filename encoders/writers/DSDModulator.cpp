@@ -11,6 +11,9 @@
 namespace
 {
 
+using codecs::Max;
+using codecs::Min;
+
 using Pair = codecs::Doublex2;
 using PairMask = decltype(Pair{} > Pair{});
 using PairState = DSDModulatorState<Pair>;
@@ -38,16 +41,6 @@ constexpr Biquad kBiquads[] = {{1.818851873988273, 0.828002905238657, 1.737374, 
 constexpr Pair Both(double value)
 {
     return Pair{value, value};
-}
-
-Pair Min(Pair a, Pair b)
-{
-    return a < b ? a : b;
-}
-
-Pair Max(Pair a, Pair b)
-{
-    return a > b ? a : b;
 }
 
 Pair Abs(Pair value)

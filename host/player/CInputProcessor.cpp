@@ -7,7 +7,8 @@ namespace
 {
 
 // Above full scale, because resampling uncovers the peaks that lie between the samples of a loud recording.
-constexpr double kCeiling = 1.2;
+// At half gain it is still below 0.58, up to which the DSD modulator stays clean.
+constexpr double kCeiling = 1.15;
 
 } // namespace
 

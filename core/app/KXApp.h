@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/Platform.h"
-#include "core/text/KXStringArray.h"
+#include "core/containers/KXStringArray.h"
 
 #include <atomic>
 

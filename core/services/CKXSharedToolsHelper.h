@@ -18,7 +18,7 @@ KXLock* KXSharedLibLock();
 class CKXSharedToolsHelper
 {
 public:
-    enum ELibraries
+    enum ELibraries : int
     {
         LIBRARY_TOOLS,
         LIBRARY_IMAGE,

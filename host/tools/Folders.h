@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// The product's folders of the current user, with a trailing "/". They need not exist.
+std::string GetSettingsFolder();
+std::string GetDataFolder();
+
+// Makes the folder and its missing parents, by default for the user alone. True when it exists afterwards.
+bool MakeFolders(const std::string& path, mode_t mode = 0700);
+
+bool GetIsFolder(const std::string& path);

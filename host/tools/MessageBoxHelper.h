@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/services/IKXMessageBoxHelper.h"
+
+// Speaks through standard error, where nothing can be cancelled or chosen.
+class MessageBoxHelper : public IKXMessageBoxHelper
+{
+public:
+    int ShowMessageBox(KXMessageBoxDescriptor* descriptor, bool modal) override;
+    IKXWaitMessage* CreateWaitMessage(const wchar_t* text, int delayMS, NSWindow* owner, bool cancellable,
+                                      IKXWaitMessageCallback* callback) override;
+    KXXString SelectFolder(NSWindow*, const wchar_t*, const wchar_t*, bool) override { return KXXString(L""); }
+    KXXString SelectFile(NSWindow*, const wchar_t*, const wchar_t*, int, const wchar_t*) override
+    {
+        return KXXString(L"");
+    }
+    KXXString SelectFileName(NSWindow*, const wchar_t*, const wchar_t*, const wchar_t*) override
+    {
+        return KXXString(L"");
+    }
+
+    // Gives a box without a caption the product's name.
+    void PrepareMessageBox(KXMessageBoxDescriptor* descriptor, int, bool, bool) override;
+};

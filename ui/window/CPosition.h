@@ -1,22 +1,12 @@
 #pragma once
 
+#include "core/containers/KXVector3.h"
+
 #include <memory>
 #include <vector>
 
 class CPosition;
 class KXLock;
-
-struct KXVector3
-{
-    float x = 0;
-    float y = 0;
-    float z = 0;
-
-    KXVector3 operator+(const KXVector3& other) const { return {x + other.x, y + other.y, z + other.z}; }
-    KXVector3 operator-(const KXVector3& other) const { return {x - other.x, y - other.y, z - other.z}; }
-    KXVector3 operator*(float factor) const { return {x * factor, y * factor, z * factor}; }
-    bool operator==(const KXVector3&) const = default;
-};
 
 enum POSITION_ACTION_TYPES : int
 {

@@ -8,6 +8,8 @@
 class KXControlsWnd : public KXDrawWnd
 {
 public:
+    KX_WINDOW_CLASS(KXControlsWnd, KXDrawWnd)
+
     KXControlsWnd();
 
     bool OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse) override;
@@ -37,7 +39,7 @@ private:
 class KXControlsWndFixedSizeLayout : public CLayoutHelper
 {
 public:
-    KXControlsWndFixedSizeLayout(KXCompositeWnd& window, int width, bool withBorder);
+    KXControlsWndFixedSizeLayout(KXCompositeWnd& window, int width, bool bare);
     ~KXControlsWndFixedSizeLayout() override;
     KXControlsWndFixedSizeLayout(const KXControlsWndFixedSizeLayout&) = delete;
     KXControlsWndFixedSizeLayout& operator=(const KXControlsWndFixedSizeLayout&) = delete;

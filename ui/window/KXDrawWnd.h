@@ -7,31 +7,22 @@
 #include <memory>
 
 class CAnimationHelper;
-
-// What the first parameter of a paint request points to.
-struct KXPaintRequest
-{
-    static constexpr unsigned int kMessage = 0x8899;
-    static constexpr unsigned int kAlternateMessage = 0x8835;
-
-    // In the receiver's client coordinates.
-    KXRect rect;
-    // Painted into when there is no target.
-    KXHdc context;
-    IKXImage* target = nullptr;
-    // Where the top left of the rectangle lands.
-    KXPoint point;
-};
+struct KXPaintRequest;
 
 // A native window that paints through an off-screen buffer, which it lets go when it has been idle for a while.
 class KXDrawWnd : public KXSystemWnd
 {
 public:
-    static constexpr unsigned int kAnimationTimer = 5001;
-    static constexpr unsigned int kReleaseBufferTimer = 5002;
+    KX_WINDOW_CLASS(KXDrawWnd, KXSystemWnd)
 
     KXDrawWnd();
     ~KXDrawWnd() override;
+
+    void OnTerminate() override;
+    void OnTimer(unsigned id) override;
+    void OnDrawSystem(KXHdc hdc, CGRect dirty) override;
+    bool OnEraseBkgnd(HDC__*) override { return true; }
+    long long WindowProc(unsigned message, long long wParam, long long lParam) override;
 
     void GetFont(KXFont& font) override;
     // The font is always borrowed.
@@ -39,7 +30,7 @@ public:
 
     // Call just before the look changes: the present picture of the rectangle (empty: all) fades out over the new one.
     bool Animate(int durationMs, KXRect rect) override;
-    void StopAnimation();
+    void StopAnimation() override;
     CAnimationHelper* GetAnimationHelper();
 
     CGDIBuffer* GetBuffer();
@@ -55,8 +46,10 @@ public:
                                   int state);
 
 private:
+    bool ServePaintRequest(const KXPaintRequest* request);
+
     KXFont m_Font;
-    std::unique_ptr<CGDIBuffer> m_pBuffer;
+    std::shared_ptr<CGDIBuffer> m_pBuffer;
     std::unique_ptr<CAnimationHelper> m_pAnimationHelper;
     std::unique_ptr<IKXImage> m_pDialogBack;
 };

@@ -73,7 +73,9 @@ public:
     CLayoutHelperIndent(const CLayoutHelperIndent&) = delete;
     CLayoutHelperIndent& operator=(const CLayoutHelperIndent&) = delete;
 
-private:
+protected:
     CLayoutHelper& m_layout;
+
+private:
     KXRect m_rcIndent;
 };

@@ -179,13 +179,16 @@ private:
     // The window as a composite; null when it is none.
     static KXCompositeWnd* AsComposite(const KXWndPtr& window);
 
-    // These answer whether this window may still be used.
+    CControlTimer* FindControlTimer(const KXWnd* control, unsigned id);
+    void DropControlTimer(unsigned hostId);
+
+    // These two answer whether this window may still be used.
     template <class Forward>
     bool RouteToControl(KXPoint point, EInteractiveModes mode, Forward forward);
     bool RouteButton(KXPoint point, void (KXWndEvents::*handler)(KXPoint));
     void RouteKey(void (KXWndEvents::*handler)(unsigned, unsigned, unsigned), unsigned key, unsigned repeat,
                   unsigned flags);
-    KXWndPtr GetFocusedControl() const;
+    KXWnd* GetFocusedControl() const;
 
     std::vector<KXControlAttachedLabelInfo> GetAttachedLabels(const KXWndPtr& control) const;
     std::vector<KXControlAttachedLabelInfo> GetMeasuredLabels(const KXWndPtr& control);

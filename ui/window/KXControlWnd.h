@@ -22,7 +22,7 @@ public:
     virtual bool Create(const KXWndPtr& parent);
     bool DestroyWindow() override;
     bool IsWindow() const override;
-    KXThreadId GetThreadId() const override { return m_nThreadId; }
+    pthread_t GetThreadId() const override { return m_nThreadId; }
     int GetProcessId() const override;
     void SetParent(const KXWndPtr& parent) override;
 
@@ -80,5 +80,5 @@ private:
     unsigned m_nStyle = WS_CHILD | WS_VISIBLE;
     bool m_bTabStop = false;
     std::unique_ptr<KXSimpleTooltip> m_pTooltip;
-    KXThreadId m_nThreadId{};
+    pthread_t m_nThreadId{};
 };

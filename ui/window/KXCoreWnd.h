@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app/KXTimer.h"
-#include "core/containers/KXPtr.h"
 #include "ui/window/KXWnd.h"
 
+#include <memory>
 #include <vector>
 
 // What every window has: the default behaviour of most operations, and the logic that turns raw mouse events into
@@ -110,7 +110,7 @@ public:
     void AddDeleteProbe(IKXWndDeleteProbe* probe) override;
     void RemoveDeleteProbe(IKXWndDeleteProbe* probe) override;
     void SetDropHandler(IKXDropHandler* handler, bool owned) override;
-    IKXDropHandler* GetDropHandler() const override;
+    IKXDropHandler* GetDropHandler() const override { return m_pDropHandler; }
 
     void OnTimer(unsigned id) override;
     void OnMouseMoveInternal(KXPoint point) override;
@@ -136,8 +136,21 @@ public:
     bool HideAutoKillMenuItem(bool force);
 
 protected:
+    static constexpr KXPoint kNoMouseMove{-1, 1};
+
     // A reference to this window that a query may hand out.
     KXWndPtr Self() const { return const_cast<KXCoreWnd*>(this); }
+
+    template <class Test>
+    bool AllAncestors(Test test) const
+    {
+        for (KXWndPtr window = GetParent(); window; window = window->GetParent())
+        {
+            if (!test(*window.Get()))
+                return false;
+        }
+        return true;
+    }
 
     void ProcessClickHandlingInternal(KXPoint point, EMouseButtons button, bool down);
 
@@ -148,7 +161,7 @@ protected:
 
     bool m_bMouseInside = false;
     // Within OnMouseMove this is still the point of the move before.
-    KXPoint m_ptLastMouseMove;
+    KXPoint m_ptLastMouseMove = kNoMouseMove;
 
     int m_nClickCount = 0;
     EMouseButtons m_nClickButton = EMouseButtons::None;
@@ -157,15 +170,17 @@ protected:
     KXTimer m_timerClick;
 
 private:
+    void ProcessButton(KXPoint point, EMouseButtons button, bool down);
     void CheckMouseLeave();
     void RequestContextMenu(KXPoint point);
-    bool GetPointerLeftHoverMenu(bool menuExists);
+    bool GetPointerLeftHoverMenu();
 
     HINSTANCE m_hInstance{};
     bool m_bRedrawSuppressed = false;
     bool m_bControlClickIsContextMenu = false;
     std::vector<IKXWndDeleteProbe*> m_aryDeleteProbes;
-    KXPtr<IKXDropHandler> m_spDropHandler;
+    IKXDropHandler* m_pDropHandler = nullptr;
+    std::unique_ptr<IKXDropHandler> m_pOwnedDropHandler;
 
     void* m_pShownHoverItem = nullptr;
     void* m_pPendingHoverItem = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/app/Platform.h"
 #include "core/text/KXString.h"
 #include "ui/window/KXWndEvents.h"
 
 #include <cstring>
+#include <pthread.h>
 
 class IKXDropHandler;
 class KXControlWnd;
@@ -79,7 +81,7 @@ public:
     explicit virtual operator NSWindow*() const = 0;
     virtual bool IsWindowClass(const char* name, bool includeParents) const = 0;
     virtual KXString GetSystemWindowClass() const = 0;
-    virtual KXThreadId GetThreadId() const = 0;
+    virtual pthread_t GetThreadId() const = 0;
     virtual bool GetInCurrentThread() const = 0;
     virtual int GetProcessId() const = 0;
     virtual bool GetInCurrentProcess() const = 0;

@@ -1,0 +1,119 @@
+#include "ui/window/KXWndPtr.h"
+
+#include "core/services/IKXUI.h"
+#include "core/services/Services.h"
+#include "ui/window/KXBasicWnd.h"
+#include "ui/window/KXWndTools.h"
+
+namespace
+{
+bool IsWrapper(const KXWnd& window)
+{
+    return window.GetWindowState() == KXWnd::EWindowStates::Foreign;
+}
+
+KXWnd* FindRegisteredWindow(NSWindow* native, bool flag)
+{
+    IKXUI* ui = native ? GetKXUI() : nullptr;
+    IKXWindowRegistry* registry = ui ? ui->GetWindowRegistry() : nullptr;
+    return registry ? registry->GetWindow(native, flag) : nullptr;
+}
+} // namespace
+
+KXWndDeleteProbe::KXWndDeleteProbe(KXWnd* window) : m_pWindow(window)
+{
+    if (m_pWindow)
+        m_pWindow->AddDeleteProbe(this);
+}
+
+KXWndDeleteProbe::~KXWndDeleteProbe()
+{
+    if (m_pWindow && !m_bDeleted)
+        m_pWindow->RemoveDeleteProbe(this);
+}
+
+bool KXWndDeleteProbe::Survived() const
+{
+    return m_pWindow && !m_bDeleted && m_pWindow->IsWindow();
+}
+
+void KXWndPtr::Assign(KXWnd* window)
+{
+    if (window == m_pWindow)
+        return;
+    if (window && IsWrapper(*window))
+    {
+        Wrap(window->GetHwnd());
+        return;
+    }
+    Delete();
+    m_pWindow = window;
+    if (m_pWindow)
+        m_pWindow->AddDeleteProbe(this);
+}
+
+void KXWndPtr::Assign(NSWindow* native, bool flag)
+{
+    if (native && native == GetHwnd())
+        return;
+    KXWnd* registered = FindRegisteredWindow(native, flag);
+    if (registered && !IsWrapper(*registered))
+        Assign(registered);
+    else
+        Wrap(native);
+}
+
+void KXWndPtr::Assign(const KXWndPtr& other)
+{
+    if (other.m_bOwnsWrapper)
+        Assign(other.GetHwnd(), false);
+    else
+        Assign(other.m_pWindow);
+}
+
+void KXWndPtr::Wrap(NSWindow* native)
+{
+    Delete();
+    if (!native)
+        return;
+    m_pWindow = new KXBasicWnd(native);
+    m_bOwnsWrapper = true;
+}
+
+void KXWndPtr::Delete()
+{
+    if (m_bOwnsWrapper)
+        delete m_pWindow;
+    else if (m_pWindow)
+        m_pWindow->RemoveDeleteProbe(this);
+    m_pWindow = nullptr;
+    m_bOwnsWrapper = false;
+}
+
+bool KXWndPtr::IsWindow() const
+{
+    return m_pWindow && m_pWindow->IsWindow();
+}
+
+NSWindow* KXWndPtr::GetHwnd() const
+{
+    return m_pWindow ? m_pWindow->GetHwnd() : nullptr;
+}
+
+bool KXWndPtr::operator==(const KXWndPtr& other) const
+{
+    if (m_bOwnsWrapper || other.m_bOwnsWrapper)
+        return GetHwnd() == other.GetHwnd();
+    return m_pWindow == other.m_pWindow;
+}
+
+KXWindowRect::KXWindowRect(const KXWndPtr& window) : KXRect(window ? window->GetWindowRect() : KXRect()) {}
+
+KXClientRect::KXClientRect(const KXWndPtr& window) : KXRect(window ? window->GetClientRect() : KXRect()) {}
+
+KXMousePoint::KXMousePoint(const KXWndPtr& window)
+{
+    KXWndTools::PointFromMouseCursor(*this);
+    if (window)
+        window->ScreenToClient(this);
+}

@@ -170,8 +170,9 @@ KXControlWnd* KXCompositeWnd::GetControl(KXPoint point, EInteractiveModes mode, 
 
 bool KXCompositeWnd::GetNeedsLayout() const
 {
-    const auto needsLayout = [](const CControl& record)
-    { return record.m_wndControl && record.m_wndControl->GetNeedsLayout(); };
+    const auto needsLayout = [](const CControl& record) {
+        return record.m_wndControl && record.m_wndControl->GetNeedsLayout();
+    };
     return KXLayoutWnd::GetNeedsLayout() || std::any_of(m_aryControls.begin(), m_aryControls.end(), needsLayout);
 }
 

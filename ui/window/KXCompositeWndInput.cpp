@@ -15,8 +15,9 @@ int FindFocusedStop(const std::vector<KXWndPtr>& stops, const KXWndPtr& focus)
     auto stop = std::find(stops.begin(), stops.end(), focus);
     if (stop == stops.end())
     {
-        const auto holdsFocus = [](const KXWndPtr& candidate)
-        { return candidate->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/true); };
+        const auto holdsFocus = [](const KXWndPtr& candidate) {
+            return candidate->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/true);
+        };
         stop = std::find_if(stops.begin(), stops.end(), holdsFocus);
     }
     return stop == stops.end() ? -1 : static_cast<int>(stop - stops.begin());
@@ -36,7 +37,8 @@ bool KXCompositeWnd::RouteToControl(KXPoint point, EInteractiveModes mode, Forwa
 
 bool KXCompositeWnd::RouteButton(KXPoint point, void (KXWndEvents::*handler)(KXPoint))
 {
-    return RouteToControl(point, EInteractiveModes::Click, [handler](KXWndEvents& to, KXPoint at) { (to.*handler)(at); });
+    return RouteToControl(point, EInteractiveModes::Click,
+                          [handler](KXWndEvents& to, KXPoint at) { (to.*handler)(at); });
 }
 
 void KXCompositeWnd::OnMouseMoveInternal(KXPoint point)

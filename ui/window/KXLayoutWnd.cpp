@@ -84,7 +84,8 @@ KXSize KXLayoutWnd::GetWindowSizeForPageSize(KXSize pageSize, bool addBorders, b
 
 CLayoutHelper KXLayoutWnd::GetIdealSizeLayoutHelperFixedWidth(int width, bool bare)
 {
-    const int windowWidth = bare ? width : GetWindowSizeForPageSize({width, 0}, /*addBorders=*/true, /*scale=*/false).cx;
+    const int windowWidth =
+        bare ? width : GetWindowSizeForPageSize({width, 0}, /*addBorders=*/true, /*scale=*/false).cx;
     m_sizeIdeal.cx = std::max(m_sizeIdeal.cx, windowWidth);
 
     const int margin = bare ? 0 : GetBorderWidth();

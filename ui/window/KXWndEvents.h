@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/KXPtr.h"
 #include "core/services/KXHdc.h"
 #include "ui/window/KXWndPtr.h"
 #include "ui/window/WindowTypes.h"
@@ -9,8 +10,6 @@ class CLayoutHelper;
 class IKXImage;
 class KXMsg;
 class KXString;
-template <class T>
-class KXPtr;
 
 // One handler for each event of a window. Native windows get their events from the platform, windowless controls from
 // the composite window that hosts them. Points are in client coordinates unless named otherwise.

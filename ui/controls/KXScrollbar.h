@@ -92,9 +92,9 @@ private:
     // The part of `rect` that starts `start` pixels along it.
     KXRect GetSection(const KXRect& rect, int start, int length) const;
     long long GetLastPosition() const;
+    int ClampPosition(long long position) const;
     long long GetPositionForThumbAt(KXPoint point) const;
     KXRect PlaceThumb(const KXRect& rect) const;
-    void Repeat(unsigned timer, unsigned nextMs);
     void LayoutParent();
     void DrawButton(CGDIBuffer* buffer, const KXRect& rect, bool pressed) const;
     void DrawArrow(CGDIBuffer* buffer, const KXRect& rect, const KXString& name, int state) const;

@@ -30,7 +30,6 @@ private:
     KXTypedWndPtr<KXScrollbar> m_wndVertical;
     KXTypedWndPtr<KXScrollbar> m_wndHorizontal;
     KXTypedWndPtr<KXScrollbarStumpWnd> m_wndStump;
-    bool m_bCreated = false;
 };
 
 class KXScrollbarHelpers

@@ -28,7 +28,7 @@ public:
     NSWindow* GetHwnd() const override;
     bool IsWindow() const override { return GetHwnd() != nullptr; }
     bool IsSystem() const override { return true; }
-    KXThreadId GetThreadId() const override { return m_nThreadId; }
+    pthread_t GetThreadId() const override { return m_nThreadId; }
     int GetProcessId() const override { return m_nProcessId; }
     KXString GetSystemWindowClass() const override;
     void OnTerminate() override;
@@ -118,7 +118,7 @@ protected:
     // As it was set, even if that window has been closed since.
     NSWindow* m_hWnd = nullptr;
     bool m_bChild = false;
-    KXThreadId m_nThreadId{};
+    pthread_t m_nThreadId{};
     int m_nProcessId = 0;
 
 private:

@@ -1,0 +1,261 @@
+#include "core/files/CFileLoader.h"
+#include "core/files/CZLibHelper.h"
+#include "tests/core/files/FilesTest.h"
+#include "tests/support/HttpServer.h"
+
+#include <future>
+#include <random>
+#include <utime.h>
+
+using test::HttpRequest;
+using test::HttpResponse;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace
+{
+
+constexpr const char* kFailed = "failed";
+
+std::string Noise(size_t size)
+{
+    std::minstd_rand random;
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>('a' + random() % 26);
+    return bytes;
+}
+
+std::string Gzip(const std::string& bytes)
+{
+    return test::Output({"gzip", "-c"}, bytes);
+}
+
+class FileLoader : public FilesTest
+{
+protected:
+    template <class Answer = HttpResponse>
+    KXString Serve(Answer answer)
+    {
+        return KXString(m_Server.Serve("/" + std::to_string(m_nPaths++), answer));
+    }
+
+    std::string LoadBuffer(const KXString& source)
+    {
+        KXBuffer buffer(1);
+        if (m_Loader.LoadBuffer(source, buffer))
+            return {buffer.begin(), buffer.end()};
+        EXPECT_TRUE(buffer.IsEmpty());
+        return kFailed;
+    }
+
+    std::string LoadFile(const KXString& source, FILE_LOADER_FILE_EXISTS_MODES mode = FILE_LOADER_FILE_EXISTS_OVERWRITE)
+    {
+        KXFilename target(Path("target"));
+        if (m_Loader.LoadFile(source, target, mode))
+            return test::ReadFile(target.GetFilename().ToUTF8());
+        EXPECT_TRUE(target.IsEmpty());
+        return kFailed;
+    }
+
+    const std::string m_strContent = Noise(200'000);
+    test::HttpServer m_Server;
+    int m_nPaths = 0;
+    CFileLoader m_Loader;
+};
+
+} // namespace
+
+TEST_F(FileLoader, LoadsWholeAnswersAndFailsOnAnythingLess)
+{
+    const std::string packed = Gzip(m_strContent);
+    const std::vector<std::string> gzip = {"Content-Encoding: GZip"};
+    const std::pair<HttpResponse, bool> cases[] = {
+        {{.body = m_strContent}, true},
+        {{.body = m_strContent, .chunked = true}, true},
+        {{.headers = gzip, .body = packed}, true},
+        {test::Redirect(m_Server.Serve("/moved", {.body = m_strContent})), true},
+        {{.status = 404, .body = m_strContent}, false},
+        {{.status = 304}, false},
+        {{.body = m_strContent, .cutAfter = 100'000}, false},
+        {{.body = m_strContent, .chunked = true, .cutAfter = 100'000}, false},
+        {{.headers = gzip, .body = packed.substr(0, packed.size() / 2)}, false},
+    };
+    for (const auto& [response, loads] : cases)
+    {
+        const KXString url = Serve(response);
+        EXPECT_TRUE(LoadBuffer(url) == (loads ? m_strContent : kFailed)) << url;
+        EXPECT_TRUE(LoadFile(url) == (loads ? m_strContent : kFailed)) << url;
+        EXPECT_EQ(m_Folder.List().size(), loads ? 1u : 0u) << url;
+        unlink((m_Folder / "target").c_str());
+    }
+}
+
+TEST_F(FileLoader, KeepsToTheMaximumLength)
+{
+    const KXString file = Write("file", m_strContent);
+    const long long size = m_strContent.size();
+    for (const auto& [source, allowReader] : {std::pair{file, true},
+                                              {file, false},
+                                              {Serve({.body = m_strContent}), true},
+                                              {Serve({.body = m_strContent, .chunked = true}), true}})
+    {
+        m_Loader.SetAllowReader(allowReader);
+        m_Loader.SetMaximumLength(10, /*failWhenLonger=*/false);
+        EXPECT_EQ(LoadBuffer(source), m_strContent.substr(0, 10));
+        m_Loader.SetMaximumLength(size - 1, /*failWhenLonger=*/true);
+        EXPECT_TRUE(LoadBuffer(source) == kFailed) << source;
+        m_Loader.SetMaximumLength(size, /*failWhenLonger=*/true);
+        EXPECT_TRUE(LoadBuffer(source) == m_strContent) << source;
+        EXPECT_EQ(LoadBuffer(Path()), kFailed);
+    }
+}
+
+TEST_F(FileLoader, SendsParametersOnceAndKeepsTheAnswer)
+{
+    const KXString url = Serve({.headers = {"Content-Location: wrong", "location:   right  "}, .body = "x"});
+    m_Loader.SetDownloadParameters(nullptr, std::string("<query/>").c_str(), 8, /*copy=*/true);
+    m_Loader.AddDownloadParametersRequestHeader(L"X-Extra", L"1");
+    EXPECT_EQ(LoadBuffer(url), "x");
+    EXPECT_EQ(LoadBuffer(url), "x");
+    EXPECT_EQ(m_Loader.GetResponseHeader(L"Location"), L"right");
+    EXPECT_EQ(m_Loader.GetStatusCode(), L"200");
+
+    std::vector<std::string> seen;
+    for (const HttpRequest& request : m_Server.Requests())
+        seen.push_back(request.method + " " + request.Header("accept-encoding") + " " + request.Header("content-type") +
+                       " " + request.Header("x-extra") + " " + request.body);
+    EXPECT_THAT(seen, ElementsAre("POST gzip text/xml 1 <query/>", "GET gzip   "));
+
+    m_Loader.SetAllowInternet(false);
+    EXPECT_EQ(LoadBuffer(url), kFailed);
+    EXPECT_EQ(m_Loader.GetStatusCode(), L"");
+}
+
+TEST_F(FileLoader, NeverHarmsAFileItHasNoReasonToWrite)
+{
+    const KXString target = Write("target", "mine");
+    EXPECT_EQ(LoadFile(Path("missing")), kFailed);
+    EXPECT_EQ(LoadFile(target), "mine");
+    EXPECT_EQ(LoadFile(Write("source", "theirs"), FILE_LOADER_FILE_EXISTS_RENAME), "theirs");
+    EXPECT_EQ(Read("target"), "mine");
+    EXPECT_EQ(Read("target (1)"), "theirs");
+
+    ASSERT_EQ(symlink("/dev/full", (m_Folder / "full").c_str()), 0);
+    KXFilename full(Path("full"));
+    EXPECT_FALSE(m_Loader.LoadFile(target, full));
+}
+
+TEST_F(FileLoader, AppendsOnlyWhatReallyFollowsThePartialTarget)
+{
+    const std::string content = "0123456789";
+    const auto honours = [&](const HttpRequest& request) { return test::Ranged(request, content); };
+    const auto misplaces = [&](HttpRequest request) {
+        if (!request.Header("range").empty())
+            request.headers["range"] = "bytes=1-";
+        return test::Ranged(request, content);
+    };
+    for (const auto& [source, resumes] : {std::pair{Write("source", content), true},
+                                          {Serve(honours), true},
+                                          {Serve({.body = content}), false},
+                                          {Serve(misplaces), false}})
+    {
+        const std::pair<std::string, std::string> cases[] = {{"abcd", resumes ? "abcd456789" : content},
+                                                             {"", content},
+                                                             {"as long as", "as long as"},
+                                                             {"longer than the source", content}};
+        for (const auto& [before, after] : cases)
+        {
+            Write("target", before);
+            EXPECT_EQ(LoadFile(source, FILE_LOADER_FILE_EXISTS_RESUME), after) << source;
+        }
+    }
+}
+
+TEST_F(FileLoader, KeepsABrokenDownloadOnlyWhenAsked)
+{
+    const KXString url = Serve({.body = "0123456789", .cutAfter = 4});
+    EXPECT_EQ(LoadFile(url, FILE_LOADER_FILE_EXISTS_RESUME), kFailed);
+    EXPECT_THAT(m_Folder.List(), IsEmpty());
+    EXPECT_EQ(LoadFile(url, FILE_LOADER_FILE_EXISTS_RESUME_KEEP), kFailed);
+    EXPECT_EQ(Read("target"), "0123");
+}
+
+TEST_F(FileLoader, LoadsOnlyANewerSourceWhateverTheZone)
+{
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    const std::string stamp = "Sun, 4 Jul 2021 13:05:09 GMT";
+    const std::pair<HttpResponse, const char*> cases[] = {
+        {{.headers = {"Last-Modified: " + stamp}, .body = "new"}, "old"},
+        {{.headers = {"Last-Modified: " + stamp}, .body = "longer"}, "longer"},
+        {{.headers = {"Last-Modified: Sun, 04 Jul 2021 13:05:10 GMT"}, .body = "new"}, "new"},
+        {{.status = 500}, kFailed},
+        {{.status = 304}, "old"},
+    };
+    for (const auto& [response, result] : cases)
+    {
+        const utimbuf times = {1625403909, 1625403909};
+        utime(KXStringUTF8(Write("target", "old")), &times);
+        EXPECT_EQ(LoadFile(Serve(response), FILE_LOADER_FILE_EXISTS_IF_NEWER), result);
+        EXPECT_EQ(m_Server.Requests().back().Header("if-modified-since"), stamp);
+    }
+    EXPECT_EQ(LoadFile(L"", FILE_LOADER_FILE_EXISTS_IF_NEWER), kFailed);
+}
+
+TEST_F(FileLoader, ATokenCancelsFromAnotherThread)
+{
+    CCancelHelper token;
+    m_Loader.SetCancel(&token);
+    for (const bool silent : {true, false})
+    {
+        token.SetCancel(false);
+        const KXString url = Serve({.body = m_strContent, .cutAfter = 100, .stall = true, .silent = silent});
+        auto load = std::async(std::launch::async, [&] { return LoadFile(url); });
+        EXPECT_TRUE(test::WaitUntil([&] { return silent ? !m_Server.Requests().empty() : Exists("target"); }));
+        token.SetCancel(true);
+        EXPECT_EQ(load.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "Ended by the time-out";
+        EXPECT_EQ(load.get(), kFailed);
+        EXPECT_THAT(m_Folder.List(), IsEmpty());
+    }
+
+    EXPECT_EQ(LoadFile(Write("source")), kFailed);
+    EXPECT_TRUE(token.GetCancel());
+    m_Loader.SetCancel(nullptr);
+    m_Loader.Cancel(true);
+    EXPECT_EQ(LoadFile(Path("source")), "content");
+}
+
+TEST_F(FileLoader, HttpsIsVerifiedAndCanBeDemandedOfRedirects)
+{
+    const test::HttpsFront secure(m_Server);
+    const KXString plain(m_Server.Serve("/file", {.body = "x"}));
+    m_Server.Serve("/up", test::Redirect(secure.Url("/file")));
+    m_Server.Serve("/down", test::Redirect(plain.ToUTF8()));
+    EXPECT_EQ(LoadBuffer(KXString(secure.Url("/file"))), kFailed);
+
+    secure.Trust();
+    EXPECT_EQ(LoadBuffer(KXString(secure.Url("/down"))), "x");
+    EXPECT_EQ(m_Loader.GetLocation(), plain);
+    m_Loader.SetHttpsOnly(true);
+    EXPECT_EQ(LoadBuffer(KXString(secure.Url("/up"))), "x");
+    EXPECT_EQ(LoadBuffer(KXString(secure.Url("/down"))), kFailed);
+    EXPECT_EQ(LoadBuffer(plain), kFailed);
+    EXPECT_EQ(LoadBuffer(Write("local")), "content");
+}
+
+TEST_F(FileLoader, DecompressingChangesTheDestinationOnlyOnSuccess)
+{
+    CZLibHelper zlib;
+    const std::string packed = Gzip(m_strContent);
+    const std::string cut = packed.substr(0, packed.size() - 1);
+    const std::atomic<bool> cancel = true;
+    Write("a.tmp", "mine");
+    EXPECT_FALSE(zlib.DecompressFile(Write("a", cut), {}, nullptr));
+    EXPECT_TRUE(Read("a") == cut);
+    EXPECT_FALSE(zlib.DecompressFile(Write("a", packed), {}, &cancel));
+    EXPECT_TRUE(zlib.DecompressFile(Path("a"), {}, nullptr));
+    EXPECT_TRUE(Read("a") == m_strContent);
+    EXPECT_THAT(m_Folder.List(), ElementsAre("a", "a.tmp"));
+    EXPECT_EQ(Read("a.tmp"), "mine");
+}

@@ -1,0 +1,374 @@
+#include "core/app/COptionsHelper.h"
+#include "core/containers/KXBuffer.h"
+#include "core/files/KXFile.h"
+#include "core/files/KXFileFind.h"
+#include "core/files/KXFileSystem.h"
+#include "core/files/KXListFiles.h"
+#include "core/services/IKXReader.h"
+#include "core/services/Services.h"
+#include "tests/core/files/FilesTest.h"
+#include "tests/support/Process.h"
+
+#include <unistd.h>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace
+{
+
+constexpr const char* kHostileNames[] = {
+    "a.mp3;2",
+    "a%20b%s.mp3",
+    "What?.mp3",
+    "a*",
+    "[x]",
+    "back\\slash.mp3",
+    "-rf",
+    "it's \"$(id)\"",
+    "🎵.flac",
+    "line\r\nbreak.a;b",
+    "(Install Drive):",
+    "<XMLFN version=",
+    "c:x",
+};
+
+class FileSystem : public FilesTest
+{
+protected:
+    void Link(const std::string& to, std::string_view name) const
+    {
+        ASSERT_EQ(symlink(to.c_str(), (m_Folder / name).c_str()), 0);
+    }
+
+    std::vector<std::string> List(KXListFiles& lister) const
+    {
+        KXStringArray paths;
+        lister.GetFiles(&paths);
+        std::vector<std::string> names;
+        for (const KXString& path : paths)
+            names.push_back(path.Mid(Path().GetLength()).ToUTF8());
+        return names;
+    }
+
+    std::vector<std::string> Find(std::string_view pattern) const
+    {
+        std::vector<std::string> names;
+        KXFileFind search(Path(pattern));
+        for (KXFileInfo entry; search.Next(entry);)
+            names.push_back(entry.GetFileName().ToUTF8());
+        return names;
+    }
+
+    // Puts a script in the place of a command.
+    void FakeCommand(const std::string& name, const std::string& script)
+    {
+        test::WriteFile(m_Commands / name, "#!/bin/sh\n" + script);
+        chmod((m_Commands / name).c_str(), S_IRWXU);
+        setenv("PATH", (m_Commands.Path() + ":" + getenv("PATH")).c_str(), 1);
+    }
+
+    // A file on another volume than the test's folder.
+    KXString WriteElsewhere(std::string_view bytes)
+    {
+        m_strElsewhere = "/dev/shm/orvane-test-" + std::to_string(getpid());
+        test::WriteFile(m_strElsewhere, bytes);
+        return KXString(m_strElsewhere);
+    }
+
+    ~FileSystem() override { unlink(m_strElsewhere.c_str()); }
+
+    test::TempFolder m_Commands;
+    std::string m_strElsewhere;
+};
+
+} // namespace
+
+TEST_F(FileSystem, CreationModesDecideAboutExistingFiles)
+{
+    constexpr long long kRefused = -1;
+    const struct
+    {
+        KXFile::CreationModes mode;
+        long long lengthOfExisting;
+        bool creates;
+    } cases[] = {{KXFile::CreateAlways, 0, true},
+                 {KXFile::CreateNew, kRefused, true},
+                 {KXFile::OpenAlways, 3, true},
+                 {KXFile::OpenExisting, 3, false},
+                 {KXFile::TruncateExisting, 0, false}};
+    for (const auto& [mode, length, creates] : cases)
+    {
+        for (const unsigned share : {KXFile::ShareNone, KXFile::ShareWrite})
+        {
+            KXFile file(Write("a", "abc"), KXFile::AccessWrite, share, mode);
+            EXPECT_EQ(file.Open() ? file.GetLength() : kRefused, length) << mode;
+            ASSERT_TRUE(KXFileSystem::DeleteFile(Path("a")));
+            EXPECT_EQ(file.Open(), creates) << mode;
+        }
+    }
+}
+
+TEST_F(FileSystem, FileReadsWritesAndSeeks)
+{
+    KXFile file(Path("a"), KXFile::AccessReadWrite, KXFile::ShareNone, KXFile::CreateNew);
+    EXPECT_EQ(file.GetLength(), -1);
+    EXPECT_FALSE(file.Write("", 0));
+    ASSERT_TRUE(file.Open() && file.Write("0123456789", 10) && file.Write("", 0));
+    EXPECT_EQ(file.SetPosition(-2, KXFile::SeekEnd), 8);
+    EXPECT_EQ(file.SetPosition(-1, KXFile::SeekCurrent), 7);
+    EXPECT_EQ(file.SetPosition(5, 9), 5);
+    char bytes[8] = {};
+    unsigned count = 0;
+    EXPECT_TRUE(file.Read(bytes, 7, count));
+    EXPECT_EQ(std::string(bytes, count), "56789");
+    EXPECT_TRUE(file.Close() && file.Close());
+    EXPECT_EQ(file.GetPosition(), -1);
+    EXPECT_EQ(file.GetLength(), 10);
+
+    ASSERT_TRUE(file.Open(L"/dev/full", KXFile::AccessWrite, KXFile::ShareWrite, KXFile::TruncateExisting));
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST_F(FileSystem, ARefusedLockLeavesTheOtherWritersFileWhole)
+{
+    KXFile file(Write("a"), KXFile::AccessWrite, KXFile::ShareRead, KXFile::CreateAlways);
+    test::Process holder({"python3", "-c",
+                          "import fcntl, signal, sys; f = open(sys.argv[1], 'a'); fcntl.lockf(f, fcntl.LOCK_EX); "
+                          "print('held', flush=True); signal.pause()",
+                          m_Folder / "a"});
+    ASSERT_TRUE(test::WaitUntil([&] { return !holder.Output().empty(); }));
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(Read("a"), "content");
+    EXPECT_TRUE(file.Open(Path("a"), KXFile::AccessWrite, KXFile::ShareWrite, KXFile::OpenExisting));
+}
+
+TEST_F(FileSystem, HostileNamesReachTheRightFile)
+{
+    ASSERT_EQ(chdir(m_Folder.Path().c_str()), 0);
+    for (const std::string name : kHostileNames)
+    {
+        for (const KXString& path : {Path(name), KXString(name)})
+        {
+            SCOPED_TRACE(path.ToUTF8());
+            const KXFilename file = KXFilename::FromLiteral(path);
+            ASSERT_TRUE(KXBuffer::s_ToFile(file, reinterpret_cast<const unsigned char*>("abc"), 3));
+            ASSERT_THAT(m_Folder.List(), ElementsAre(name));
+            EXPECT_THAT(Find(""), ElementsAre(name));
+            EXPECT_EQ(KXFileSystem::FileSize(file.GetFilenameWithProperties()), 3);
+            KXBuffer loaded;
+            EXPECT_TRUE(loaded.FromFile(file));
+
+            ASSERT_TRUE(CopyFile(path, Path("copy"), /*failIfExists=*/true));
+            EXPECT_FALSE(CopyFile(Path("copy"), path, /*failIfExists=*/true));
+            EXPECT_TRUE(KXFileSystem::SafeReplaceFile(path, Write("copy", "new"), 1, true, false));
+            EXPECT_EQ(Read(name), "new");
+            EXPECT_TRUE(KXFileSystem::DeleteFile(path));
+
+            EXPECT_TRUE(KXFileSystem::CreateDirectory(path) && MoveFile(path, L"moved") && MoveFile(L"moved", path));
+            EXPECT_TRUE(RemoveDirectory(path));
+            ASSERT_THAT(m_Folder.List(), IsEmpty());
+        }
+    }
+}
+
+TEST_F(FileSystem, OnlyAStarInTheNameIsAWildcard)
+{
+    for (const char* name : {"a[1].mp3", "a1.mp3", ".hidden", "b*/own", "bb/other"})
+        Write(name);
+    EXPECT_THAT(Find("a[1].mp3"), ElementsAre("a[1].mp3"));
+    EXPECT_THAT(Find("a?.mp3"), IsEmpty());
+    EXPECT_THAT(Find("a*.mp3"), ElementsAre("a1.mp3", "a[1].mp3"));
+    EXPECT_THAT(Find("b*/*"), ElementsAre("own"));
+    EXPECT_THAT(Find(""), ElementsAre("a1.mp3", "a[1].mp3", "b*", "bb"));
+    EXPECT_TRUE(KXFileFind(Path("nothing*")).GetIsOpen());
+    EXPECT_FALSE(KXFileFind(Path("missing/*")).GetIsOpen());
+}
+
+TEST_F(FileSystem, ListsDepthFirstAroundLoopsAndDanglingLinks)
+{
+    for (const char* name : {"a.MP3", "c.flac", "mp3", "sub/b.mp3", "z.mp3"})
+        Write(name, "12");
+    Link("nowhere", "dangling.mp3");
+    Link("..", "sub/up");
+
+    KXListFiles files(Path(), L"mp3", /*recursive=*/true);
+    EXPECT_THAT(List(files), ElementsAre("a.MP3", "mp3", "sub/b.mp3", "z.mp3"));
+    Write("late.mp3");
+    EXPECT_EQ(List(files).size(), 4u);
+    EXPECT_EQ(files.GetTotalSize(), 8);
+
+    files.SetDirectory(Path(), /*clearResults=*/true);
+    files.SetListFiles(false);
+    files.SetListDirectories(true);
+    EXPECT_THAT(List(files), ElementsAre("sub/", "sub/up/"));
+
+    const std::atomic<bool> cancel = true;
+    files.SetDirectory(Path(), /*clearResults=*/true);
+    files.SetCancelFlag(&cancel);
+    EXPECT_THAT(List(files), IsEmpty());
+}
+
+TEST_F(FileSystem, MakesDirectoryTrees)
+{
+    EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(Path("a*//b\\c/d"), /*checkWritable=*/true));
+    EXPECT_TRUE(Exists("a*/b\\c/d"));
+    EXPECT_THAT(Find("a*/b\\c/d/"), IsEmpty());
+    EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(Write("file") + L"/below"));
+    EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(L"/proc", /*checkWritable=*/true));
+
+    ASSERT_EQ(chdir(m_Folder.Path().c_str()), 0);
+    EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"relative/x"));
+    EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(L"relative/x", /*checkWritable=*/true));
+    EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"~/made"));
+    EXPECT_TRUE(test::Exists(getenv("HOME") + std::string("/made")));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("a*", "file"));
+}
+
+TEST_F(FileSystem, GuardsSystemFoldersInEverySpelling)
+{
+    Link("/", "root");
+    for (const KXString& path :
+         {KXString(L"/"), KXString(L"//"), KXString(L"///"), KXString(L"/tmp/.."), KXString(L"/./missing/../"),
+          Path("root/."), Path("root/tmp/../"), KXString(L"/u/library//"), KXString(L"/u/Orvane/../Library"),
+          KXString(L"/u/Orvane/application support/x/..")})
+        EXPECT_TRUE(KXFileSystem::GetIsProtectedDirectory(path)) << path;
+    for (const wchar_t* path : {L"/u/orvane/Library", L"/u/Library/x", L"/tmp/x"})
+        EXPECT_FALSE(KXFileSystem::GetIsProtectedDirectory(path)) << KXString(path);
+
+    Write("Application Support/kept");
+    EXPECT_FALSE(KXFileSystem::DeleteDirectoryTree(Path("Application Support/.")));
+    EXPECT_TRUE(Exists("Application Support/kept"));
+}
+
+TEST_F(FileSystem, DeletesATreeAndNothingBesideIt)
+{
+    for (const char* name : {"ab/precious", "a*/.hidden/x", "a*/sub/not UTF-8 \xe9"})
+        Write(name);
+    for (const std::string name : kHostileNames)
+        Write("a*/" + name);
+    Link(m_Folder / "ab", "a*/link");
+    Link(m_Folder / "ab", "a*/sub/link");
+    Link(m_Folder / "ab", "top");
+
+    for (const char* name : {"a*", "top/", "missing", "missing/too"})
+        EXPECT_TRUE(KXFileSystem::DeleteDirectoryTree(Path(name))) << name;
+    EXPECT_THAT(m_Folder.List(), ElementsAre("ab"));
+    EXPECT_TRUE(Exists("ab/precious"));
+    EXPECT_FALSE(KXFileSystem::DeleteDirectoryTree(L"/proc/self/fdinfo"));
+}
+
+TEST_F(FileSystem, KeepsChosenFilesOfTheTopFolder)
+{
+    for (const char* name : {"settings.BIN", "Named.txt", "other.txt", "bin", ".hidden", "sub.bin/settings.bin"})
+        Write(name);
+    KXStringArray extensions = {L"bin"};
+    KXStringUniqueList<KXString, false> names;
+    names.Add(L"named.TXT");
+    EXPECT_TRUE(KXFileSystem::DeleteDirectoryTree(Path(), &extensions, &names));
+    EXPECT_THAT(m_Folder.List(), ElementsAre(".hidden", "Named.txt", "settings.BIN"));
+}
+
+TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)
+{
+    const KXString song = Write("Song.m4a", "old");
+    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(song, Path("missing"), 0, true, false));
+    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(song, Write("empty", ""), 1, true, false));
+    EXPECT_EQ(Read("Song.m4a"), "old");
+    Write("folder/x");
+    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(Path("folder"), Write("new"), 1, false, false));
+    EXPECT_TRUE(KXFileSystem::SafeReplaceFile(Path("fresh"), Path("new"), 1, false, false));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a", "folder", "fresh"));
+}
+
+TEST_F(FileSystem, SafeReplaceAcrossVolumesSurvivesAKilledMove)
+{
+    const KXString song = Write("Song.m4a", "old");
+    Write("Song (1).m4a/x");
+    ASSERT_TRUE(KXFileSystem::SafeReplaceFile(song, WriteElsewhere("new"), 1, true, false));
+    EXPECT_EQ(Read("Song.m4a"), "new");
+
+    FakeCommand("mv", "printf half > \"$4\"; kill -KILL $$");
+    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(song, WriteElsewhere("newer"), 1, true, false));
+    EXPECT_EQ(Read("Song.m4a"), "new");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Song (1).m4a", "Song.m4a"));
+}
+
+TEST_F(FileSystem, AnyEntryTakesAName)
+{
+    Write("Song.M4A");
+    Write("Song (1).m4a/x");
+    Link("nowhere", "Song (2).m4a");
+    for (const auto& [wanted, given] :
+         {std::pair{"free.MP3;1", "free.MP3;1"}, {"Song.M4A", "Song (3).m4a"}, {"Song.M4A;2", "Song (3).m4a"}})
+    {
+        KXString name = Path(wanted);
+        KXFileSystem::MakeUniqueFilename(name);
+        EXPECT_EQ(name, Path(given));
+    }
+
+    const KXString first = KXFileSystem::GetTemporaryFilename(L"Lame", L"tmp");
+    EXPECT_TRUE(first.BeginsWith(KXFileSystem::GetDirectoryTempKX() + L"Lame - ")) << first;
+    test::WriteFile(first.ToUTF8(), "");
+    EXPECT_EQ(KXFileSystem::GetTemporaryFilename(L"Lame", L"tmp"), first.Left(first.GetLength() - 4) + L" (1).tmp");
+}
+
+TEST_F(FileSystem, TemporaryFolderFollowsAUsableSetting)
+{
+    constexpr const wchar_t* kSetting = L"File Location - Temp Location";
+    const KXString standard = KXFileSystem::GetDirectoryAppdataKX() + L"Temp/";
+    COptionsHelper settings(L"Properties");
+    const struct
+    {
+        KXString setting, folder;
+        bool kept;
+    } cases[] = {{Path("é"), Path("é/Orvane/"), true}, {L"C:\\Temp", standard, true}, {Write("file"), standard, false}};
+    for (const auto& [setting, folder, kept] : cases)
+    {
+        settings.Set(kSetting, setting);
+        EXPECT_EQ(KXFileSystem::GetDirectoryTempKX(/*useSetting=*/false), standard);
+        EXPECT_EQ(KXFileSystem::GetDirectoryTempKX(), folder);
+        EXPECT_TRUE(test::Exists(folder.ToUTF8()));
+        EXPECT_EQ(settings.Get(kSetting, KXString()), kept ? setting : KXString());
+    }
+    EXPECT_EQ(KXFileInfo(standard).GetStatus().st_mode & ACCESSPERMS, unsigned{S_IRWXU});
+}
+
+TEST_F(FileSystem, TellsSizes)
+{
+    const std::pair<long long, const wchar_t*> sizes[] = {
+        {0, L"0 bytes"},     {1023, L"1023 bytes"}, {1536, L"1.5 KB"}, {1996, L"1.9 KB"},    {2016, L"2 KB"},
+        {102400, L"100 KB"}, {1048575, L"1024 KB"}, {-2048, L"-2 KB"}, {1LL << 40, L"1 TB"}, {LLONG_MIN, L"-8192 PB"},
+    };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(KXFileSystem::FileSizeToReadableFileSize(bytes), text);
+
+    unsigned long long available = 0, total = 0, free = 0;
+    bool readOnly = true;
+    EXPECT_TRUE(KXFileSystem::GetDriveStatistics(Path(), available, total, free, readOnly));
+    EXPECT_TRUE(0 < available && available <= free && free <= total && !readOnly);
+    EXPECT_FALSE(KXFileSystem::GetDriveFreeSpace(Path("missing"), free));
+    EXPECT_EQ(free, 0u);
+}
+
+TEST_F(FileSystem, BuffersGoToFilesAndComeFromStreams)
+{
+    KXBuffer buffer;
+    EXPECT_FALSE(buffer.ToFile(Path("new/empty")));
+    EXPECT_EQ(Read("new/empty"), "");
+    buffer.FromBuffer("0123456789", 10);
+    EXPECT_TRUE(buffer.ToFile(L'/' + Path("a"), 8));
+    EXPECT_FALSE(buffer.ToFile(L"/dev/full"));
+
+    const KXReaderPtr reader(CreateGenericReader(Path("a")));
+    EXPECT_FALSE(buffer.FromReader(reader.get()));
+    ASSERT_TRUE(reader->Open());
+    for (const auto& [count, bytes] :
+         {std::pair<int64_t, const char*>{3, "234"}, {-1, "234567"}, {(1LL << 32) + 1, "234567"}})
+    {
+        reader->Seek(2, IKXReader::SeekBegin);
+        EXPECT_TRUE(buffer.FromReader(reader.get(), count));
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), bytes);
+    }
+}

@@ -1,0 +1,127 @@
+// The plug-in's boundary. No exception gets past these functions.
+
+#include "core/app/COptionsHelper.h"
+#include "core/app/KXApp.h"
+#include "core/files/KXFileSystem.h"
+#include "core/services/IKXProductInfo.h"
+#include "core/services/Services.h"
+#include "encoders/AIFFEncoder.h"
+#include "encoders/CFlacEncoder.h"
+#include "encoders/CWavEncoder.h"
+
+namespace
+{
+
+class KXEncoderApp : public KXDllApp
+{};
+
+// This file is linked first, so the application object is the first static object to be built.
+KXEncoderApp theApp;
+
+// The work's result, or zero when it throws.
+template <class Work>
+auto Contained(Work work) -> decltype(work())
+{
+    try
+    {
+        return work();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+[[maybe_unused]] bool GetHasFeature(PRODUCT_FEATURES feature)
+{
+    IKXProductInfo* product = GetProductInfo();
+    return product && product->GetFeature(feature);
+}
+
+IKXEncoder* NewEncoder(int index, IKXEncoderCallback* callback)
+{
+    switch (index)
+    {
+    case ENCODER_INDEX_WAV:
+        return new CWavEncoder(callback);
+    case ENCODER_INDEX_FLAC:
+        return new CFlacEncoder(callback);
+    case ENCODER_INDEX_AIFF:
+        return new AIFFEncoder(callback);
+    default:
+        return nullptr;
+    }
+}
+
+KXString GetInfo(IKXEncoder& encoder, const wchar_t* key)
+{
+    KXString text;
+    text.FromBSTR(encoder.GetInfo(key), /*free=*/true);
+    return text;
+}
+
+void WriteRegistration(const KXString& name, int index, const KXString& extension)
+{
+    using namespace EncoderRegistration;
+
+    COptionsHelper key(GetKey(name), /*allUsers=*/true);
+    key.DeleteAll();
+    key.Set(kInterfaceVersion, kEncoderInterfaceVersion);
+    key.Set(L"Company", ORVANE_COMPANY);
+    key.Set(kPath, KXFileSystem::GetFilenameInstance());
+    key.Set(kIndex, index);
+    key.Set(L"Version", ORVANE_VERSION);
+    key.Set(L"Ext", extension);
+    key.Set(L"URL", ORVANE_URL);
+    key.Set(L"Copyright", ORVANE_COPYRIGHT);
+    key.Set(kDescription, L"Orvane main encoder plug-ins.");
+}
+
+void DeleteRegistration(const KXString& name)
+{
+    for (const bool allUsers : {true, false})
+        COptionsHelper(EncoderRegistration::kRootKey, allUsers).DeleteChild(name);
+}
+
+int Register(bool add)
+{
+    for (int index = 0; index < ENCODER_INDEX_COUNT; ++index)
+    {
+        const std::unique_ptr<IKXEncoder> encoder(NewEncoder(index, nullptr));
+        const KXString name = encoder ? GetInfo(*encoder, EncoderInfo::kDisplayName) : KXString();
+        if (name.IsEmpty())
+            continue;
+        if (add)
+            WriteRegistration(name, index, GetInfo(*encoder, EncoderInfo::kExtension));
+        else
+            DeleteRegistration(name);
+    }
+    return 0;
+}
+
+} // namespace
+
+KX_EXPORT int Attach(HINSTANCE instance)
+{
+    return Contained([&] { return theApp.DllMain(instance, DLL_PROCESS_ATTACH, nullptr); });
+}
+
+KX_EXPORT int Detach()
+{
+    return Contained([] { return theApp.DllMain({}, DLL_PROCESS_DETACH, nullptr); });
+}
+
+KX_EXPORT IKXEncoder* CreateEncoder(int index, IKXEncoderCallback* callback)
+{
+    return Contained([&] { return NewEncoder(index, callback); });
+}
+
+KX_EXPORT int DllRegisterServer()
+{
+    return Contained([] { return Register(/*add=*/true); });
+}
+
+KX_EXPORT int DllUnregisterServer()
+{
+    return Contained([] { return Register(/*add=*/false); });
+}

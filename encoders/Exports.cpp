@@ -6,6 +6,8 @@
 #include "core/services/IKXProductInfo.h"
 #include "core/services/Services.h"
 #include "encoders/AIFFEncoder.h"
+#include "encoders/CApeEncoder.h"
+#include "encoders/CDSDEncoderPlugin.h"
 #include "encoders/CFlacEncoder.h"
 #include "encoders/CWavEncoder.h"
 
@@ -32,7 +34,7 @@ auto Contained(Work work) -> decltype(work())
     }
 }
 
-[[maybe_unused]] bool GetHasFeature(PRODUCT_FEATURES feature)
+bool GetHasFeature(PRODUCT_FEATURES feature)
 {
     IKXProductInfo* product = GetProductInfo();
     return product && product->GetFeature(feature);
@@ -42,12 +44,16 @@ IKXEncoder* NewEncoder(int index, IKXEncoderCallback* callback)
 {
     switch (index)
     {
+    case ENCODER_INDEX_APE:
+        return GetHasFeature(PRODUCT_FEATURE_APE_ENCODER) ? new CApeEncoder(callback) : nullptr;
     case ENCODER_INDEX_WAV:
         return new CWavEncoder(callback);
     case ENCODER_INDEX_FLAC:
         return new CFlacEncoder(callback);
     case ENCODER_INDEX_AIFF:
         return new AIFFEncoder(callback);
+    case ENCODER_INDEX_DSD:
+        return GetHasFeature(PRODUCT_FEATURE_DSD_ENCODER) ? new CDSDEncoderPlugin(callback) : nullptr;
     default:
         return nullptr;
     }

@@ -14,6 +14,7 @@
 #include "host/tools/SettingsStore.h"
 #include "host/tools/StringHelper.h"
 #include "host/tools/ZLib.h"
+#include "host/tools/skin/KXSkinning.h"
 
 #include <utility>
 
@@ -40,6 +41,8 @@ struct Services
     MainThreadMessageManager messages;
     DateTimeHelper dateTime;
     FileSystemManager fileSystem;
+    KXSkinning skinning;
+    KXSmallIconHelper smallIcons;
     MessageBoxHelper messageBoxes;
     std::vector<NSWindow*> nativeWindows;
 };
@@ -78,11 +81,11 @@ public:
     IStringHelper* GetStringHelper(bool) override { return &m_pServices->strings; }
     IGlobalLockManager* GetGlobalLockManager(bool) override { return &m_pServices->locks; }
     IKXTranslator* GetTranslator(bool) override { return &m_pServices->translator; }
-    IKXSkinning* GetSkinning(bool) override { return nullptr; }
+    IKXSkinning* GetSkinning(bool) override { return &m_pServices->skinning; }
     IKXProductInfo* GetProductInfo(bool) override { return &m_pServices->productInfo; }
     ILogManager* GetLogManager(bool) override { return &m_pServices->log; }
     IKXMessageBoxHelper* GetMessageBoxHelper(bool) override { return &m_pServices->messageBoxes; }
-    IKXSmallIconHelper* GetSmallIconHelper(bool) override { return nullptr; }
+    IKXSmallIconHelper* GetSmallIconHelper(bool) override { return &m_pServices->smallIcons; }
     IMainThreadMessageManager* GetMainThreadMessageManager(bool) override { return &m_pServices->messages; }
     IKXDateTimeHelper* GetDateTimeHelper(bool) override { return &m_pServices->dateTime; }
     IKXFileSystemManager* GetFileSystemManager(bool) override { return &m_pServices->fileSystem; }

@@ -2,6 +2,7 @@
 
 #include "core/app/COptionsHelper.h"
 #include "host/tools/Folders.h"
+#include "host/tools/skin/Palette.h"
 
 KXXString ProductInfo::GetApplicationDataFolder()
 {
@@ -23,7 +24,7 @@ KXXString ProductInfo::GetDependencyURL(const wchar_t* package, const wchar_t* v
     return KXXString(address);
 }
 
-uint32_t ProductInfo::GetColor(VQ_COLORS, const wchar_t*)
+uint32_t ProductInfo::GetColor(VQ_COLORS color, const wchar_t*)
 {
-    return 0;
+    return GetProductColor(color);
 }

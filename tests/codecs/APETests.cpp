@@ -2,11 +2,10 @@
 #include "codecs/ape/APECompress.h"
 #include "codecs/ape/FileWriter.h"
 #include "tests/codecs/Signals.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace APE;
 using namespace test;
@@ -146,18 +145,11 @@ TEST_F(APEFile, AWriteFailureAtAnyPointIsReported)
     ASSERT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::Ok);
     const size_t size = ReadFile(m_strPath).size();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit usual;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
     for (const size_t room : {size_t{50}, size / 2, size - 100, size - 1})
     {
-        const rlimit limited{room, usual.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-        const Status status = Compress(pcm, kStereo, kLevelFast, 0);
-        const Status again = m_pCompressor->Finish();
-        setrlimit(RLIMIT_FSIZE, &usual);
-        EXPECT_EQ(status, Status::WriteFailed) << room;
-        EXPECT_EQ(again, Status::WriteFailed) << room;
+        const FileSizeLimit limit(room);
+        EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::WriteFailed) << room;
+        EXPECT_EQ(m_pCompressor->Finish(), Status::WriteFailed) << room;
     }
 
     m_strPath = m_Folder / "missing/out.ape";

@@ -1,0 +1,115 @@
+#include "bench/PlainModulator.h"
+#include "encoders/writers/CDSDEncoder.h"
+#include "tests/support/Host.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr uint32_t kSeed = 0xC0FFEE;
+
+std::vector<double> MakeSamples(size_t count, double amplitude)
+{
+    std::vector<double> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = amplitude * std::sin(static_cast<double>(i * i) / 50000);
+    return samples;
+}
+
+CAudioFormat MakeFormat(uint32_t rate, int channels = 2)
+{
+    CAudioFormat format;
+    format.SetFormatWithLayout(16, rate, channels, 0, /*extensible=*/false, GUID_NULL, /*setChannels=*/true);
+    return format;
+}
+
+class DSDConverter : public testing::Test
+{
+protected:
+    test::Host m_Host;
+    CDSDEncoder m_Encoder;
+};
+
+} // namespace
+
+TEST(DSDModulator, GivesThePlainRecursionsBytesFromCallToCall)
+{
+    const std::pair<size_t, double> calls[] = {{50, 0.0}, {2001, 0.5}, {1, 0.3}, {300, 1.5}, {777, 0.1}};
+    for (const size_t channels : {1, 2, 5})
+    {
+        for (const int ratio : {8, 16, 32, 64})
+        {
+            PlainModulator plain(channels, ratio, kSeed);
+            std::vector<DSDChannelState> states(channels);
+            KXRandom random(kSeed);
+            for (const auto& [frames, amplitude] : calls)
+            {
+                const std::vector<double> samples = MakeSamples(frames * channels, amplitude);
+                std::vector<uint8_t> bytes(samples.size() * ratio / 8);
+                ModulateDSD(samples, ratio, states, random, bytes.data());
+                ASSERT_TRUE(bytes == plain.Modulate(samples)) << channels << " " << ratio << " " << frames;
+            }
+            EXPECT_EQ(states.back().error, plain.m_aryChannels.back().error);
+        }
+    }
+}
+
+TEST_F(DSDConverter, ChoosesTheIntermediateRate)
+{
+    const struct
+    {
+        uint32_t input;
+        int dsd;
+        uint32_t intermediate;
+    } cases[] = {{44100, kDSD64Rate, 352800},   {705600, kDSD64Rate, 352800},    {705600, kDSD128Rate, 705600},
+                 {705600, kDSD256Rate, 352800}, {1411200, kDSD256Rate, 1411200}, {2822400, kDSD512Rate, 2822400},
+                 {48000, kDSD512Rate, 352800}};
+    for (const auto& [input, dsd, intermediate] : cases)
+    {
+        CDSDEncoder encoder;
+        ASSERT_TRUE(encoder.Initialize(MakeFormat(input), dsd, /*packedOutput=*/false));
+        EXPECT_EQ(encoder.m_IntermediateFormat.nSamplesPerSec, intermediate);
+        EXPECT_EQ(encoder.m_DSDFormat.nAvgBytesPerSec, 2u * dsd / 8);
+        EXPECT_TRUE(encoder.m_DSDFormat.SubFormat == CDSDEncoder::kDSDSubformat);
+        EXPECT_EQ(encoder.m_PackedFormat.wFormatTag, 0);
+
+        ASSERT_TRUE(encoder.Encode(static_cast<int>(input / 100), /*last=*/true));
+        EXPECT_EQ(encoder.m_bufDSD.GetSize(), 2 * dsd / 8 / 100) << input << " " << dsd;
+    }
+}
+
+TEST_F(DSDConverter, RefusesOtherRatesAndEmptyFormats)
+{
+    for (const int rate : {0, kDSD64Rate / 2, 64 * 48000})
+        EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(48000), rate, /*packedOutput=*/false));
+    EXPECT_EQ(m_Encoder.m_InputFormat.nSamplesPerSec, 44100u);
+    EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(0), kDSD64Rate, /*packedOutput=*/false));
+    EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(44100, 0), kDSD64Rate, /*packedOutput=*/false));
+    EXPECT_FALSE(m_Encoder.Encode(0, /*last=*/true));
+}
+
+TEST_F(DSDConverter, PacksPairsOfBytesAndKeepsAnOddFrameWaiting)
+{
+    ASSERT_TRUE(m_Encoder.Initialize(MakeFormat(44100), kDSD64Rate, /*packedOutput=*/true));
+    EXPECT_EQ(m_Encoder.m_PackedFormat.nSamplesPerSec, kDSD64Rate / 16u);
+    m_Encoder.m_Random = KXRandom(kSeed);
+
+    std::vector<double> samples = MakeSamples(2 * 102, 1.0);
+    for (const auto& [first, frames, packedFrames] : {std::tuple{0, 1, 0}, {1, 100, 50}, {101, 1, 51}})
+    {
+        m_Encoder.Insert(&samples[2 * first], frames);
+        ASSERT_TRUE(m_Encoder.Encode(0, /*last=*/false));
+        ASSERT_EQ(m_Encoder.m_bufPacked.GetSize(), packedFrames * m_Encoder.m_PackedFormat.nBlockAlign);
+        EXPECT_TRUE(m_Encoder.m_bufDSD.IsEmpty());
+    }
+
+    const std::vector<uint8_t> bytes = PlainModulator(2, 8, kSeed).Modulate(MakeSamples(2 * 100, 0.5));
+    const auto* packed = reinterpret_cast<const double*>(m_Encoder.m_bufPacked.GetData());
+    for (size_t i = 0; i < bytes.size() / 2; ++i)
+    {
+        const size_t first = i / 2 * 4 + i % 2;
+        ASSERT_EQ(packed[i], std::ldexp(bytes[first] * 256 + bytes[first + 2], -23)) << i;
+    }
+}

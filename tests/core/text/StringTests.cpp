@@ -1,7 +1,9 @@
 #include "core/containers/KXStringArray.h"
+#include "core/services/IStringHelper.h"
 #include "core/text/KXDllString.h"
 #include "core/text/KXHash.h"
 #include "core/text/KXStringGlobals.h"
+#include "tests/support/Host.h"
 
 #include <gmock/gmock.h>
 #include <thread>
@@ -234,8 +236,8 @@ TEST(StringEditing, FixesLineBreaksAndCountsNames)
         {L"Song(2)", L"Song(3)"},         {L"Song (9999)", L"Song (10000)"},
         {L"Song (07)", L"Song (07) (1)"}, {L"Song (10000)", L"Song (10000) (1)"},
         {L"(5)", L"(5) (1)"},             {L"100%d ()", L"100%d () (1)"}};
-    for (const auto& [before, after] : steps)
-        EXPECT_EQ(AFTER(before, IncrementString()), after);
+    for (const auto& step : steps)
+        EXPECT_EQ(AFTER(step.first, IncrementString()), step.second);
     EXPECT_EQ(AFTER(L"Song (3)", IncrementString(true)), L"Song (1)");
     EXPECT_EQ(AFTER(L"Song (1)", IncrementString(true)), L"Song (2)");
 }
@@ -303,6 +305,22 @@ TEST(StringSearching, MindsCaseWithoutTheHost)
 {
     EXPECT_EQ(KXString(L"abc").FindNoCase(L"b"), -1);
     EXPECT_EQ(AFTER(L"aAa", ReplaceNoCase(L"A", L"b")), L"aba");
+}
+
+TEST(StringSearching, IgnoresCaseThroughTheHost)
+{
+    const test::Host host;
+    const KXString text = L"x<B>\u00C9t\u00E9</b><b>";
+    EXPECT_EQ(text.FindNoCase(L"<b>", 2), 11);
+    EXPECT_EQ(text.FindNoCase(L"\u00E9T", 0, true), 6);
+    EXPECT_EQ(text.GetSubAppearanceCount(L"b>", false), 3);
+    EXPECT_EQ(text.GetSpan(L"<b>", L"</B>", false), L"\u00C9t\u00E9");
+    EXPECT_EQ(AFTER(L"aAa", ReplaceNoCase(L"A", L"b", 2)), L"bba");
+
+    KXStringArray strings{L"b", L"xFOOx", L"a", L"C"};
+    EXPECT_EQ(strings.FindString(L"Foo", false, false), 1);
+    strings.SortAscending(IStringHelper::COMPARE_NO_CASE);
+    EXPECT_EQ(strings.GetList(L' '), L"a b C xFOOx");
 }
 
 TEST(StringSearching, FindsSpans)

@@ -9,12 +9,6 @@
 class KXStringGlobals final : public IKXStringManager
 {
 public:
-    // Creates the manager while the module loads.
-    struct Loader
-    {
-        Loader() { Get(); }
-    };
-
     // Made on first use and never destroyed, so strings work in static constructors and destructors.
     static KXStringGlobals& Get();
 

@@ -21,7 +21,7 @@ bool CDSDEncoder::Initialize(const CAudioFormat& input, int dsdRate, bool packed
     if (dsdRate != kDSD64Rate && dsdRate != kDSD128Rate && dsdRate != kDSD256Rate && dsdRate != kDSD512Rate)
         return false;
     SetFormats(input, dsdRate, packedOutput);
-    m_aryChannelStates.assign(input.nChannels, {});
+    m_pChannelStates = std::make_unique<DSDChannelState[]>(input.nChannels);
 
     m_bHealthy = false;
     m_pInputProcessor.Assign(CreateKXAudioPlayerInputProcessor(IKXAudioPlayerInputProcessor::kGainType, nullptr));
@@ -93,7 +93,7 @@ bool CDSDEncoder::Modulate()
     if (!output)
         return false;
     const std::span input(reinterpret_cast<const double*>(m_bufIntermediate.GetData()), samples);
-    ModulateDSD(input, m_nRatio, m_aryChannelStates, m_Random, output);
+    ModulateDSD(input, m_nRatio, {m_pChannelStates.get(), m_InputFormat.nChannels}, m_Random, output);
     m_bufIntermediate.RemoveLeft(frames * m_IntermediateFormat.nBlockAlign);
     return true;
 }

@@ -7,7 +7,7 @@
 #include "core/services/IKXPlayer.h"
 #include "encoders/writers/DSDModulator.h"
 
-#include <vector>
+#include <memory>
 
 constexpr int kDSD64Rate = 64 * 44100;
 constexpr int kDSD128Rate = 2 * kDSD64Rate;
@@ -59,7 +59,7 @@ private:
     KXBuffer m_bufInput;
     KXBuffer m_bufIntermediate;
     int m_nRatio = 0; // DSD bits per intermediate sample.
-    std::vector<DSDChannelState> m_aryChannelStates;
+    std::unique_ptr<DSDChannelState[]> m_pChannelStates;
     KXPtr<IKXAudioPlayerInputProcessor> m_pInputProcessor;
     KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;
     bool m_bHealthy = false;

@@ -144,7 +144,7 @@ HttpServer::~HttpServer()
     close(m_nListener);
 }
 
-std::string HttpServer::Serve(const std::string& path, Handler handler)
+std::string HttpServer::Add(const std::string& path, Handler handler)
 {
     const std::lock_guard lock(m_Mutex);
     m_mapHandlers[path] = std::move(handler);

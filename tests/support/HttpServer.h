@@ -2,6 +2,7 @@
 
 #include "tests/support/Process.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,7 +53,11 @@ public:
     ~HttpServer();
 
     // Both give the path's address. A handler runs on the thread of its connection.
-    std::string Serve(const std::string& path, Handler handler);
+    template <std::invocable<const HttpRequest&> Function>
+    std::string Serve(const std::string& path, Function handler)
+    {
+        return Add(path, std::move(handler));
+    }
     std::string Serve(const std::string& path, HttpResponse response);
 
     int Port() const { return m_nPort; }
@@ -60,6 +65,7 @@ public:
     std::vector<HttpRequest> Requests() const;
 
 private:
+    std::string Add(const std::string& path, Handler handler);
     void Accept();
     void Answer(int connection);
 

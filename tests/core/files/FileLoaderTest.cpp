@@ -1,5 +1,7 @@
 #include "core/files/CFileLoader.h"
 #include "core/files/CZLibHelper.h"
+#include "core/services/CKXSharedToolsHelper.h"
+#include "core/services/IKXTools.h"
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/HttpServer.h"
 
@@ -30,6 +32,69 @@ std::string Gzip(const std::string& bytes)
 {
     return test::Output({"gzip", "-c"}, bytes);
 }
+
+// Stands in for the tools library while it lives: it records wait messages, and can press their cancel button.
+class WaitMessages : public IKXTools, public IKXMessageBoxHelper
+{
+public:
+    WaitMessages() { g_KXSharedToolsHelper.SetOwnTools(this); }
+    ~WaitMessages() override { g_KXSharedToolsHelper.SetOwnTools(m_pRealTools); }
+
+    std::vector<std::string> m_aryUpdates;
+    bool m_bPressCancel = false;
+
+private:
+    struct Message : IKXWaitMessage
+    {
+        Message(WaitMessages& owner, IKXWaitMessageCallback& callback) : owner(owner), callback(callback) {}
+
+        void Update(const wchar_t* text, const wchar_t*, double percent) override
+        {
+            owner.m_aryUpdates.push_back(KXFormatString(L"%s %d", text, static_cast<int>(percent)).ToUTF8());
+            if (owner.m_bPressCancel)
+                callback.KXWaitMessage_Cancel();
+        }
+
+        WaitMessages& owner;
+        IKXWaitMessageCallback& callback;
+    };
+
+    IKXMessageBoxHelper* GetMessageBoxHelper(bool) override { return this; }
+    IKXWaitMessage* CreateWaitMessage(const wchar_t*, int, NSWindow*, bool, IKXWaitMessageCallback* callback) override
+    {
+        return new Message(*this, *callback);
+    }
+
+    int ShowMessageBox(KXMessageBoxDescriptor*, bool) override { return 0; }
+    KXXString SelectFolder(NSWindow*, const wchar_t*, const wchar_t*, bool) override { return {}; }
+    KXXString SelectFile(NSWindow*, const wchar_t*, const wchar_t*, int, const wchar_t*) override { return {}; }
+    KXXString SelectFileName(NSWindow*, const wchar_t*, const wchar_t*, const wchar_t*) override { return {}; }
+    void PrepareMessageBox(KXMessageBoxDescriptor*, int, bool, bool) override {}
+
+    void Initialize(bool, HINSTANCE) override {}
+    void Uninitialize(bool, HINSTANCE) override {}
+    void OnModuleExit(HINSTANCE) override {}
+    void OnProductInfoLoaded(int) override {}
+    IStringHelper* GetStringHelper(bool) override { return nullptr; }
+    IGlobalLockManager* GetGlobalLockManager(bool) override { return nullptr; }
+    IKXTranslator* GetTranslator(bool) override { return nullptr; }
+    IKXSkinning* GetSkinning(bool) override { return nullptr; }
+    IKXProductInfo* GetProductInfo(bool) override { return nullptr; }
+    ILogManager* GetLogManager(bool) override { return nullptr; }
+    IKXSmallIconHelper* GetSmallIconHelper(bool) override { return nullptr; }
+    IMainThreadMessageManager* GetMainThreadMessageManager(bool) override { return nullptr; }
+    IKXDateTimeHelper* GetDateTimeHelper(bool) override { return nullptr; }
+    IKXFileSystemManager* GetFileSystemManager(bool) override { return nullptr; }
+    IKXUI* GetUI(bool) override { return nullptr; }
+    IOptionsHelper* CreateOptionsHelper(const wchar_t*, bool) override { return nullptr; }
+    IKXZLib* CreateZLib() override { return nullptr; }
+    IKXArchive* CreateLibArchive() override { return nullptr; }
+    void UpdateOptionsHelperTokenReplacer() override {}
+    std::vector<NSWindow*>& GetNativeWindows() override { return m_pRealTools->GetNativeWindows(); }
+    void AddNativeWindow(NSWindow*) override {}
+
+    IKXTools* const m_pRealTools = GetKXTools();
+};
 
 class FileLoader : public FilesTest
 {
@@ -224,6 +289,21 @@ TEST_F(FileLoader, ATokenCancelsFromAnotherThread)
     m_Loader.SetCancel(nullptr);
     m_Loader.Cancel(true);
     EXPECT_EQ(LoadFile(Path("source")), "content");
+}
+
+TEST_F(FileLoader, ShowsProgressInAWaitMessageThatCancels)
+{
+    WaitMessages messages;
+    const std::string content(96 << 10, 'x');
+    m_Loader.SetProgressUI(/*show=*/true, 0, /*cancellable=*/true, {}, /*titleOnly=*/false, L"Working...");
+    EXPECT_TRUE(LoadBuffer(Serve({.body = content})) == content);
+
+    m_Loader.SetProgressUI(/*show=*/true, 0, /*cancellable=*/true, L"100%", /*titleOnly=*/true, L"Working...");
+    messages.m_bPressCancel = true;
+    EXPECT_TRUE(LoadBuffer(Serve({.body = content, .chunked = true})) == kFailed);
+    EXPECT_THAT(messages.m_aryUpdates,
+                ElementsAre("Downloading 'Internet resource'  (64 KB of 96 KB) 66",
+                            "Downloading 'Internet resource'  (96 KB of 96 KB) 100", "100%  (64 KB) 0"));
 }
 
 TEST_F(FileLoader, HttpsIsVerifiedAndCanBeDemandedOfRedirects)

@@ -4,9 +4,43 @@
 #include <cstdlib>
 #include <gmock/gmock.h>
 
+// Fontconfig links its settings by offsets, which LeakSanitizer cannot follow.
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
+// Pango matches fonts on threads of its own, under GLib's locks, which ThreadSanitizer cannot see.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libpangoft2-1.0.so\n";
+}
+
+namespace
+{
+
+// Programs that a test starts draw text too.
+void PassOnLeakSuppressions(const std::string& file)
+{
+    test::WriteFile(file, __lsan_default_suppressions());
+    setenv("LSAN_OPTIONS", (std::string(__lsan_default_options()) + ":suppressions=" + file).c_str(), 0);
+}
+
+} // namespace
+
 // No test sees the user's settings, data or display.
 int main(int argc, char** argv)
 {
+    const test::TempFolder sanitizerFolder;
+    PassOnLeakSuppressions(sanitizerFolder / "leaks");
+
     const test::TempFolder home;
     setenv("HOME", home.Path().c_str(), 1);
     setenv("TMPDIR", home.Path().c_str(), 1);

@@ -67,7 +67,8 @@ void PaintComboBack(const SkinCanvas& canvas, int state)
 
 void PaintComboArrow(const SkinCanvas& canvas, int state)
 {
-    DrawChevron(canvas, 0, 1, kGlyphs[state]);
+    // Left of the middle, to stay clear of the frame that the button lies on.
+    canvas.Stroke({-5.5, -1.75}, {-2, 1.75}, {1.5, -1.75}, kGlyphStroke, kGlyphs[state]);
 }
 
 void PaintField(const SkinCanvas& canvas, int state)
@@ -116,7 +117,7 @@ void PaintSmallIcon(const SkinCanvas& canvas, int index)
 void PaintScrollHandle(const SkinCanvas& canvas, int state)
 {
     constexpr StateColors kHandles = {kBorder, kStrongBorder, kSecondaryText, kDialog};
-    canvas.Inset(4, 4).Fill(kHandles[state], SkinCanvas::kRound);
+    canvas.Inset(4, 4).Fill(kHandles[state], kSmallRadius);
 }
 
 void PaintScrollButton(const SkinCanvas& canvas, int state)
@@ -200,6 +201,7 @@ void PaintSearchGo(const SkinCanvas& canvas, int state)
 constexpr KXSize kTile(16, 16);
 constexpr KXSize kBar(14, 14);
 constexpr int kRim = 5;
+constexpr int kHandleRim = 7;
 constexpr int kGlyph = SkinArt::kGlyph;
 constexpr bool kSolid = true;
 constexpr bool kShaped = false;
@@ -215,8 +217,8 @@ constexpr SkinArt kArt[] = {
 
     {L"Scrollbar", L"VerticalBackground", kBar, kStateCount, 0, kSolid, PaintPlain<kDialog>},
     {L"Scrollbar", L"HorizontalBackground", kBar, kStateCount, 0, kSolid, PaintPlain<kDialog>},
-    {L"Scrollbar", L"VerticalHandle", {14, 18}, kStateCount, 6, kShaped, PaintScrollHandle},
-    {L"Scrollbar", L"HorizontalHandle", {18, 14}, kStateCount, 6, kShaped, PaintScrollHandle},
+    {L"Scrollbar", L"VerticalHandle", kTile, kStateCount, kHandleRim, kShaped, PaintScrollHandle},
+    {L"Scrollbar", L"HorizontalHandle", kTile, kStateCount, kHandleRim, kShaped, PaintScrollHandle},
     {L"Scrollbar", L"VerticalUpArrow", kBar, kStateCount, 0, kSolid, PaintScrollButton},
     {L"Scrollbar", L"VerticalDownArrow", kBar, kStateCount, 0, kSolid, PaintScrollButton},
     {L"Scrollbar", L"HorizontalLeftArrow", kBar, kStateCount, 0, kSolid, PaintScrollButton},

@@ -1,6 +1,6 @@
 #include "audio/ByteOrder.h"
 #include "codecs/alac/ALACEncoder.h"
-#include "tests/codecs/Signals.h"
+#include "tests/support/Signals.h"
 #include "tests/support/Files.h"
 
 #include <bit>

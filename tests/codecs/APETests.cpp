@@ -1,7 +1,7 @@
 #include "audio/ByteOrder.h"
 #include "codecs/ape/APECompress.h"
 #include "codecs/ape/FileWriter.h"
-#include "tests/codecs/Signals.h"
+#include "tests/support/Signals.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
 

@@ -1,6 +1,6 @@
 #include "audio/ByteOrder.h"
 #include "encoders/CApeEncoder.h"
-#include "tests/codecs/Signals.h"
+#include "tests/support/Signals.h"
 #include "tests/encoders/EncoderFixture.h"
 
 using namespace test;

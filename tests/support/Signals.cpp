@@ -1,4 +1,4 @@
-#include "tests/codecs/Signals.h"
+#include "tests/support/Signals.h"
 
 #include "tests/support/Process.h"
 

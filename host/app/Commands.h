@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct EncodeRequest
+{
+    std::string input;
+    std::string output;
+    std::string encoder;               // Empty: the output's extension chooses.
+    std::vector<std::string> settings; // KEY=VALUE
+    bool force = false;
+    bool quiet = false;
+};
+
+// Each throws a Failure when it cannot do all of its work.
+void Encode(const EncodeRequest& request);
+void ListEncoders();
+void ShowOptions(const std::string& name);

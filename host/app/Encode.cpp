@@ -1,0 +1,183 @@
+#include "core/app/KXTimer.h"
+#include "core/files/KXFileSystem.h"
+#include "host/app/ChannelOrder.h"
+#include "host/app/Commands.h"
+#include "host/app/Failure.h"
+#include "host/app/Interruption.h"
+#include "host/app/Paths.h"
+#include "host/app/PendingOutput.h"
+#include "host/app/Plugins.h"
+#include "host/app/ProgressBar.h"
+#include "host/app/WaveInput.h"
+#include "platform/RunLoop.h"
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kInterruptionCheckMilliseconds = 50;
+
+// The settings of this run, as a settings string to put behind the stored one.
+KXString GetOverrides(const EncodeRequest& request, const OutputKind* kind)
+{
+    KXString overrides = kind ? kind->settings : L"";
+    for (const std::string& setting : request.settings)
+    {
+        const size_t equals = setting.find('=');
+        if (equals == 0 || equals == std::string::npos || setting.find('|') < equals)
+            throw Failure("--set takes KEY=VALUE, not \"" + setting + "\"", kExitUsage);
+
+        KXString value(setting.substr(equals + 1));
+        value.Hexify();
+        overrides.AppendFormat(L"%s%s=%s", overrides.IsEmpty() ? "" : "|", setting.substr(0, equals), value);
+    }
+    return overrides;
+}
+
+// Any call may leave something in errno on its way, so only these are believed.
+bool GetIsResourceError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS || error == ENOMEM ||
+           error == EMFILE;
+}
+
+// Runs one input through one encoder.
+class EncodeJob final : private IKXEncoderCallback
+{
+public:
+    EncodeJob(const EncodeRequest& request, const EncoderName& encoder, WaveInput& input)
+        : m_Request(request), m_Encoder(encoder), m_Input(input), m_Progress(!request.quiet), m_Installed({&encoder, 1}),
+          m_Plugin(m_Installed.Open(encoder, this))
+    {}
+
+    void Run(const KXString& overrides, const KXString& destination)
+    {
+        const KXString stored = m_Plugin.GetInfo(EncoderInfo::kSettings);
+        m_Plugin.SetInfo(EncoderInfo::kSettings, stored.IsEmpty() ? overrides : stored + L'|' + overrides);
+
+        if (m_Plugin.GetInfo(EncoderInfo::kBufferInput).GetInt() != 0)
+            RunBufferBased(destination);
+        else
+            RunFileBased(destination);
+    }
+
+private:
+    void RunBufferBased(const KXString& destination)
+    {
+        const CAudioFormat& format = m_Input.GetFormat();
+        const bool reorder = KXString(m_Encoder.displayName) == EncoderNames::kAlac;
+
+        errno = 0;
+        if (m_Plugin.InitBufferInput(destination, /*keepDestinationName=*/true, &format, true, m_Input.GetBytes(),
+                                     /*addOutputExtension=*/false) != CEncoderPlugin::kAccepted)
+            FailStep("cannot start on " + m_Input.DescribeFormat());
+
+        for (auto frames = m_Input.Read(); !frames.empty(); frames = m_Input.Read())
+        {
+            ThrowIfInterrupted();
+            if (reorder)
+                ReorderForAppleLossless(frames, format);
+            errno = 0;
+            if (m_Plugin.EncodeBuffer(frames.data(), static_cast<int>(frames.size())) != CEncoderPlugin::kAccepted)
+                FailStep("failed while writing " + m_Request.output);
+            m_Progress.Show(m_Input.GetPercentRead());
+        }
+
+        errno = 0;
+        if (!m_Plugin.FinishBufferInput())
+            FailStep("failed to finish " + m_Request.output);
+    }
+
+    void RunFileBased(const KXString& destination)
+    {
+        if (m_Plugin.GetInfo(EncoderInfo::kConfigurable).GetInt() == CONFIGURABLE_REQUIRED)
+            throw Failure(DescribeEncoder() + " is not set up; run \"orvane options " + m_Encoder.name +
+                          "\", or give \"Program Path\" and \"Program Parameters\" with --set");
+
+        errno = 0;
+        if (!m_Plugin.StartFileInput(ToLibraryPath(m_Request.input), destination, /*keepDestinationName=*/true,
+                                     /*addOutputExtension=*/false))
+            FailStep("cannot start; its parameters must name both %in and %out");
+
+        while (!m_bEnded)
+        {
+            ThrowIfInterrupted();
+            platform::RunLoop::RunOnce(kInterruptionCheckMilliseconds);
+        }
+        if (!m_strFailure.empty())
+            throw Failure(m_strFailure);
+    }
+
+    [[noreturn]] void FailStep(const std::string& step)
+    {
+        const int error = errno;
+        // The signal that stops us may have ended the encoder's own program first.
+        ThrowIfInterrupted();
+
+        std::string message = DescribeEncoder() + " " + step;
+        KXString reason = m_Plugin.GetInfo(EncoderInfo::kLastError);
+        reason.FixLineBreaks(/*tidy=*/true, L" ");
+        if (!reason.IsEmpty())
+            message += ": " + reason.ToUTF8();
+        if (GetIsResourceError(error))
+            message.append(": ").append(std::strerror(error));
+        throw Failure(message);
+    }
+
+    std::string DescribeEncoder() const { return std::string("the ") + m_Encoder.name + " encoder"; }
+
+    void OnEncodeFinished(IKXEncoder*) override { m_bEnded = true; }
+    void OnEncodeProgress(IKXEncoder*, int percent) override { m_Progress.Show(percent); }
+    void OnEncodeFailed(IKXEncoder*, int status, const wchar_t* message) override
+    {
+        m_strFailure = KXFormatString(L"%s (status %d)", message, status).ToUTF8();
+        m_bEnded = true;
+    }
+
+    const EncodeRequest& m_Request;
+    const EncoderName& m_Encoder;
+    WaveInput& m_Input;
+    ProgressBar m_Progress;
+    bool m_bEnded = false;
+    std::string m_strFailure;
+
+    // Last, because closing an encoder that still runs calls the callback.
+    InstalledEncoders m_Installed;
+    CEncoderPlugin& m_Plugin;
+};
+
+void PrintSummary(const std::string& output, int64_t bytes, const WaveInput& input, double seconds)
+{
+    std::printf("%s: %s", output.c_str(), KXFileSystem::FileSizeToReadableFileSize(bytes).ToUTF8().c_str());
+    if (input.GetBytes() > 0)
+        std::printf(", %.1f%% of the PCM, %.0fx real time", 100.0 * bytes / input.GetBytes(), input.GetSeconds() / seconds);
+    std::putchar('\n');
+}
+
+} // namespace
+
+void Encode(const EncodeRequest& request)
+{
+    const OutputKind* kind = request.encoder.empty() ? &FindOutputKind(request.output) : nullptr;
+    const EncoderName& encoder = FindEncoderName(kind ? kind->encoder : request.encoder);
+    const KXString overrides = GetOverrides(request, kind);
+
+    WaveInput input(request.input);
+    if (kind && kind->requiredBits != 0 && kind->requiredBits != input.GetFormat().wBitsPerSample)
+        throw Failure(std::string("an ") + kind->extension + " file holds " + std::to_string(kind->requiredBits) +
+                      "-bit samples, but " + request.input + " is " + input.DescribeFormat());
+    if (input.GetIsTruncated())
+        std::fprintf(stderr, "orvane: warning: %s is shorter than its header says; encoding what is there\n",
+                     request.input.c_str());
+
+    CatchInterruptions();
+    const KXTimer timer;
+    PendingOutput output(request.output, request.force);
+    EncodeJob(request, encoder, input).Run(overrides, ToLibraryPath(output.GetPath()));
+    ThrowIfInterrupted();
+    const int64_t bytes = output.Commit();
+
+    if (!request.quiet)
+        PrintSummary(request.output, bytes, input, timer.GetElapsedMS() / 1000);
+}

@@ -1,0 +1,40 @@
+#include "host/app/Interruption.h"
+
+#include "host/app/Failure.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace
+{
+
+std::atomic<bool> g_bInterrupted = false;
+
+void Catch(int signal, void (*handler)(int))
+{
+    // A signal that the parent had us ignore, as nohup does, stays ignored.
+    struct sigaction action = {};
+    sigaction(signal, nullptr, &action);
+    if (action.sa_handler == SIG_IGN)
+        return;
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+void CatchInterruptions()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        Catch(signal, [](int) { g_bInterrupted = true; });
+
+    // Caught rather than ignored, which the programs we start would inherit.
+    Catch(SIGXFSZ, [](int) {});
+}
+
+void ThrowIfInterrupted()
+{
+    if (g_bInterrupted)
+        throw Failure("interrupted");
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// From now on SIGINT, SIGTERM and SIGHUP only ask the program to stop, and passing the limit on a file's size is a
+// failed write like any other.
+void CatchInterruptions();
+
+// Throws a Failure once the program was asked to stop.
+void ThrowIfInterrupted();

@@ -1,0 +1,106 @@
+#include "core/app/CProcessInfo.h"
+#include "core/app/KXApp.h"
+#include "core/services/ILogManager.h"
+#include "core/services/Services.h"
+#include "host/app/Commands.h"
+#include "host/app/Failure.h"
+#include "host/app/Plugins.h"
+
+#include <CLI/App.hpp>
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
+#include <cstdio>
+
+namespace
+{
+
+int Report(const char* message, ExitCode code)
+{
+    std::fprintf(stderr, "orvane: %s\n", message);
+    return code;
+}
+
+// Runs one command between loading the host's libraries and unloading them.
+class HostApp : public KXDllApp
+{
+public:
+    HostApp(std::function<void()> command, bool verbose) : m_Command(std::move(command)), m_bVerbose(verbose)
+    {
+        m_nExitCode = kExitFailure;
+    }
+
+    void Run() override
+    {
+        if (m_bVerbose)
+            GetLogManager()->SetCategories(ILogManager::kAllCategories);
+        try
+        {
+            m_Command();
+            m_nExitCode = kExitSuccess;
+        }
+        catch (const Failure& failure)
+        {
+            m_nExitCode = Report(failure.what(), failure.GetExitCode());
+        }
+        catch (const std::exception& error)
+        {
+            Report(error.what(), kExitFailure);
+        }
+    }
+
+private:
+    std::function<void()> m_Command;
+    bool m_bVerbose;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    constexpr const char* kNames = "flac, wav, aiff, alac, ape, dsd, mp3 or external";
+
+    std::function<void()> command;
+    EncodeRequest request;
+    bool verbose = false;
+
+    CLI::App parser("Encodes WAVE files through the Orvane encoder plug-in.", "orvane");
+    parser.require_subcommand(1)->fallthrough();
+    parser.set_version_flag("--version", "orvane " ORVANE_VERSION);
+    parser.add_flag("--verbose", verbose, "Write the log to standard error");
+    const auto addCommand = [&](const char* name, const char* description, std::function<void()> work) {
+        return parser.add_subcommand(name, description)->callback([&command, work] { command = work; });
+    };
+
+    CLI::App* encode = addCommand("encode", "Encode a WAVE or RF64 file", [&] { Encode(request); });
+    encode->add_option("INPUT", request.input, "A WAVE or RF64 file of integer or floating-point PCM")->required();
+    encode->add_option("OUTPUT", request.output, "Without --encoder its extension chooses the format")->required();
+    encode->add_option("--encoder", request.encoder, kNames)->type_name("NAME");
+    encode->add_option("--set", request.settings, "Change a setting for this run only")
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false);
+    encode->add_flag("--force", request.force, "Replace an existing OUTPUT");
+    encode->add_flag("--quiet", request.quiet, "Show neither progress nor summary");
+
+    addCommand("list", "Show each encoder's name, extension and settings", ListEncoders);
+    addCommand("options", "Open an encoder's options window", [&] { ShowOptions(request.encoder); })
+        ->add_option("NAME", request.encoder, kNames)
+        ->required();
+    addCommand("register", "Register the plug-in's encoders", RegisterPlugin);
+    addCommand("unregister", "Remove the encoders' registration and their settings", UnregisterPlugin);
+
+    try
+    {
+        parser.parse(argc, argv);
+    }
+    catch (const CLI::Success& helpOrVersion)
+    {
+        return parser.exit(helpOrVersion);
+    }
+    catch (const CLI::ParseError& error)
+    {
+        return Report((std::string(error.what()) + "; see \"orvane --help\"").c_str(), kExitUsage);
+    }
+
+    CreateProcessInfo();
+    return HostApp(command, verbose).CommandLineMain();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// An output file in the making. It is written in a private folder beside its final place, so that it appears whole or
+// not at all, and whatever an encoder leaves there goes with the folder.
+class PendingOutput
+{
+public:
+    // Throws a Failure when the name is taken and may not be replaced.
+    PendingOutput(const std::filesystem::path& target, bool replace);
+    ~PendingOutput();
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+
+    // Does not exist yet, and has the target's extension: some programs choose their format by it.
+    const std::filesystem::path& GetPath() const { return m_Path; }
+
+    // Gives the file its name, and its size to the caller.
+    int64_t Commit();
+
+private:
+    void CheckTarget() const;
+
+    std::filesystem::path m_Target;
+    bool m_bReplace;
+    std::filesystem::path m_Path;
+};

@@ -1,0 +1,66 @@
+#include "host/app/WaveInput.h"
+
+#include "core/files/KXFilename.h"
+#include "host/app/Failure.h"
+#include "host/app/Paths.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+
+// Few system calls, yet the bytes are still in the processor's cache when the encoder takes them.
+constexpr size_t kReadBytes = 256 * 1024;
+
+} // namespace
+
+WaveInput::WaveInput(const std::string& path) : m_strPath(path)
+{
+    if (access(path.c_str(), R_OK) != 0)
+        throw Failure::OfSystem("cannot read " + path);
+    if (!std::filesystem::is_regular_file(path))
+        throw Failure(path + " is not a regular file");
+
+    m_Wave.SetReadOnly(true);
+    const KXString name = KXFilename::FromLiteral(ToLibraryPath(path)).GetFilenameWithProperties();
+    if (m_Wave.Open(name, /*onlyPCM=*/false, /*allChunks=*/false) != CWAVInfo::kSuccess)
+        throw Failure(path + " is not a WAVE file, or is damaged");
+
+    // A compressed format is told by its tag, and one that hides in PCM, as DTS does, by the reader.
+    const tWAVEFORMATEX& stored = m_Wave.GetStoredFormat();
+    m_Format = *m_Wave.GetAudioFormat();
+    const uint16_t tag = m_Format.wFormatTag;
+    if ((tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) || !HasFormatTag(stored, tag))
+        throw Failure(path + " holds neither integer nor floating-point PCM");
+
+    const int frameBytes = m_Format.nChannels * (m_Format.wBitsPerSample / 8);
+    if (m_Format.nSamplesPerSec == 0 || frameBytes == 0 || frameBytes != m_Format.nBlockAlign ||
+        frameBytes != m_Wave.GetBlockAlign())
+        throw Failure(path + " has an impossible format: " + DescribeFormat() + ", frames of " +
+                      std::to_string(stored.nBlockAlign) + " bytes");
+
+    m_nFrames = m_Wave.GetTotalBlocks();
+    m_aryBuffer.resize(kReadBytes / frameBytes * frameBytes);
+}
+
+std::string WaveInput::DescribeFormat() const
+{
+    return std::to_string(m_Format.wBitsPerSample) + (m_Format.GetIsInteger() ? "-bit integer, " : "-bit float, ") +
+           std::to_string(m_Format.nChannels) + (m_Format.nChannels == 1 ? " channel, " : " channels, ") +
+           std::to_string(m_Format.nSamplesPerSec) + " Hz";
+}
+
+std::span<uint8_t> WaveInput::Read()
+{
+    const int64_t frames = std::min<int64_t>(m_nFrames - m_nPosition, std::ssize(m_aryBuffer) / m_Format.nBlockAlign);
+    if (frames == 0)
+        return {};
+
+    long long bytes = 0;
+    if (m_Wave.ReadBlocks(m_aryBuffer.data(), m_nPosition, frames, &bytes, false) != CWAVInfo::kSuccess ||
+        bytes != frames * m_Format.nBlockAlign)
+        throw Failure("cannot read " + m_strPath + " to its end");
+    m_nPosition += frames;
+    return {m_aryBuffer.data(), static_cast<size_t>(bytes)};
+}

@@ -1,0 +1,137 @@
+#include "tests/support/Program.h"
+
+#include <filesystem>
+#include <list>
+
+using namespace test;
+using testing::ContainsRegex;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+using CommandLine = ProgramTest;
+
+TEST_F(CommandLine, EncodesTheExampleAndSumsUp)
+{
+    m_strInput = SourcePath("examples/chime.wav");
+    const Outcome outcome = test::Run(Encode("chime.flac"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.out, ContainsRegex("chime.flac: [0-9.]+ KB, [0-9.]+% of the PCM, [0-9]+x real time\n"));
+    EXPECT_EQ(outcome.err, "");
+
+    const Outcome quiet = test::Run(Encode("quiet.flac", {"--quiet"}));
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    EXPECT_THAT(test::Run(Encode("verbose.flac", {"--verbose"})).err, HasSubstr("Blocks: 44100"));
+}
+
+TEST_F(CommandLine, WrongUsageEndsWithTwo)
+{
+    WriteInput();
+    ExpectFailure(test::Run(Orvane({})), "--help", 2);
+    ExpectFailure(test::Run(Orvane({"encode", m_strInput})), "OUTPUT", 2);
+    ExpectFailure(test::Run(Encode("out.txt")), "names no encoder", 2);
+    ExpectFailure(test::Run(Encode("out.flac", {"--encoder", "vorbis"})), "no encoder \"vorbis\"", 2);
+    ExpectFailure(test::Run(Encode("out.flac", {"--set", "Quality"})), "KEY=VALUE", 2);
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+    EXPECT_THAT(Output(Orvane({"--help"})), HasSubstr("unregister"));
+    EXPECT_THAT(Output(Orvane({"--version"})), ContainsRegex("^orvane [0-9.]+\n"));
+}
+
+TEST_F(CommandLine, RefusesWhatIsNotPcmInWave)
+{
+    ExpectFailure(test::Run(Encode("out.flac")), "No such file");
+    WriteFile(m_strInput, "This is no sound at all, however long it goes on.");
+    ExpectFailure(test::Run(Encode("out.flac")), "not a WAVE file");
+    for (const char* codec : {"pcm_mulaw", "pcm_alaw", "adpcm_ms"})
+    {
+        Output({"ffmpeg", "-v", "error", "-y", "-i", SourcePath("examples/chime.wav"), "-c:a", codec, m_strInput});
+        ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
+    }
+
+    WriteInput({.bits = 32, .floating = true});
+    ExpectFailure(test::Run(Encode("out.flac")), "32-bit float, 2 channels, 44100 Hz: unsupported wave header");
+    ExpectFailure(test::Run(Encode("out.aif")), "cannot start on 32-bit float");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+}
+
+TEST_F(CommandLine, ReadsRF64AndPipedWaveAndWarnsOfACutOne)
+{
+    const std::string pcm = WriteInput();
+    const std::string wave = ReadFile(m_strInput);
+    const Command convert = {"ffmpeg", "-v", "error", "-y", "-f", "wav", "-i", "-", "-f", "wav"};
+
+    Output(Join(convert, {"-rf64", "always", m_strInput}), wave);
+    Output(Encode("rf64.wav"));
+    EXPECT_TRUE(ReadFile(m_Folder / "rf64.wav").substr(44) == pcm);
+
+    WriteFile(m_strInput, Output(Join(convert, {"-"}), wave));
+    EXPECT_EQ(test::Run(Encode("piped.wav")).err, "");
+    EXPECT_TRUE(ReadFile(m_Folder / "piped.wav").substr(44) == pcm);
+
+    WriteFile(m_strInput, wave.substr(0, wave.size() - 1002));
+    const Outcome outcome = test::Run(Encode("cut.wav"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("shorter than its header says"));
+    EXPECT_TRUE(ReadFile(m_Folder / "cut.wav").substr(44) == pcm.substr(0, pcm.size() - 1004));
+}
+
+TEST_F(CommandLine, ReplacesAFileOnlyByForce)
+{
+    const std::string pcm = WriteInput();
+    WriteFile(m_Folder / "out.flac", "precious");
+    ExpectFailure(test::Run(Encode("out.flac")), "--force");
+    EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
+
+    Output(Encode("out.flac", {"--force"}));
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
+
+    Output(Encode("in.wav", {"--force"}));
+    EXPECT_TRUE(DecodePcm(m_strInput, 16) == pcm);
+
+    std::filesystem::create_directory(m_Folder / "folder.flac");
+    ExpectFailure(test::Run(Encode("folder.flac", {"--force"})), "not a regular file");
+    ExpectFailure(test::Run(Encode("missing/out.flac")), "No such file");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("folder.flac", "in.wav", "out.flac"));
+}
+
+TEST_F(CommandLine, RegistersItselfAgainWhenMoved)
+{
+    const std::string pcm = WriteInput();
+    std::filesystem::copy(BuiltPath(), m_Folder / "bin", std::filesystem::copy_options::recursive);
+    Output({m_Folder / "bin/orvane", "encode", m_strInput, m_Folder / "first.flac"});
+    std::filesystem::remove_all(m_Folder / "bin");
+
+    Output(Encode("second.flac"));
+    EXPECT_EQ(ReadFile(m_Folder / "first.flac"), ReadFile(m_Folder / "second.flac"));
+}
+
+TEST_F(CommandLine, ThirtyTwoAtOnceShareANewSettingsStore)
+{
+    const std::string pcm = WriteInput();
+    std::list<Process> runs;
+    for (int i = 0; i < 32; ++i)
+        runs.emplace_back(Encode(std::to_string(i) + ".wav"));
+
+    int i = 0;
+    for (Process& run : runs)
+    {
+        const Outcome outcome = run.Wait();
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(ReadFile(m_Folder / (std::to_string(i++) + ".wav")).substr(44) == pcm);
+    }
+}
+
+TEST_F(CommandLine, AnEncodeLoadsNothingItDoesNotUse)
+{
+    WriteInput();
+    const Outcome outcome = test::Run(Join({"env", "LD_DEBUG=files"}, Encode("out.flac")));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("libKXEncoder"));
+    for (const char* library : {"libcairo", "libpango", "libcurl", "libarchive", "libsoxr"})
+        EXPECT_EQ(outcome.err.find(library), std::string::npos) << library;
+}
+
+TEST_F(CommandLine, ThePluginExportsFiveFunctions)
+{
+    EXPECT_EQ(Output({"nm", "-D", "--defined-only", "--format=just-symbols", BuiltPath("Plugins/libKXEncoder.dylib")}),
+              "Attach\nCreateEncoder\nDetach\nDllRegisterServer\nDllUnregisterServer\n");
+}

@@ -1,0 +1,108 @@
+#include "tests/support/Program.h"
+
+using namespace test;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace
+{
+
+struct Trip
+{
+    const char* extension;
+    PcmFormat format;
+    size_t frames = 10'001;
+    Signal signal = Signal::Music;
+    const char* setting = nullptr;
+};
+
+void PrintTo(const Trip& trip, std::ostream* stream)
+{
+    *stream << trip.extension << ", " << trip.format << ", " << trip.frames << " frames";
+}
+
+constexpr PcmFormat kCD;
+
+constexpr Trip kTrips[] = {
+    {"flac", kCD, 0},
+    {"flac", kCD, 1},
+    {"flac", kCD, 150'001},
+    {"flac", {8, 1, 8000}, 4097},
+    {"flac", {16, 3, 48000}, 4096, Signal::Square, "Quality=0"},
+    {"flac", {24, 2, 192000}, 4095, Signal::Noise, "Quality=12"},
+    {"flac", {.bits = 24, .channels = 6, .rate = 96000, .extensible = true}, 20'001, Signal::Music, "Verify=1"},
+    {"flac", {16, 8, 22050}},
+    {"ogg", kCD, 1},
+    {"ogg", {24, 5, 88200}, 30'001},
+
+    {"wav", kCD, 0},
+    {"wav", kCD, 1},
+    {"wav", {8, 1, 11025}},
+    {"wav", {.bits = 24, .channels = 7, .rate = 48000, .extensible = true}, 20'001},
+    {"wav", {32, 8, 384000}, 999, Signal::Noise},
+    {"wav", {.bits = 32, .floating = true}},
+    {"wav", {.bits = 64, .channels = 4, .floating = true, .extensible = true}},
+
+    {"aif", kCD, 0},
+    {"aif", kCD, 1},
+    {"aiff", kCD, 150'001},
+    {"aif", {8, 1, 22050}, 1001, Signal::Noise},
+    {"aif", {24, 1, 96000}},
+    {"aif", {.bits = 24, .channels = 5, .rate = 48000, .extensible = true}, 20'001},
+    {"aif", {32, 8, 2822400}, 999, Signal::Noise},
+};
+
+struct RoundTrip : ProgramTest, testing::WithParamInterface<Trip>
+{};
+
+using FlacFile = ProgramTest;
+using RawFile = ProgramTest;
+
+} // namespace
+
+TEST_P(RoundTrip, ComesBackBitForBit)
+{
+    const Trip& trip = GetParam();
+    const std::string extension = trip.extension;
+    const std::string pcm = WriteInput(trip.format, trip.frames, trip.signal);
+    Output(Encode("out." + extension, trip.setting ? Command{"--set", trip.setting} : Command{}));
+
+    const std::string path = m_Folder / ("out." + extension);
+    EXPECT_TRUE(DecodePcm(path, trip.format) == pcm);
+    EXPECT_EQ(Probe(path, "sample_rate"), std::to_string(trip.format.rate));
+    if (extension == "flac" || extension == "ogg")
+    {
+        EXPECT_EQ(ReadFile(path).substr(0, 4), extension == "ogg" ? "OggS" : "fLaC");
+        Output({"flac", "-t", path});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, RoundTrip, testing::ValuesIn(kTrips));
+
+TEST_F(FlacFile, HasSeekTableAndPaddingUnlessToldOtherwise)
+{
+    const auto listBlocks = [this](int seconds, const Command& options) {
+        WriteInput({16, 1, 40960}, 40960 * seconds, Signal::Square);
+        Output(Encode("out.flac", Join({"--force"}, options)));
+        return Output({"metaflac", "--list", m_Folder / "out.flac"});
+    };
+    EXPECT_THAT(listBlocks(2, {}), AllOf(HasSubstr("seek points: 1\n"), HasSubstr("point 0: sample_number=40960,"),
+                                         HasSubstr("(PADDING)\n  is last: true\n  length: 4096\n")));
+    EXPECT_THAT(listBlocks(10, {}), HasSubstr("seek points: 10\n"));
+    EXPECT_THAT(listBlocks(11, {}), HasSubstr("seek points: 100\n"));
+    EXPECT_THAT(listBlocks(1, {"--set", "AddST=0", "--set", "AddPB=0"}),
+                AllOf(Not(HasSubstr("SEEKTABLE")), Not(HasSubstr("PADDING"))));
+}
+
+TEST_F(RawFile, HoldsBigEndianSamplesOfItsOwnDepthOnly)
+{
+    for (const int bits : {16, 24})
+    {
+        const std::string depth = std::to_string(bits);
+        WriteInput({.bits = bits}, 1001);
+        Output(Encode("out.l" + depth));
+        EXPECT_TRUE(ReadFile(m_Folder / ("out.l" + depth)) ==
+                    Output({"ffmpeg", "-v", "error", "-i", m_strInput, "-f", "s" + depth + "be", "-"}));
+    }
+    ExpectFailure(test::Run(Encode("wrong.l16")), "24-bit integer");
+}

@@ -51,6 +51,9 @@ KXThread::~KXThread()
 {
     KXThread::Stop();
     Join();
+
+    // Stop leaves alone what was posted without ever starting.
+    UnregisterForMainThreadMessages(/*pump=*/false);
 }
 
 int KXThread::MainThreadMessageManager_ProcessMainThreadMessage(int message, int64_t value)

@@ -112,7 +112,7 @@ long long CWAVInfo::ReadDataSize64()
         return -1;
 
     const long long statedEnd = DataSize64Header::kPosition + kChunkHeaderBytes + PadToEven(header.m_nSize);
-    return std::max(tableStart + tableBytes, statedEnd <= m_nTotalBytes ? statedEnd : 0);
+    return std::max(tableStart + tableBytes, statedEnd);
 }
 
 // True when no chunk is left unread.

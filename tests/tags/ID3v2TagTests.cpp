@@ -1,0 +1,428 @@
+#include "tests/tags/TagFixtures.h"
+
+#include "core/files/KXDateTime.h"
+
+#include <zlib.h>
+
+namespace test
+{
+namespace
+{
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr int kUnsynchronized = CID3v2TagHeader::FLAG_UNSYNCHRONIZED;
+constexpr int kExtended = CID3v2TagHeader::FLAG_EXTENDED_HEADER;
+const std::string kJpeg = "\xFF\xD8\xFF\xE0 picture \xFF"s;
+
+std::string Text(std::string_view text)
+{
+    return '\0' + std::string(text);
+}
+
+std::string Picture(int type, std::string_view description, std::string_view image)
+{
+    return Frame(3, "APIC", "\0image/png\0"s + char(type) + std::string(description) + '\0' + std::string(image));
+}
+
+std::string Deflate(const std::string& plain)
+{
+    std::string packed(compressBound(plain.size()), '\0');
+    uLongf size = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size());
+    return packed.substr(0, size);
+}
+
+std::string Synchronize(std::string_view bytes)
+{
+    std::string stored;
+    for (const char byte : bytes)
+        stored += byte == '\xFF' ? "\xFF\0"s : std::string(1, byte);
+    return stored;
+}
+
+class ID3v2Tag : public testing::Test
+{
+protected:
+    bool Load(std::string_view bytes) { return m_Tag.Load(ToBuffer(bytes), 44); }
+    std::string Value(const wchar_t* name, int flags = 0) { return m_Tag.GetSimple(name, flags).ToUTF8(); }
+    std::string Stored(const wchar_t* name) { return Value(name, ID3_GET_STORED); }
+
+    std::string Property(const wchar_t* name, const wchar_t* property)
+    {
+        KXPropertyMap properties;
+        m_Tag.Get(name, properties);
+        return properties.GetProperty(property).ToUTF8();
+    }
+
+    std::string Image()
+    {
+        KXBuffer image;
+        image.FromStringBase64(m_Tag.GetSimple(kFieldImageFile));
+        return ToString(image);
+    }
+
+    std::string Save(int maxSlack = 262144)
+    {
+        KXBuffer out;
+        EXPECT_TRUE(m_Tag.SaveToBuffer(out, maxSlack));
+        return ToString(out);
+    }
+
+    std::vector<std::string> Summaries() const
+    {
+        std::vector<std::string> lines;
+        for (int index = 0; index < m_Tag.GetFrameCount(); ++index)
+            lines.push_back(m_Tag.GetFrameSummary(index).ToUTF8());
+        return lines;
+    }
+
+    Host m_Host;
+    CID3v2Tag m_Tag;
+};
+
+TEST_F(ID3v2Tag, RejectedHeaderLeavesAnEmptyTagThatSavesAsVersion23)
+{
+    const std::string valid = Tag(3, Frame(3, "TIT2", Text("x")), 88);
+    EXPECT_TRUE(Load(valid.substr(0, 109)));
+    for (const std::string& bytes : {valid.substr(0, 9), valid.substr(0, 108), "XD3" + valid.substr(3), Tag(1, "", 9),
+                                     Tag(4, "", 9, CID3v2TagHeader::FLAG_EXPERIMENTAL), Tag(5, "", 300)})
+    {
+        EXPECT_FALSE(Load(bytes));
+        EXPECT_FALSE(m_Tag.m_bLoaded);
+        EXPECT_EQ(m_Tag.GetFrameCount(), 0);
+        EXPECT_EQ(m_Tag.m_nTagPosition, 44);
+        EXPECT_EQ(ToString(m_Tag.m_bufTag), bytes);
+    }
+    const std::string name(200, 'n');
+    m_Tag.Set(L"Name", KXString(name));
+    EXPECT_EQ(Save(), Tag(3, Frame(3, "TIT2", Text(name) + '\0'), 4096 - 222));
+}
+
+TEST_F(ID3v2Tag, FindsTheFramesOfEveryLayout)
+{
+    const std::string name(254, 'n'); // With the encoding byte its size is FF.
+    const auto frames = [&](int version) { return Frame(version, "TIT2", Text(name)) + Frame(version, "TALB", Text("\xFF\xE0\xFF")); };
+    const auto byBody = [&](int version, size_t size)
+    {
+        const std::string album = Synchronize(Text("\xFF\xE0\xFF"));
+        return Frame(version, "TALB", album.substr(0, size)) + album.substr(size) + Frame(version, "TIT2", Text(name));
+    };
+    const std::string v22 = Frame(2, "TT2", Text(name)) + Frame(2, "TAL", Text("\xFF\xE0\xFF"));
+    const std::pair<const char*, std::string> layouts[] = {
+        {"2.2", Tag(2, v22, 7)},
+        {"2.3", Tag(3, frames(3), 20)},
+        {"2.4", Tag(4, frames(4))},
+        {"2.4 with plain sizes", Tag(4, frames(3))},
+        {"2.3 extended", Tag(3, Big(6, 4) + "TPE1xx" + frames(3), 0, kExtended)},
+        {"2.4 extended", Tag(4, Synchsafe(6) + "\1\0"s + frames(4), 0, kExtended)},
+        {"footer", Tag(4, frames(4), 0, CID3v2TagHeader::FLAG_FOOTER) + Frame(4, "TPE1", "")},
+        {"frame past the end", Tag(3, frames(3) + "TPE1" + Big(99, 4) + "\0\0\0x"s)},
+        {"negative size", Tag(3, frames(3) + "TPE1" + Big(0xFFFFFFF6, 4) + "\0\0\0x"s)},
+        {"bad id", Tag(3, frames(3) + Frame(3, "tpe1", Text("x")))},
+        {"2.2 unsynchronised", Tag(2, Synchronize(v22), 0, kUnsynchronized)},
+        {"2.3 unsynchronised", Tag(3, Synchronize(frames(3)), 30, kUnsynchronized)},
+        {"2.3 unsynchronised and extended",
+         Tag(3, Synchronize(Big(10, 4) + "\x80\0\0\0\0\0\xFF\xFF\xFF\1"s + frames(3)), 0, kUnsynchronized | kExtended)},
+        {"2.3 unsynchronised by body", Tag(3, byBody(3, 6), 0, kUnsynchronized)},
+        {"2.4 unsynchronised, stored sizes", Tag(4, byBody(4, 6), 0, kUnsynchronized)},
+        {"2.4 unsynchronised, restored sizes", Tag(4, byBody(4, 4), 0, kUnsynchronized)},
+    };
+    for (const auto& [layout, bytes] : layouts)
+    {
+        SCOPED_TRACE(layout);
+        for (const bool saved : {false, true})
+        {
+            ASSERT_TRUE(Load(saved ? Save() : bytes));
+            EXPECT_EQ(m_Tag.GetFrameCount(), 2);
+            EXPECT_EQ(Value(L"Name"), name);
+            EXPECT_EQ(Value(L"album"), "ÿàÿ");
+        }
+    }
+}
+
+TEST_F(ID3v2Tag, UnsynchronizeBufferStopsAtTheLimit)
+{
+    KXBuffer bytes = ToBuffer("\xFF\0\xE0\xFF\1\xFF\0\0"s);
+    int removed = 0;
+    CID3v2Tag::UnsynchronizeBuffer(bytes, 5, &removed);
+    EXPECT_EQ(ToString(bytes), "\xFF\xE0\xFF\1\xFF");
+    EXPECT_EQ(removed, 2);
+}
+
+TEST_F(ID3v2Tag, Version22IsWidened)
+{
+    Load(Tag(2, Frame(2, "PIC", "\1JPG\4\xFF\xFE" "d\0\0\0"s + kJpeg) + Frame(2, "TBP", Text("120"))));
+    EXPECT_EQ(Property(kFieldImageFile, kPropertyMimeType), "image/jpeg");
+    EXPECT_EQ(Image(), kJpeg);
+    EXPECT_THAT(Save(), HasSubstr(Frame(3, "APIC", "\0image/jpeg\0\4Picture\0"s + kJpeg) + Frame(3, "TBP?", Text("120"))));
+}
+
+TEST_F(ID3v2Tag, ReadsFrameFlagsByVersionAndWritesTheFrameBackUnchanged)
+{
+    const std::string plain = Text("Hello \xFF\xE0");
+    const std::string packed = Deflate(plain);
+    const std::string hello = "Hello ÿà";
+    const struct
+    {
+        int version;
+        int flags;
+        std::string body;
+        std::string value;
+    } cases[] = {
+        {3, 0x80, Big(plain.size(), 4) + packed, hello},
+        {3, 0x20, "G" + plain, hello},
+        {3, 0xA0, Big(plain.size(), 4) + "G" + packed, hello},
+        {3, 0x0B, plain, hello},
+        {3, 0x40, "\x80" + plain, ""},
+        {4, 0x09, Synchsafe(plain.size()) + packed, hello},
+        {4, 0x4B, Synchronize("G" + Synchsafe(plain.size()) + packed), hello},
+        {4, 0x02, Synchronize(plain), hello},
+        {4, 0x04, "\x80" + plain, ""},
+        {4, 0x09, Synchsafe(plain.size()) + plain, ""},
+        {4, 0x09, Synchsafe(9001) + Deflate(Text(std::string(9000, 'a'))), ""},
+    };
+    for (const auto& [version, flags, body, value] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << version << " " << flags);
+        const std::string bytes = Tag(version, Frame(version, "TIT2", body, flags), 10);
+        Load(bytes);
+        EXPECT_EQ(Value(L"Name"), value);
+        EXPECT_EQ(Save(), bytes);
+    }
+
+    const std::string secret = Frame(3, "COMM", "\x80secret", 0x40);
+    Load(Tag(3, secret));
+    m_Tag.Set(kFieldComment, L"open");
+    EXPECT_THAT(Save(), HasSubstr(secret));
+}
+
+TEST_F(ID3v2Tag, DecodesEveryEncoding)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\0A\0\0B\xE9\0"s, "A;Bé"},
+        {"\1\xFF\xFE" "A\0\0\1\0\0\xFE\xFF\0B"s, "AĀ;B"},
+        {"\1A\0\x3C\xD8\xB5\xDF"s, "A🎵"},
+        {"\2\xFF\xFE\0A\xD8\x3C\xDF\xB5\0\0"s, "A🎵"},
+        {"\3A🎵\0é"s, "A🎵;é"},
+        {"\1\xFF\xFE", ""},
+        {"\7text", ""},
+        {"", ""},
+    };
+    for (const auto& [body, value] : cases)
+    {
+        Load(Tag(4, Frame(4, "TIT2", body)));
+        EXPECT_EQ(Value(L"Name"), value);
+    }
+}
+
+TEST_F(ID3v2Tag, ConvertsStoredValues)
+{
+    m_Tag.AddField(new CID3v2Field("PRIV", L"Private", L"me", ID3V2_FIELD_WRITE, ID3V2_PICTURE_ANY));
+    const struct
+    {
+        const wchar_t* name;
+        const char* id;
+        std::string body;
+        std::string value;
+    } cases[] = {
+        {L"Track #", "TRCK", Text("3/12"), "3"},
+        {L"Genre", "TCON", Text("(17)Hard"), "Rock"},
+        {L"Genre", "TCON", Text("(1)(2)"), "Classic Rock"},
+        {L"Genre", "TCON", Text("(200)"), "200"},
+        {L"Genre", "TCON", Text("(RX)"), "(RX)"},
+        {L"Genre", "TCON", Text("-1"), ""},
+        {L"Replay Gain", "TXXX", Text("REPLAYGAIN_TRACK_GAIN\0-6.50 dB"s), KXFormatString(L"%f", -6.5).ToUTF8()},
+        {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0"s), ""},
+        {L"Peak Level", "TXXX", Text("replaygain_track_peak\0ReplayGain_Track_Peak0.5"s), "0.5"},
+        {L"Date", "TDRC", Text("2021-07-04T12:00:00"), "44381.5"},
+        {L"Date", "TDRC", Text("someday"), ""},
+        {L"Cue Sheet", "TXXX", Text("Cue Sheet (Base64)\0w6kA"s), "é"},
+        {L"Mood", "COMM", Text("engQuillor: mood\0calm"s), "calm"},
+        {L"Comment", "COMM", Text("engiTunNORM\0 0001"s), ""},
+        {L"Lyrics", "USLT", Text("engVerse\0la"s), "la"},
+        {L"Rating", "POPM", "me\0\0"s, "0"},
+        {L"Rating", "POPM", "me\0\x33"s, "1"},
+        {L"Rating", "POPM", "me\0\x34"s, "2"},
+        {L"Rating", "POPM", "\0\xCC\0\0\0\7"s, "4"},
+        {L"Rating", "POPM", "\0\xCD"s, "5"},
+        {kFieldPodcastFlag, "PCST", "\0\0\0\1"s, "16777216"},
+        {kFieldPodcastFlag, "PCST", "\1", "0"},
+        {L"Private", "PRIV", "me\0abc"s, "YWJj"},
+        {kFieldImageFile, "APIC", "\0image/jpeg\0\3\xFF\xD8\0"s, "/9gA"},
+    };
+    for (const auto& [name, id, body, value] : cases)
+    {
+        Load(Tag(4, Frame(4, id, body)));
+        EXPECT_EQ(Value(name), value) << body;
+    }
+
+    Load(Tag(3, Frame(3, "TRCK", Text("3/12")) + Frame(3, "COMM", Text("engQuillor: Mood\0old"s)) +
+                    Frame(3, "TXXX", Text("Mood\0new"s)) + Frame(3, "COMM", Text("eng\0hi"s))));
+    EXPECT_EQ(Stored(L"Track #"), "3/12");
+    EXPECT_EQ(Property(L"Track #", kPropertyValueOriginal), "3/12");
+    EXPECT_EQ(Property(kFieldComment, kPropertyLanguageID), "6647399");
+    EXPECT_EQ(Value(L"Mood"), "new");
+    EXPECT_FALSE(m_Tag.m_bModified);
+    EXPECT_FALSE(m_Tag.Set(L"Mood", L""));
+    EXPECT_TRUE(m_Tag.m_bModified);
+    EXPECT_EQ(m_Tag.GetFrameCount(), 2);
+}
+
+TEST_F(ID3v2Tag, SetBuildsTheseFrames)
+{
+    m_Tag.AddField(new CID3v2Field("PRIV", L"Private", L"me", ID3V2_FIELD_WRITE, ID3V2_PICTURE_ANY));
+    const struct
+    {
+        int version;
+        const wchar_t* name;
+        const wchar_t* value;
+        const char* id;
+        std::string body;
+    } cases[] = {
+        {3, L"Name", L"é🎵", "TIT2", "\1\xFF\xFE\xE9\0\x3C\xD8\xB5\xDF\0\0"s},
+        {3, L"Artist", L"A; B", "TPE1", Text("A; B\0"s)},
+        {4, L"Artist", L"A; B", "TPE1", Text("A\0B\0"s)},
+        {3, L"Ω", L"x", "TXXX", "\1\xFF\xFE\xA9\3\0\0\xFF\xFEx\0\0\0"s},
+        {3, L"Comment", L"c", "COMM", Text("\0\0\0\0c\0"s)},
+        {3, L"Replay Gain", L"1.5", "TXXX", Text("replaygain_track_gain\0+1.50 dB\0"s)},
+        {3, L"Replay Gain", L"-3,2", "TXXX", Text("replaygain_track_gain\0-3.20 dB\0"s)},
+        {3, L"Replay Gain", L"0", "TXXX", Text("replaygain_track_gain\0\0"s)},
+        {3, L"Peak Level", L"0.5", "TXXX", Text("replaygain_track_peak\0" "0.500000\0"s)},
+        {3, L"Cue Sheet", L"é", "TXXX", Text("Cue Sheet (Base64)\0w6kA\0"s)},
+        {3, L"Rating", L"3", "POPM", "\0\x80"s},
+        {3, L"Rating", L"9", "POPM", "\0\0"s},
+        {3, L"Private", L"YWJj", "PRIV", "me\0abc"s},
+        {3, L"Year", L"2021", "TYER", Text("2021\0"s)},
+        {3, L"Date", L"44198", "TXXX", Text("Date\0" "2021-01-02\0"s)},
+        {4, L"Date", L"44197", "TDRC", Text("2021\0"s)},
+        {4, L"Date", L"44381.5", "TDRC", Text("2021-07-04T12:00:00\0"s)},
+    };
+    for (const auto& [version, name, value, id, body] : cases)
+    {
+        const std::string frame = Frame(version, id, body);
+        const std::string expected = Tag(version, frame, 200 - frame.size());
+        Load(Tag(version, "", 200));
+        EXPECT_TRUE(m_Tag.Set(name, value));
+        EXPECT_EQ(Save(), expected);
+
+        // Another reader finds the frame again, and so replaces it.
+        CID3v2Tag reader;
+        reader.Load(ToBuffer(expected), 0);
+        if (id != "PRIV"s)
+        {
+            EXPECT_TRUE(reader.Set(name, value));
+            EXPECT_EQ(reader.GetFrameCount(), 1) << body;
+        }
+    }
+}
+
+TEST_F(ID3v2Tag, SetKeepsTheTotalUnlessGivenOne)
+{
+    for (const auto& [value, stored] : {std::pair{L"7", "7"}, {L"3/12", "3/12"}, {L"5", "5/12"}, {L"5/10", "5/10"}})
+    {
+        m_Tag.Set(L"Disc #", value);
+        EXPECT_EQ(Stored(L"Disc #"), stored);
+    }
+}
+
+TEST_F(ID3v2Tag, EachVersionKeepsABareYearInItsOwnFrame)
+{
+    EXPECT_FALSE(m_Tag.Set(kFieldDate, L"44197"));
+    EXPECT_EQ(m_Tag.GetFrameCount(), 0);
+    EXPECT_TRUE(m_Tag.Set(kFieldDate, KXDateTime(44197 + KXDateTime::kFullDateMarker).GetFloatString()));
+    EXPECT_EQ(Stored(kFieldDate), "2021-01-01");
+
+    Load(Tag(4, ""));
+    EXPECT_FALSE(m_Tag.Set(kFieldYear, L"2021"));
+    EXPECT_FALSE(m_Tag.m_bModified);
+}
+
+TEST_F(ID3v2Tag, ACoverReplacesOnlyTheCoverAndOnlyWhenItCanBeRead)
+{
+    const TempFolder folder;
+    const std::string back = Picture(4, "", "back");
+    Load(Tag(3, back + Picture(0, "", "other") + Picture(3, "", "front")));
+    EXPECT_FALSE(m_Tag.Set(kFieldImageFile, KXString(folder / "missing.jpg")));
+    EXPECT_FALSE(m_Tag.m_bModified);
+    EXPECT_EQ(Image(), "front");
+
+    WriteFile(folder / "cover.JPG", kJpeg);
+    EXPECT_TRUE(m_Tag.Set(kFieldImageFile, KXString(folder / "cover.JPG")));
+    EXPECT_EQ(Image(), kJpeg);
+    EXPECT_EQ(Save().substr(10), (back + Frame(3, "APIC", "\0image/jpeg\0\3Picture\0"s + kJpeg) + std::string(4096, '\0')).substr(0, 4086));
+}
+
+TEST_F(ID3v2Tag, PadsToTheOldRoomOrToABlock)
+{
+    const auto frameOf = [](size_t bytes) { return Frame(3, "XYZW", std::string(bytes - 10, 'x')); };
+    const struct
+    {
+        size_t frames;
+        size_t room;
+        int slack;
+        size_t length;
+    } cases[] = {{1000, 5000, 262144, 5000}, {1000, 400000, 262144, 4096}, {1000, 400000, 0, 400000},
+                 {4086, 5000, 100, 8192},    {1000, 1110, 100, 1110},      {1000, 1111, 100, 4096}};
+    for (const auto& [frames, room, slack, length] : cases)
+    {
+        Load(Tag(3, frameOf(frames), room - frames - 10));
+        EXPECT_TRUE(Save(slack) == Tag(3, frameOf(frames), length - frames - 10)) << room << " " << slack;
+    }
+}
+
+TEST_F(ID3v2Tag, SortsFramesAndKeepsTheOrderOfEquals)
+{
+    std::string frames = Frame(3, "ZZZZ", "") + Frame(3, "TXXX", Text("b\0" "1"s)) + Frame(3, "GEOB", "") +
+                         Frame(3, "TXXX", Text("A\0" "2"s)) + Frame(3, "COMM", Text("eng\0first"s)) +
+                         Frame(3, "COMM", Text("deu\0second"s)) + Frame(3, "TALB", Text("a")) + Frame(3, "TIT2", Text("n"));
+    Load(Tag(3, frames));
+    Save();
+    EXPECT_THAT(Summaries(), ElementsAre("TIT2 (Name): n", "TALB (Album): a", "COMM (Comment): first",
+                                         "COMM (Comment): second", "TXXX (A): 2", "TXXX (b): 1",
+                                         "GEOB: <unknown data type>", "ZZZZ: <unknown data type>"));
+
+    frames.clear();
+    for (int picture = 0; picture < 40; ++picture)
+        frames += Picture(3, picture % 2 ? "" : "named", std::to_string(picture));
+    Load(Tag(3, frames));
+    EXPECT_EQ(Save(), Tag(3, frames));
+}
+
+TEST_F(ID3v2Tag, PodcastFramesFollowTheOrdinaryFields)
+{
+    m_Tag.Set(kFieldFeedURL, L"http://feed");
+    EXPECT_EQ(Value(kFieldPodcastFlag), "0");
+    m_Tag.Set(kFieldEpisodeURL, L"http://episode");
+    m_Tag.Set(kFieldComment, L"About");
+    m_Tag.Set(kFieldDate, L"44381");
+    const std::string podcast = Frame(3, "PCST", "\0\0\0\0"s) + Frame(3, "TDES", Text("About\0"s)) +
+                                Frame(3, "WFED", "http://feed\0"s) + Frame(3, "TGID", Text("http://episode\0"s)) +
+                                Frame(3, "TDRL", Text("2021-07-04\0"s));
+    EXPECT_THAT(Save(), HasSubstr(podcast));
+
+    // As tagged by a program that writes only these.
+    Load(Tag(3, podcast));
+    EXPECT_EQ(Save(), Tag(3, podcast));
+
+    m_Tag.Set(kFieldFeedURL, L"");
+    Save();
+    EXPECT_THAT(Summaries(), ElementsAre("TDRL (Date): 2021-07-04"));
+}
+
+TEST_F(ID3v2Tag, SummarisesFramesInOneLine)
+{
+    Load(Tag(3, Frame(3, "COMM", Text("eng quillor: Mood \0a\r\nb\nc"s)) +
+                    Frame(3, "TXXX", Text("abcdefghijklmnopqrstu\0"s + std::string(128, 'v'))) +
+                    Frame(3, "TXXX", Text("abcdefghijklmnopqrst\0"s + std::string(129, 'v'))) + Picture(3, "", "abc") +
+                    Picture(4, "Back", "abc") + Frame(3, "TOWN", Text("me"))));
+    EXPECT_THAT(Summaries(), ElementsAre("COMM (Mood): a\\nb\\nc", "TXXX (abcdefghijklmnopqr..): " + std::string(128, 'v'),
+                                         "TXXX (abcdefghijklmnopqrst): <too large to display>",
+                                         "APIC (Image File) (Cover): YWJj", "APIC (Back) (4): YWJj", "TOWN: me"));
+    EXPECT_EQ(m_Tag.GetFrameSummary(-1), L"<invalid frame>");
+    EXPECT_EQ(m_Tag.GetFrameSummary(6), L"<invalid frame>");
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,437 @@
+#include "tests/tags/TagFixtures.h"
+
+#include "core/app/COptionsHelper.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace test
+{
+namespace
+{
+
+using testing::HasSubstr;
+
+// Odd, so that the data chunk has a pad byte.
+const std::string kAudio = Noise(3003);
+const std::string kFormat = Chunk("fmt ", FormatFields(WAVE_FORMAT_PCM, 1, 48000, 24));
+const std::string kLongText(5000, 'g');
+
+std::string TagChunk(size_t padding = 100)
+{
+    return Chunk("ID3 ", Tag(3, Frame(3, "TALB", "\0Album"s), padding));
+}
+
+enum class Edit
+{
+    Fit,
+    Grow,
+    Shrink,
+    Remove,
+    UITS,
+    FitAndUITS,
+};
+
+// Chunks are given by their initials: format, data, id3, UITS, LIST.
+struct Layout
+{
+    std::string before;
+    Edit edit;
+    std::string after;
+};
+
+const Layout kLayouts[] = {
+    {"fd", Edit::Fit, "fdi"},
+    {"fUd", Edit::Fit, "fdiU"},
+    {"fdI", Edit::Fit, "fdI"},
+    {"fIdL", Edit::Fit, "fIdL"},
+    {"fdI", Edit::Grow, "fdI"},
+    {"fId", Edit::Grow, "fdI"},
+    {"IfLd", Edit::Grow, "fLdI"},
+    {"fUId", Edit::Grow, "fUdI"},
+    {"fdILU", Edit::Grow, "fdLUI"},
+    {"fIdL", Edit::Shrink, "fdLI"},
+    {"fdI", Edit::Shrink, "fdI"},
+    {"fIUd", Edit::Remove, "fUd"},
+    {"fdIL", Edit::Remove, "fdL"},
+    {"fdL", Edit::Remove, "fdL"},
+    {"fdI", Edit::UITS, "fdIU"},
+    {"fUdI", Edit::UITS, "fdIU"},
+    {"fIUd", Edit::FitAndUITS, "fIdU"},
+    {"fUId", Edit::FitAndUITS, "fdiU"},
+};
+
+class WaveSaving : public WaveTest
+{
+protected:
+    static std::string Build(const std::string& initials, const std::string& audio, bool rf64, size_t padding = 100)
+    {
+        const std::map<char, std::string> chunks = {{'f', kFormat},
+                                                    {'d', rf64 ? DataChunk64(audio) : Chunk("data", audio)},
+                                                    {'I', TagChunk(padding)},
+                                                    {'U', Chunk("UITS", "old")},
+                                                    {'L', Chunk("LIST", "INFO" + Chunk("IENG", "Eve"))}};
+        std::string body;
+        for (const char initial : initials)
+            body += chunks.at(initial);
+        return rf64 ? Rf64(body, audio.size()) : Riff(body);
+    }
+
+    static std::string Initials(const CWAVInfo& wave)
+    {
+        std::string initials;
+        for (const CIFFChunk& chunk : wave.GetChunks())
+            initials += static_cast<char>(chunk.m_nID);
+        return initials;
+    }
+
+    void ExpectRootSizeIsRight() const
+    {
+        const std::string file = ReadFile(m_strPath);
+        if (file.starts_with("RF64"))
+            EXPECT_EQ(file.substr(4, 4) + file.substr(20, 8), Little(kChunkSizeUnknown, 4) + Little(file.size() - 8, 8));
+        else
+            EXPECT_EQ(file.substr(4, 4), Little(file.size() - 8, 4));
+    }
+
+    // One run of ffmpeg gives the checksum of every file's audio.
+    static std::vector<std::string> AudioChecksums(const std::vector<std::string>& paths)
+    {
+        Command command = {"ffmpeg", "-v", "error"};
+        for (const std::string& path : paths)
+            command.insert(command.end(), {"-i", path});
+        for (size_t input = 0; input < paths.size(); ++input)
+            command.insert(command.end(), {"-map", std::to_string(input) + ":a"});
+        command.insert(command.end(), {"-c", "copy", "-f", "streamhash", "-"});
+        std::istringstream lines(Output(command));
+        std::vector<std::string> checksums;
+        for (std::string line; std::getline(lines, line);)
+            checksums.push_back(line.substr(line.find('=')));
+        return checksums;
+    }
+};
+
+TEST_F(WaveSaving, NoEditOfAnyLayoutHarmsTheAudio)
+{
+    // Several blocks of a move.
+    const std::string audio = Noise(2200005);
+    std::vector<std::string> paths = {m_Folder / "untouched.wav"};
+    WriteFile(paths[0], Build("fd", audio, false));
+
+    for (const bool rf64 : {false, true})
+    {
+        for (const auto& [before, edit, after] : kLayouts)
+        {
+            SCOPED_TRACE(before + " " + std::to_string(static_cast<int>(edit)) + (rf64 ? " RF64" : ""));
+            const bool setsUITS = edit == Edit::UITS || edit == Edit::FitAndUITS;
+            const bool setsName = edit != Edit::Remove && edit != Edit::UITS;
+            const std::string name = edit == Edit::Grow ? kLongText : "Song";
+            const auto has = [](const std::string& initials, char initial) { return initials.find(initial) != initials.npos; };
+
+            CWAVInfo wave;
+            const std::string file = Build(before, audio, rf64, edit == Edit::Shrink ? 300001 : 101);
+            ASSERT_EQ(OpenBytes(wave, file, true, /*allChunks=*/false), 0);
+            EXPECT_TRUE(!setsName || wave.Set(L"Name", KXString(name)));
+            EXPECT_TRUE(!setsUITS || wave.Set(L"uits payload", L"newer"));
+            ASSERT_TRUE(wave.SaveMetadataChanges(edit == Edit::Remove));
+            EXPECT_TRUE(ReadAudio(wave) == audio);
+            const std::string saved = ReadFile(m_strPath);
+            EXPECT_EQ(wave.Close(), 0);
+            EXPECT_TRUE(ReadFile(m_strPath) == saved);
+
+            ASSERT_EQ(Open(wave), 0);
+            EXPECT_EQ(Initials(wave), after);
+            EXPECT_EQ(wave.GetChunks().back().GetPaddedEnd(), wave.GetTotalBytes());
+            EXPECT_EQ(Field(wave, L"Name"), setsName ? name : "(none)");
+            EXPECT_EQ(Field(wave, L"Album"), has(before, 'I') && edit != Edit::Remove ? "Album" : "(none)");
+            EXPECT_EQ(Field(wave, kFieldUITSPayload), setsUITS ? "newer" : has(before, 'U') ? "old" : "(none)");
+            EXPECT_EQ(Field(wave, L"Engineer"), has(before, 'L') ? "Eve" : "(none)");
+            EXPECT_TRUE(edit != Edit::Shrink || saved.size() < file.size());
+            ExpectRootSizeIsRight();
+            paths.push_back(m_Folder / (std::to_string(paths.size()) + ".wav"));
+            std::filesystem::rename(m_strPath, paths.back());
+        }
+    }
+    const std::vector<std::string> checksums = AudioChecksums(paths);
+    ASSERT_EQ(checksums.size(), paths.size());
+    EXPECT_THAT(checksums, testing::Each(checksums[0]));
+}
+
+TEST_F(WaveSaving, ATagThatFitsIsAllThatIsWritten)
+{
+    WriteFile(m_strPath, Build("fId", kAudio, false));
+    WatchedStream stream(m_strPath);
+    {
+        CWAVInfo wave;
+        ASSERT_EQ(wave.Open(&stream, true, true), 0);
+        wave.Set(L"Name", L"Song");
+    }
+    EXPECT_EQ(stream.m_nBytesWritten, std::ssize(TagChunk()));
+    EXPECT_THAT(ReadFile(m_strPath), HasSubstr("Song"));
+}
+
+TEST_F(WaveSaving, RepairsBadSizesAndKeepsWhatFollowsTheChunks)
+{
+    const std::string data = Chunk("data", kAudio);
+    const std::string unpadded = data.substr(0, data.size() - 1);
+    const std::string id3v1 = "TAGTitle" + std::string(120, ' ');
+    const std::string zeroDataSize64 = Rf64(kFormat + DataChunk64("") + kAudio, 0).replace(20, 8, Little(0, 8));
+    const std::pair<std::string, std::string> cases[] = {
+        {Riff(kFormat + unpadded), ""},
+        {Riff(kFormat + TagChunk() + unpadded), ""},
+        {Riff(kFormat + TagChunk() + data + "odd " + Little(1, 4) + "x"), ""},
+        {Riff(kFormat + TagChunk() + "data" + Little(9999, 4) + kAudio), ""},
+        {Riff(kFormat + DataChunk64("") + kAudio).replace(4, 4, Little(kChunkSizeUnknown, 4)), ""},
+        {Rf64(kFormat + TagChunk() + "data" + Little(7, 4) + kAudio, 1ULL << 63).replace(4, 4, Little(7, 4)), ""},
+        {zeroDataSize64, ""},
+        {Riff(kFormat + data), id3v1},
+        {Riff(kFormat + unpadded), id3v1},
+        {Riff(kFormat + data), "TAGX" + std::string(124, '\0')},
+        {Riff(kFormat + data), std::string(100, '\0')},
+        {Riff(kFormat + TagChunk() + data), "xyz"},
+        {Riff(kFormat + TagChunk() + data), "cut " + Little(9000000, 4) + Noise(2500000)},
+        {Riff(kFormat + TagChunk(300000) + data), "cut " + Little(9000000, 4) + Noise(2500000)},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(&testCase - cases);
+        const auto& [file, tail] = testCase;
+        CWAVInfo wave;
+        ASSERT_EQ(OpenBytes(wave, file + tail), 0);
+        wave.Set(L"Name", KXString(kLongText));
+        ASSERT_EQ(wave.Close(), 0);
+
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(Field(wave, L"Name") == kLongText);
+        EXPECT_TRUE(ReadAudio(wave) == kAudio);
+        EXPECT_FALSE(wave.GetIsTruncated());
+        const CIFFChunk& tag = wave.GetChunks()[wave.GetID3ChunkIndex()];
+        EXPECT_EQ(tag.m_nPosition % 2, 0);
+        EXPECT_TRUE(ReadFile(m_strPath).substr(tag.GetPaddedEnd()) == tail);
+        ExpectRootSizeIsRight();
+    }
+}
+
+TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
+{
+    const std::string good = Build("fId", kAudio, false);
+    CWAVInfo wave;
+    const auto expectRefusal = [&](const std::string& file)
+    {
+        wave.Set(L"Name", KXString(kLongText));
+        wave.Set(kFieldUITSPayload, L"new");
+        EXPECT_EQ(wave.Close(), -1);
+        EXPECT_EQ(wave.Close(), 0);
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+    };
+    for (const std::string& file : {Noise(500), Riff(TagChunk() + Chunk("fmt ", FormatFields(0x55, 2, 8000, 0)) + Chunk("data", kAudio))})
+    {
+        EXPECT_EQ(OpenBytes(wave, file), -1);
+        expectRefusal(file);
+    }
+
+    ASSERT_EQ(OpenBytes(wave, good), 0);
+    const std::string changedElsewhere = Build("fdIL", kAudio, false);
+    WriteFile(m_strPath, changedElsewhere);
+    expectRefusal(changedElsewhere);
+
+    wave.SetReadOnly(true);
+    ASSERT_EQ(OpenBytes(wave, good), 0);
+    expectRefusal(good);
+}
+
+TEST_F(WaveSaving, OnlyRF64MayPassFourGigabytes)
+{
+    constexpr long long kBytes = 0xFFFFFF00;
+    for (const bool rf64 : {false, true})
+    {
+        const std::string header = rf64 ? Rf64(kFormat + DataChunk64(""), kBytes) : Riff(kFormat + "data" + Little(kBytes, 4));
+        WriteFile(m_strPath, header);
+        std::filesystem::resize_file(m_strPath, header.size() + kBytes);
+        WatchedStream stream(m_strPath);
+        CWAVInfo wave;
+        ASSERT_EQ(wave.Open(&stream, true, true), 0);
+        wave.Set(L"Name", L"Song");
+        EXPECT_EQ(wave.SaveMetadataChanges(false), rf64);
+        EXPECT_EQ(stream.m_nWrites > 0, rf64);
+        if (rf64)
+        {
+            EXPECT_EQ(Field(wave, L"Name"), "Song");
+            EXPECT_EQ(static_cast<long long>(wave.GetDataSize64()->m_Header.m_nRIFFSize), stream.GetSize() - 8);
+        }
+    }
+}
+
+TEST_F(WaveSaving, EveryFailedWriteIsReportedAndEndsTheSave)
+{
+    for (const auto& [initials, padding] : {std::pair{"fUIdL", 100}, {"fIUd", 9001}, {"fId", 300000}})
+    {
+        const std::string file = Build(initials, kAudio, /*rf64=*/true, padding) + "tail";
+        for (int failing = 0;; ++failing)
+        {
+            WriteFile(m_strPath, file);
+            WatchedStream stream(m_strPath);
+            stream.m_nFailingWrite = failing;
+            CWAVInfo wave;
+            ASSERT_EQ(wave.Open(&stream, true, true), 0);
+            wave.Set(L"Name", KXString(kLongText));
+            wave.Set(kFieldUITSPayload, L"new");
+            const int result = wave.Close();
+            if (stream.m_nWrites <= failing)
+            {
+                EXPECT_EQ(result, 0);
+                break;
+            }
+            EXPECT_EQ(result, -1) << initials << " " << failing;
+            EXPECT_EQ(stream.m_nWrites, failing + 1);
+            // The root's size is written last, when the file has its new length.
+            EXPECT_TRUE(!stream.m_bWasCut || ReadFile(m_strPath).ends_with("tail"));
+        }
+    }
+}
+
+TEST_F(WaveSaving, AFullDiskIsNoticedBeforeAnythingMoves)
+{
+    const std::string file = Build("fId", kAudio, false);
+    WriteFile(m_strPath, file);
+    WatchedStream stream(m_strPath);
+    stream.m_nDiskBytes = std::ssize(file) + 100;
+    CWAVInfo wave;
+    ASSERT_EQ(wave.Open(&stream, true, true), 0);
+    wave.Set(L"Name", KXString(kLongText));
+    EXPECT_FALSE(wave.SaveMetadataChanges(false));
+    EXPECT_TRUE(ReadFile(m_strPath).starts_with(file));
+
+    stream.m_nDiskBytes = LLONG_MAX;
+    EXPECT_TRUE(wave.SaveMetadataChanges(false));
+    EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+    EXPECT_TRUE(ReadAudio(wave) == kAudio);
+}
+
+TEST_F(WaveSaving, AFailedReadNeverCostsWhatCouldNotBeRead)
+{
+    const std::string file = Build("fIdL", kAudio, false);
+    WriteFile(m_strPath, file);
+    WatchedStream stream(m_strPath);
+    CWAVInfo wave;
+    ASSERT_EQ(wave.Open(&stream, true, /*allChunks=*/false), 0);
+    stream.m_nUnreadableFrom = 1000;
+    EXPECT_FALSE(wave.Set(L"Name", L"Song"));
+    EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/true));
+
+    stream.m_nUnreadableFrom = LLONG_MAX;
+    EXPECT_FALSE(wave.Set(L"Album", L""));
+    stream.m_nUnreadableFrom = 1000;
+    EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/true));
+    EXPECT_EQ(wave.Close(), -1);
+    EXPECT_TRUE(ReadFile(m_strPath) == file);
+}
+
+TEST_F(WaveSaving, OpeningAnotherFileSavesAndForgetsTheFirst)
+{
+    const std::string other = m_Folder / "other.wav";
+    WriteFile(other, Build("fd", kAudio, false));
+    CWAVInfo wave;
+    ASSERT_EQ(OpenBytes(wave, Build("fdIUL", kAudio, false)), 0);
+    wave.Set(L"Name", L"First");
+    ASSERT_EQ(wave.Open(KXString(other), true, true), 0);
+    EXPECT_THAT(ReadFile(m_strPath), HasSubstr("First"));
+    for (const wchar_t* name : {L"Name", L"Album", L"Engineer", kFieldUITSPayload})
+        EXPECT_EQ(Field(wave, name), "(none)");
+
+    wave.Set(kFieldUITSPayload, L"abc");
+    ASSERT_EQ(wave.ReOpen(), 0);
+    EXPECT_EQ(ReadFile(other), Riff(kFormat + Chunk("data", kAudio) + Chunk("UITS", "abc\0"s)));
+}
+
+TEST_F(WaveSaving, TheUserCanForbidWriting)
+{
+    COptionsHelper options(L"Plugins\\Input\\WAV");
+    ASSERT_TRUE(options.Set(L"DoNotWriteTagsToFiles", 1));
+    const std::string file = Build("fdI", kAudio, false);
+    CWAVInfo wave;
+    ASSERT_EQ(OpenBytes(wave, file), 0);
+    EXPECT_FALSE(wave.Set(L"Name", L"Song"));
+    options.Set(L"DoNotWriteTagsToFiles", 0);
+    EXPECT_FALSE(wave.Set(L"Name", L"Song"));
+    EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
+    EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+    EXPECT_EQ(wave.Close(), 0);
+    EXPECT_TRUE(ReadFile(m_strPath) == file);
+}
+
+TEST_F(WaveSaving, ReadsAndChangesTheRootLength)
+{
+    CWAVInfo wave;
+    for (const bool rf64 : {false, true})
+    {
+        const std::string file = Build("fd", kAudio, rf64);
+        WriteFile(m_strPath, file);
+        WatchedStream stream(m_strPath);
+        EXPECT_TRUE(wave.ChangeRootChunkLength(&stream, -10));
+        EXPECT_EQ(wave.GetRootChunkLength(&stream), rf64 ? 0 : file.size() - 18);
+        EXPECT_EQ(ReadFile(m_strPath).substr(rf64 ? 20 : 4, 4), Little(file.size() - 18, 4));
+    }
+}
+
+TEST_F(WaveSaving, TradesTagsWithMutagen)
+{
+    const std::string cover = "\x89PNG\r\n\x1A\n" + Noise(70000);
+    WriteFile(m_Folder / "theirs.png", cover);
+    WriteFile(m_Folder / "ours.jpg", "\xFF\xD8ours");
+    for (const std::string version : {"3", "4"})
+    {
+        SCOPED_TRACE(version);
+        WriteFile(m_strPath, Build("fd", kAudio, false));
+        Python(R"(
+import sys
+from mutagen.id3 import *
+from mutagen.wave import WAVE
+wave, version = WAVE(sys.argv[1]), int(sys.argv[2])
+wave.add_tags()
+for frame in [TIT2(1, 'Ærø 🎵'), TALB(3, '夜 🌙'), TCOM(2, 'Dvořák'), TPE1(0, ['A', 'B']), TRCK(0, '3/12'), TCON(0, '(17)'),
+              TDRC(0, '2021-07-04'), COMM(1, 'eng', '', 'née'), TXXX(1, '気分', 'calm'), POPM('me', 196, 7),
+              APIC(1, 'image/png', 3, 'Front 🎵', open(sys.argv[3], 'rb').read()),
+              GEOB(0, 'a/b', 'name', 'object', bytes(range(256))), UFID('owner', b'\xff\0id')]:
+    wave.tags.add(frame)
+if version == 3:
+    wave.tags.update_to_v23()
+wave.save(v2_version=version))",
+               {m_strPath, version, m_Folder / "theirs.png"});
+
+        CWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        const bool v4 = version == "4";
+        const std::pair<const wchar_t*, std::string> theirs[] = {
+            {L"Name", "Ærø 🎵"}, {L"Album", "夜 🌙"}, {L"Composer", "Dvořák"}, {L"Artist", v4 ? "A;B" : "A/B"},
+            {L"Track #", "3"}, {L"Genre", "Rock"}, {L"Comment", "née"}, {L"気分", "calm"}, {L"Rating", "4"},
+            {L"Date", v4 ? "44381" : "44197"}, {L"Year", v4 ? "(none)" : "2021"}, {L"Day and Month", v4 ? "(none)" : "0407"}};
+        for (const auto& [name, value] : theirs)
+            EXPECT_EQ(Field(wave, name), value);
+        EXPECT_TRUE(ReadFile(Field(wave, kFieldImageFile)) == cover);
+
+        const std::pair<const wchar_t*, KXString> ours[] = {
+            {L"Name", L"Über 🎻"}, {L"Artist", L"X;Ÿ"}, {L"Track #", L"5"}, {L"Disc #", L"1/2"}, {L"Comment", L"🙂"},
+            {L"気分", L"wild"}, {L"Rating", L"3"}, {L"Date", L"36891.5"}, {L"Lyrics", KXString(kLongText)},
+            {kFieldImageFile, KXString(m_Folder / "ours.jpg")}};
+        for (const auto& [name, value] : ours)
+            EXPECT_TRUE(wave.Set(name, value));
+        ASSERT_EQ(wave.Close(), 0);
+
+        EXPECT_EQ(Python(R"(
+import sys
+from mutagen.wave import WAVE
+tags = WAVE(sys.argv[1], translate=False).tags
+one = lambda id: tags.getall(id)[0] if len(tags.getall(id)) == 1 else None
+print(tags.version[1], one('TIT2'), one('TALB'), ';'.join(one('TPE1').text), one('TRCK'), one('TPOS'), one('COMM'),
+      tags['TXXX:気分'], one('POPM').rating, one('TDRC') or tags['TXXX:Date'], len(one('USLT').text), one('APIC').mime,
+      int(one('APIC').type), one('APIC').data, one('GEOB').data == bytes(range(256)), one('UFID').data, end=''))",
+                         {m_strPath}),
+                  version + " Über 🎻 夜 🌙 X;Ÿ 5/12 1/2 🙂 wild 128 2000-12-31" + (v4 ? " " : "T") +
+                      R"(12:00:00 5000 image/jpeg 3 b'\xff\xd8ours' True b'\xff\x00id')");
+    }
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,135 @@
+// Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed,
+// keep the audio, and be found by the next open.
+
+#include "core/app/CProcessInfo.h"
+#include "core/app/KXApp.h"
+#include "tags/CWAVInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The bits of the byte that chooses what is done to the file.
+enum EChoices
+{
+    ONLY_PCM = 0x1,
+    ALL_CHUNKS = 0x2,
+    SET_FIELDS = 0x4,
+    LONG_NAME = 0x8,
+    SET_UITS = 0x10,
+    SET_FEED = 0x20,
+    REMOVE_TAG = 0x40,
+};
+
+// The low byte of the root's size, which reading ignores.
+constexpr size_t kChoiceOffset = 4;
+
+// "image file" gives the picture without making a file of it.
+constexpr const wchar_t* kFields[] = {L"Artist", L"Track #",    L"Genre",      L"Date",      L"Comment",
+                                      L"Rating", L"Replay Gain", L"Peak Level", L"Cue Sheet", L"Lyrics",
+                                      L"Mood",   L"image file"};
+
+void Require(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// The host's libraries, which lie beside this program.
+class CHost
+{
+public:
+    CHost()
+    {
+        CProcessInfo* process = CreateProcessInfo();
+        process->SetProgramFolder(KXString(std::filesystem::read_symlink("/proc/self/exe").parent_path().string()));
+        Require(m_App.DllMain(process->GetDynamicLibraryInstanceHandle(), DLL_PROCESS_ATTACH, nullptr), "no host");
+    }
+    ~CHost() { m_App.DllMain(0, DLL_PROCESS_DETACH, nullptr); }
+
+private:
+    KXDllApp m_App;
+};
+
+// Keeps the user's settings out of it.
+class CWritableWAVInfo : public CWAVInfo
+{
+public:
+    bool GetTagWritingEnabled() override { return true; }
+};
+
+KXString StoreInMemoryFile(const uint8_t* data, size_t size)
+{
+    static const int s_nFile = memfd_create("wave", 0);
+    Require(ftruncate(s_nFile, 0) == 0 && pwrite(s_nFile, data, size, 0) == static_cast<ssize_t>(size), "no file");
+    return KXFormatString(L"/proc/self/fd/%d", s_nFile);
+}
+
+KXBuffer ReadAudio(CWAVInfo& wave)
+{
+    KXBuffer audio(wave.GetDataBytes());
+    long long bytes = 0;
+    wave.ReadBlocks(audio.GetData(), 0, LLONG_MAX, &bytes, /*restorePosition=*/true);
+    Require(bytes == audio.GetSize(), "the audio was not read whole");
+    return audio;
+}
+
+KXString GetField(CWAVInfo& wave, const wchar_t* name)
+{
+    KXString value;
+    wave.Get(name, value);
+    return value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const CHost s_Host;
+    const int choices = size > kChoiceOffset ? data[kChoiceOffset] : 0;
+    const KXString path = StoreInMemoryFile(data, size);
+
+    CWritableWAVInfo wave;
+    if (wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) != CWAVInfo::kSuccess)
+        return 0;
+    wave.GetTagFormatString();
+    wave.GetLengthMS();
+    wave.GetTotalSamples();
+    const KXBuffer audio = ReadAudio(wave);
+
+    // RF64 has one length for all data chunks, so with several there is no telling what the audio is.
+    if (wave.GetDataSize64() && std::ranges::count(wave.GetChunks(), kChunkData, &CIFFChunk::m_nID) > 1)
+        return 0;
+
+    Require(wave.Open(path, choices & ONLY_PCM, choices & ALL_CHUNKS) == CWAVInfo::kSuccess, "no second open");
+    const KXString name = choices & LONG_NAME ? KXString(std::wstring(3000, L'\U0001F3B5')) : KXString(L"Song");
+    for (const wchar_t* field : kFields)
+    {
+        const KXString value = GetField(wave, field);
+        if (choices & SET_FIELDS)
+            wave.Set(field, KXString(field).IsEqualNoCase(kFieldImageFile) ? KXString() : value);
+    }
+    if (choices & SET_FIELDS)
+        Require(wave.Set(L"Name", name), "the name was refused");
+    if (choices & SET_FEED)
+        wave.Set(kFieldFeedURL, L"http://feed");
+    if (choices & SET_UITS)
+        wave.Set(kFieldUITSPayload, L"payload");
+    Require(wave.SaveMetadataChanges(choices & REMOVE_TAG) && wave.Close() == CWAVInfo::kSuccess, "the save failed");
+
+    Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
+    Require(ReadAudio(wave) == audio, "the audio changed");
+    if ((choices & SET_FIELDS) && !(choices & REMOVE_TAG))
+        Require(GetField(wave, L"Name") == name, "the name is lost");
+    if (choices & SET_UITS)
+        Require(GetField(wave, kFieldUITSPayload) == L"payload", "the UITS payload is lost");
+    return 0;
+}

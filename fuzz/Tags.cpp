@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -50,7 +49,6 @@ public:
     CHost()
     {
         CProcessInfo* process = CreateProcessInfo();
-        process->SetProgramFolder(KXString(std::filesystem::read_symlink("/proc/self/exe").parent_path().string()));
         Require(m_App.DllMain(process->GetDynamicLibraryInstanceHandle(), DLL_PROCESS_ATTACH, nullptr), "no host");
     }
     ~CHost() { m_App.DllMain(0, DLL_PROCESS_DETACH, nullptr); }

@@ -161,7 +161,9 @@ bool CIFFInfo::ReserveRoom(const SavePlan& plan)
 {
     if (WriteZerosAt(*m_pReader, m_nTotalBytes, plan.GetNewLength() - m_nTotalBytes))
         return true;
-    m_nTotalBytes = m_pReader->GetSize();
+    // Only our own zeros go. Left there, they would hide an ID3v1 tag.
+    if (m_pReader->GetSize() > m_nTotalBytes && SeekTo(*m_pReader, m_nTotalBytes))
+        m_pReader->SetEndOfFile();
     return false;
 }
 
@@ -185,8 +187,9 @@ bool CIFFInfo::Rearrange(const SavePlan& plan)
     for (const CIFFChunk& chunk : plan.m_aryKept)
     {
         const long long bytes = std::min(chunk.GetPaddedEnd(), plan.m_nTailStart) - chunk.m_nPosition;
+        const long long missingPadBytes = bytes % 2;
         if (!MoveRange(*m_pReader, chunk.m_nPosition, position, bytes) ||
-            !WriteZerosAt(*m_pReader, position + bytes, /*missing pad byte*/ bytes % 2))
+            !WriteZerosAt(*m_pReader, position + bytes, missingPadBytes))
             return false;
         position += PadToEven(bytes);
     }

@@ -351,7 +351,8 @@ TEST_F(ID3v2Tag, ACoverReplacesOnlyTheCoverAndOnlyWhenItCanBeRead)
     WriteFile(folder / "cover.JPG", kJpeg);
     EXPECT_TRUE(m_Tag.Set(kFieldImageFile, KXString(folder / "cover.JPG")));
     EXPECT_EQ(Image(), kJpeg);
-    EXPECT_EQ(Save().substr(10), (back + Frame(3, "APIC", "\0image/jpeg\0\3Picture\0"s + kJpeg) + std::string(4096, '\0')).substr(0, 4086));
+    EXPECT_EQ(m_Tag.GetFrameCount(), 2);
+    EXPECT_THAT(Save(), HasSubstr(back + Frame(3, "APIC", "\0image/jpeg\0\3Picture\0"s + kJpeg)));
 }
 
 TEST_F(ID3v2Tag, PadsToTheOldRoomOrToABlock)

@@ -117,12 +117,6 @@ int WatchedStream::Write(const void* data, int bytes)
     return written;
 }
 
-bool WatchedStream::SetEndOfFile()
-{
-    m_bWasCut = true;
-    return m_pFile->SetEndOfFile();
-}
-
 int WaveTest::Open(CWAVInfo& wave, bool onlyPCM, bool allChunks) const
 {
     return wave.Open(KXString(m_strPath), onlyPCM, allChunks);

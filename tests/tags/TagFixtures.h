@@ -46,7 +46,6 @@ public:
 
     int Read(void* buffer, int bytes) override;
     int Write(const void* data, int bytes) override;
-    bool SetEndOfFile() override;
     bool GetIsStreaming() override { return m_bStreaming; }
 
     bool Create() override { return m_pFile->Create(); }
@@ -55,6 +54,7 @@ public:
     long long GetSize() override { return m_pFile->GetSize(); }
     long long GetPosition() override { return m_pFile->GetPosition(); }
     long long Seek(long long offset, int origin) override { return m_pFile->Seek(offset, origin); }
+    bool SetEndOfFile() override { return m_pFile->SetEndOfFile(); }
     bool GetIsOpen() override { return m_pFile->GetIsOpen(); }
     bool GetIsClosed() override { return m_pFile->GetIsClosed(); }
     KXXString GetInfo(const wchar_t* name) override { return m_pFile->GetInfo(name); }
@@ -72,7 +72,6 @@ public:
     int m_nWrites = 0;
     long long m_nBytesRead = 0;
     long long m_nBytesWritten = 0;
-    bool m_bWasCut = false;
 
 private:
     KXReaderPtr m_pFile;

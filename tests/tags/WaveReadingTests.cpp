@@ -2,7 +2,9 @@
 
 #include "tags/DTSHelper.h"
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace test
 {
@@ -90,43 +92,48 @@ TEST_F(WaveReading, ReadsOnlyAudioAndTellsAnErrorFromTheEnd)
     EXPECT_EQ(wave.GetHeaderData(buffer), -1);
 }
 
-TEST_F(WaveReading, FormatsAgreeWithFfprobe)
+struct FfmpegFormat
 {
-    const struct
-    {
-        Command options;
-        int tag;
-        bool piped;
-    } cases[] = {
-        {{"-c:a", "pcm_u8", "-ar", "8001"}, WAVE_FORMAT_PCM, false},
-        {{"-c:a", "pcm_s16le", "-ac", "2"}, WAVE_FORMAT_PCM, true},
-        {{"-c:a", "pcm_s24le", "-ac", "6", "-ar", "96000", "-write_bext", "1"}, WAVE_FORMAT_PCM, false},
-        {{"-c:a", "pcm_s32le", "-ac", "8", "-rf64", "always"}, WAVE_FORMAT_PCM, false},
-        {{"-c:a", "pcm_f32le", "-ac", "2", "-rf64", "always"}, WAVE_FORMAT_IEEE_FLOAT, true},
-        {{"-c:a", "pcm_f64le"}, WAVE_FORMAT_IEEE_FLOAT, false},
-        {{"-c:a", "pcm_alaw"}, 6, false},
-    };
-    for (auto [options, tag, piped] : cases)
-    {
-        SCOPED_TRACE(options[1]);
-        const std::string raw = options[1].substr(4);
-        options.insert(options.end(), {"-f", "wav"});
-        WriteFile(m_strPath, "");
-        if (const std::string out = Ffmpeg(options, piped ? "-" : m_strPath); piped)
-            WriteFile(m_strPath, out);
+    std::string samples;
+    Command options;
+    int tag;
+    bool piped;
+};
 
-        CWAVInfo wave;
-        ASSERT_EQ(Open(wave, /*onlyPCM=*/false), 0);
-        EXPECT_EQ(wave.GetFormatID(), tag);
-        EXPECT_FALSE(wave.GetIsTruncated());
-        EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,bits_per_sample", "-of",
-                          "csv=p=0", m_strPath}),
-                  KXFormatString(L"%d,%d,%d\n", wave.GetSampleRate(), wave.GetChannels(), wave.GetBitsPerSample()).ToUTF8());
-        EXPECT_EQ(wave.GetLengthMS(), 500);
-        EXPECT_TRUE(ReadAudio(wave) == Output({"ffmpeg", "-v", "error", "-ignore_length", piped ? "1" : "0", "-i", m_strPath,
-                                               "-c", "copy", "-f", raw, "-"}));
-    }
+const FfmpegFormat kFfmpegFormats[] = {
+    {"u8", {"-ar", "8001"}, WAVE_FORMAT_PCM, false},
+    {"s16le", {"-ac", "2"}, WAVE_FORMAT_PCM, true},
+    {"s24le", {"-ac", "6", "-ar", "96000", "-write_bext", "1"}, WAVE_FORMAT_PCM, false},
+    {"s32le", {"-ac", "8", "-rf64", "always"}, WAVE_FORMAT_PCM, false},
+    {"f32le", {"-ac", "2", "-rf64", "always"}, WAVE_FORMAT_IEEE_FLOAT, true},
+    {"f64le", {}, WAVE_FORMAT_IEEE_FLOAT, false},
+    {"alaw", {}, 6, false},
+};
+
+class FfmpegFile : public WaveTest, public testing::WithParamInterface<FfmpegFormat>
+{};
+
+TEST_P(FfmpegFile, ReadsAsFfprobeAndFfmpegReadIt)
+{
+    auto [samples, options, tag, piped] = GetParam();
+    options.insert(options.end(), {"-c:a", "pcm_" + samples, "-f", "wav"});
+    if (const std::string out = Ffmpeg(options, piped ? "-" : m_strPath); piped)
+        WriteFile(m_strPath, out);
+
+    CWAVInfo wave;
+    ASSERT_EQ(Open(wave, /*onlyPCM=*/false), 0);
+    EXPECT_EQ(wave.GetFormatID(), tag);
+    EXPECT_FALSE(wave.GetIsTruncated());
+    EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,bits_per_sample", "-of",
+                      "csv=p=0", m_strPath}),
+              KXFormatString(L"%d,%d,%d\n", wave.GetSampleRate(), wave.GetChannels(), wave.GetBitsPerSample()).ToUTF8());
+    EXPECT_EQ(wave.GetLengthMS(), 500);
+    EXPECT_TRUE(ReadAudio(wave) == Output({"ffmpeg", "-v", "error", "-ignore_length", piped ? "1" : "0", "-i", m_strPath,
+                                           "-c", "copy", "-f", samples, "-"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(WaveReading, FfmpegFile, testing::ValuesIn(kFfmpegFormats),
+                         [](const auto& test) { return test.param.samples; });
 
 TEST_F(WaveReading, ReportsEachFormatAsWhatItIs)
 {
@@ -320,6 +327,22 @@ TEST_F(WaveReading, EveryPictureGetsAFileOfItsOwn)
         EXPECT_EQ(Field(wave, L"image file"), "YWJj");
         paths.push_back(path);
     }
+}
+
+TEST_F(WaveReading, APictureThatCannotBeWrittenIsNotDelivered)
+{
+    CWAVInfo wave;
+    const std::string tag = Tag(3, Frame(3, "APIC", "\0image/png\0\3\0"s + Noise(2000000)));
+    ASSERT_EQ(OpenBytes(wave, Riff(CDFormatChunk() + Chunk("data", "") + Chunk("id3 ", tag))), 0);
+
+    rlimit usual;
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit small = {1000000, usual.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string path = Field(wave, kFieldImageFile);
+    setrlimit(RLIMIT_FSIZE, &usual);
+    EXPECT_EQ(path, "(none)");
 }
 
 std::string SwapPairs(std::string bytes)

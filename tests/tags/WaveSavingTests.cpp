@@ -285,8 +285,9 @@ TEST_F(WaveSaving, EveryFailedWriteIsReportedAndEndsTheSave)
             }
             EXPECT_EQ(result, -1) << initials << " " << failing;
             EXPECT_EQ(stream.m_nWrites, failing + 1);
-            // The root's size is written last, when the file has its new length.
-            EXPECT_TRUE(!stream.m_bWasCut || ReadFile(m_strPath).ends_with("tail"));
+            // Only the root's size is written after the file has been cut to its new length.
+            const std::string left = ReadFile(m_strPath);
+            EXPECT_TRUE(left.size() >= file.size() || left.ends_with(Chunk("UITS", "new\0"s) + "tail"));
         }
     }
 }
@@ -301,7 +302,7 @@ TEST_F(WaveSaving, AFullDiskIsNoticedBeforeAnythingMoves)
     ASSERT_EQ(wave.Open(&stream, true, true), 0);
     wave.Set(L"Name", KXString(kLongText));
     EXPECT_FALSE(wave.SaveMetadataChanges(false));
-    EXPECT_TRUE(ReadFile(m_strPath).starts_with(file));
+    EXPECT_TRUE(ReadFile(m_strPath) == file);
 
     stream.m_nDiskBytes = LLONG_MAX;
     EXPECT_TRUE(wave.SaveMetadataChanges(false));
@@ -386,7 +387,7 @@ TEST_F(WaveSaving, TradesTagsWithMutagen)
         WriteFile(m_strPath, Build("fd", kAudio, false));
         Python(R"(
 import sys
-from mutagen.id3 import *
+from mutagen.id3 import APIC, COMM, GEOB, POPM, TALB, TCOM, TCON, TDRC, TIT2, TPE1, TRCK, TXXX, UFID
 from mutagen.wave import WAVE
 wave, version = WAVE(sys.argv[1]), int(sys.argv[2])
 wave.add_tags()

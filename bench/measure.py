@@ -26,6 +26,7 @@ class Row:
     goal: float  # The most time allowed, as a multiple of the peer's.
     settings: str = ""
     clip: bool = False
+    rounds: int = ROUNDS
 
 
 ROWS = [
@@ -33,6 +34,11 @@ ROWS = [
     Row("FLAC, one second", "flac", "ffmpeg", FFMPEG + " {out}.flac", 0.5, clip=True),
     Row("WAV", "wav", "sox", "sox {wav} {out}.wav", 1.0),
     Row("AIFF", "aif", "sox", "sox {wav} {out}.aif", 1.0),
+    Row("Monkey's Audio, fast", "ape", "flac -6", FLAC, 1.0, "Compression=1000"),
+    Row("Monkey's Audio, normal", "ape", "flac -6", FLAC, 1.5, "Compression=2000"),
+    Row("Monkey's Audio, high", "ape", "flac -6", FLAC, 1.6, "Compression=3000"),
+    Row("Monkey's Audio, extra high", "ape", "flac -6", FLAC, 2.6, "Compression=4000"),
+    Row("DSD", "dsf", "plain_dsd", "{root}/build/bench/plain_dsd 247 {out}.dsd", 0.5, rounds=1),
 ]
 
 
@@ -65,7 +71,7 @@ def measure(row, music, folder):
         ours += ["--set", setting]
     peer = [word.format(wav=wav, out=out, root=ROOT) for word in row.peer_command.split()]
 
-    rounds = [(run_once(ours, folder), run_once(peer, folder)) for _ in range(ROUNDS)]
+    rounds = [(run_once(ours, folder), run_once(peer, folder)) for _ in range(row.rounds)]
     (seconds, memory, size), (peer_seconds, peer_memory, peer_size) = map(min, zip(*rounds))
     ratio = seconds / peer_seconds
     print(f"| {row.name} | `{row.peer}` | {seconds:.3f} / {peer_seconds:.3f} | {ratio:.2f} "

@@ -50,12 +50,19 @@ constexpr Trip kTrips[] = {
     {"aif", {24, 1, 96000}},
     {"aif", {.bits = 24, .channels = 5, .rate = 48000, .extensible = true}, 20'001},
     {"aif", {32, 8, 2822400}, 999, Signal::Noise},
+
+    {"ape", kCD, 1},
+    {"ape", kCD, 150'001},
+    {"ape", kCD, 73'728, Signal::Silence, "Compression=1000"},
+    {"ape", {8, 1, 8000}, 73'729, Signal::IdenticalChannels, "Compression=3000"},
+    {"ape", {.bits = 24, .rate = 96000, .extensible = true}, 20'001, Signal::Noise, "Compression=4000"},
 };
 
 struct RoundTrip : ProgramTest, testing::WithParamInterface<Trip>
 {};
 
 using FlacFile = ProgramTest;
+using DsfFile = ProgramTest;
 using RawFile = ProgramTest;
 
 } // namespace
@@ -92,6 +99,19 @@ TEST_F(FlacFile, HasSeekTableAndPaddingUnlessToldOtherwise)
     EXPECT_THAT(listBlocks(11, {}), HasSubstr("seek points: 100\n"));
     EXPECT_THAT(listBlocks(1, {"--set", "AddST=0", "--set", "AddPB=0"}),
                 AllOf(Not(HasSubstr("SEEKTABLE")), Not(HasSubstr("PADDING"))));
+}
+
+// DSD is not lossless, so it has no row in the table.
+TEST_F(DsfFile, HasTheInputsLengthAndChannelsAtTheChosenRate)
+{
+    const PcmFormat format{.bits = 24, .channels = 6, .rate = 48000, .extensible = true};
+    WriteInput(format, 4800);
+    Output(Encode("out.dsf", {"--set", "SampleRate=5644800"}));
+
+    const std::string path = m_Folder / "out.dsf";
+    EXPECT_EQ(Probe(path, "channel_layout"), "5.1");
+    EXPECT_EQ(Probe(path, "sample_rate"), "705600"); // ffmpeg counts bytes.
+    EXPECT_EQ(DecodePcm(path, format).size(), 70560u * format.FrameBytes());
 }
 
 TEST_F(RawFile, HoldsBigEndianSamplesOfItsOwnDepthOnly)

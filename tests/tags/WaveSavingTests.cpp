@@ -42,24 +42,12 @@ struct Layout
 };
 
 const Layout kLayouts[] = {
-    {"fd", Edit::Fit, "fdi"},
-    {"fUd", Edit::Fit, "fdiU"},
-    {"fdI", Edit::Fit, "fdI"},
-    {"fIdL", Edit::Fit, "fIdL"},
-    {"fdI", Edit::Grow, "fdI"},
-    {"fId", Edit::Grow, "fdI"},
-    {"IfLd", Edit::Grow, "fLdI"},
-    {"fUId", Edit::Grow, "fUdI"},
-    {"fdILU", Edit::Grow, "fdLUI"},
-    {"fIdL", Edit::Shrink, "fdLI"},
-    {"fdI", Edit::Shrink, "fdI"},
-    {"fIUd", Edit::Remove, "fUd"},
-    {"fdIL", Edit::Remove, "fdL"},
-    {"fdL", Edit::Remove, "fdL"},
-    {"fdI", Edit::UITS, "fdIU"},
-    {"fUdI", Edit::UITS, "fdIU"},
-    {"fIUd", Edit::FitAndUITS, "fIdU"},
-    {"fUId", Edit::FitAndUITS, "fdiU"},
+    {"fd", Edit::Fit, "fdi"},       {"fUd", Edit::Fit, "fdiU"},         {"fdI", Edit::Fit, "fdI"},
+    {"fIdL", Edit::Fit, "fIdL"},    {"fdI", Edit::Grow, "fdI"},         {"fId", Edit::Grow, "fdI"},
+    {"IfLd", Edit::Grow, "fLdI"},   {"fUId", Edit::Grow, "fUdI"},       {"fdILU", Edit::Grow, "fdLUI"},
+    {"fIdL", Edit::Shrink, "fdLI"}, {"fdI", Edit::Shrink, "fdI"},       {"fIUd", Edit::Remove, "fUd"},
+    {"fdIL", Edit::Remove, "fdL"},  {"fdL", Edit::Remove, "fdL"},       {"fdI", Edit::UITS, "fdIU"},
+    {"fUdI", Edit::UITS, "fdIU"},   {"fIUd", Edit::FitAndUITS, "fIdU"}, {"fUId", Edit::FitAndUITS, "fdiU"},
 };
 
 class WaveSaving : public WaveTest
@@ -90,7 +78,8 @@ protected:
     {
         const std::string file = ReadFile(m_strPath);
         if (file.starts_with("RF64"))
-            EXPECT_EQ(file.substr(4, 4) + file.substr(20, 8), Little(kChunkSizeUnknown, 4) + Little(file.size() - 8, 8));
+            EXPECT_EQ(file.substr(4, 4) + file.substr(20, 8),
+                      Little(kChunkSizeUnknown, 4) + Little(file.size() - 8, 8));
         else
             EXPECT_EQ(file.substr(4, 4), Little(file.size() - 8, 4));
     }
@@ -112,51 +101,57 @@ protected:
     }
 };
 
-TEST_F(WaveSaving, NoEditOfAnyLayoutHarmsTheAudio)
+class EitherForm : public WaveSaving, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(EitherForm, NoEditOfAnyLayoutHarmsTheAudio)
 {
-    // Several blocks of a move.
-    const std::string audio = Noise(2200005);
+    const bool rf64 = GetParam();
+    // More than one block of a move.
+    const std::string audio = Noise(1100001);
     std::vector<std::string> paths = {m_Folder / "untouched.wav"};
     WriteFile(paths[0], Build("fd", audio, false));
 
-    for (const bool rf64 : {false, true})
+    for (const auto& [before, edit, after] : kLayouts)
     {
-        for (const auto& [before, edit, after] : kLayouts)
-        {
-            SCOPED_TRACE(before + " " + std::to_string(static_cast<int>(edit)) + (rf64 ? " RF64" : ""));
-            const bool setsUITS = edit == Edit::UITS || edit == Edit::FitAndUITS;
-            const bool setsName = edit != Edit::Remove && edit != Edit::UITS;
-            const std::string name = edit == Edit::Grow ? kLongText : "Song";
-            const auto has = [](const std::string& initials, char initial) { return initials.find(initial) != initials.npos; };
+        SCOPED_TRACE(before + " " + std::to_string(static_cast<int>(edit)));
+        const bool setsUITS = edit == Edit::UITS || edit == Edit::FitAndUITS;
+        const bool setsName = edit != Edit::Remove && edit != Edit::UITS;
+        const std::string name = edit == Edit::Grow ? kLongText : "Song";
+        const auto has = [](const std::string& initials, char initial) {
+            return initials.find(initial) != initials.npos;
+        };
 
-            CWAVInfo wave;
-            const std::string file = Build(before, audio, rf64, edit == Edit::Shrink ? 300001 : 101);
-            ASSERT_EQ(OpenBytes(wave, file, true, /*allChunks=*/false), 0);
-            EXPECT_TRUE(!setsName || wave.Set(L"Name", KXString(name)));
-            EXPECT_TRUE(!setsUITS || wave.Set(L"uits payload", L"newer"));
-            ASSERT_TRUE(wave.SaveMetadataChanges(edit == Edit::Remove));
-            EXPECT_TRUE(ReadAudio(wave) == audio);
-            const std::string saved = ReadFile(m_strPath);
-            EXPECT_EQ(wave.Close(), 0);
-            EXPECT_TRUE(ReadFile(m_strPath) == saved);
+        CWAVInfo wave;
+        const std::string file = Build(before, audio, rf64, edit == Edit::Shrink ? 300001 : 101);
+        ASSERT_EQ(OpenBytes(wave, file, true, /*allChunks=*/false), 0);
+        EXPECT_TRUE(!setsName || wave.Set(L"Name", KXString(name)));
+        EXPECT_TRUE(!setsUITS || wave.Set(L"uits payload", L"newer"));
+        ASSERT_TRUE(wave.SaveMetadataChanges(edit == Edit::Remove));
+        EXPECT_TRUE(ReadAudio(wave) == audio);
+        const std::string saved = ReadFile(m_strPath);
+        EXPECT_EQ(wave.Close(), 0);
+        EXPECT_TRUE(ReadFile(m_strPath) == saved);
 
-            ASSERT_EQ(Open(wave), 0);
-            EXPECT_EQ(Initials(wave), after);
-            EXPECT_EQ(wave.GetChunks().back().GetPaddedEnd(), wave.GetTotalBytes());
-            EXPECT_EQ(Field(wave, L"Name"), setsName ? name : "(none)");
-            EXPECT_EQ(Field(wave, L"Album"), has(before, 'I') && edit != Edit::Remove ? "Album" : "(none)");
-            EXPECT_EQ(Field(wave, kFieldUITSPayload), setsUITS ? "newer" : has(before, 'U') ? "old" : "(none)");
-            EXPECT_EQ(Field(wave, L"Engineer"), has(before, 'L') ? "Eve" : "(none)");
-            EXPECT_TRUE(edit != Edit::Shrink || saved.size() < file.size());
-            ExpectRootSizeIsRight();
-            paths.push_back(m_Folder / (std::to_string(paths.size()) + ".wav"));
-            std::filesystem::rename(m_strPath, paths.back());
-        }
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_EQ(Initials(wave), after);
+        EXPECT_EQ(wave.GetChunks().back().GetPaddedEnd(), wave.GetTotalBytes());
+        EXPECT_EQ(Field(wave, L"Name"), setsName ? name : "(none)");
+        EXPECT_EQ(Field(wave, L"Album"), has(before, 'I') && edit != Edit::Remove ? "Album" : "(none)");
+        EXPECT_EQ(Field(wave, kFieldUITSPayload), setsUITS ? "newer" : has(before, 'U') ? "old" : "(none)");
+        EXPECT_EQ(Field(wave, L"Engineer"), has(before, 'L') ? "Eve" : "(none)");
+        EXPECT_TRUE(edit != Edit::Shrink || saved.size() < file.size());
+        ExpectRootSizeIsRight();
+        paths.push_back(m_Folder / (std::to_string(paths.size()) + ".wav"));
+        std::filesystem::rename(m_strPath, paths.back());
     }
     const std::vector<std::string> checksums = AudioChecksums(paths);
     ASSERT_EQ(checksums.size(), paths.size());
     EXPECT_THAT(checksums, testing::Each(checksums[0]));
 }
+
+INSTANTIATE_TEST_SUITE_P(WaveSaving, EitherForm, testing::Bool(),
+                         [](const auto& test) { return test.param ? "RF64" : "RIFF"; });
 
 TEST_F(WaveSaving, ATagThatFitsIsAllThatIsWritten)
 {
@@ -217,15 +212,15 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
 {
     const std::string good = Build("fId", kAudio, false);
     CWAVInfo wave;
-    const auto expectRefusal = [&](const std::string& file)
-    {
+    const auto expectRefusal = [&](const std::string& file) {
         wave.Set(L"Name", KXString(kLongText));
         wave.Set(kFieldUITSPayload, L"new");
         EXPECT_EQ(wave.Close(), -1);
         EXPECT_EQ(wave.Close(), 0);
         EXPECT_TRUE(ReadFile(m_strPath) == file);
     };
-    for (const std::string& file : {Noise(500), Riff(TagChunk() + Chunk("fmt ", FormatFields(0x55, 2, 8000, 0)) + Chunk("data", kAudio))})
+    for (const std::string& file :
+         {Noise(500), Riff(TagChunk() + Chunk("fmt ", FormatFields(0x55, 2, 8000, 0)) + Chunk("data", kAudio))})
     {
         EXPECT_EQ(OpenBytes(wave, file), -1);
         expectRefusal(file);
@@ -246,7 +241,8 @@ TEST_F(WaveSaving, OnlyRF64MayPassFourGigabytes)
     constexpr long long kBytes = 0xFFFFFF00;
     for (const bool rf64 : {false, true})
     {
-        const std::string header = rf64 ? Rf64(kFormat + DataChunk64(""), kBytes) : Riff(kFormat + "data" + Little(kBytes, 4));
+        const std::string header =
+            rf64 ? Rf64(kFormat + DataChunk64(""), kBytes) : Riff(kFormat + "data" + Little(kBytes, 4));
         WriteFile(m_strPath, header);
         std::filesystem::resize_file(m_strPath, header.size() + kBytes);
         WatchedStream stream(m_strPath);
@@ -404,18 +400,32 @@ wave.save(v2_version=version))",
         CWAVInfo wave;
         ASSERT_EQ(Open(wave), 0);
         const bool v4 = version == "4";
-        const std::pair<const wchar_t*, std::string> theirs[] = {
-            {L"Name", "Ærø 🎵"}, {L"Album", "夜 🌙"}, {L"Composer", "Dvořák"}, {L"Artist", v4 ? "A;B" : "A/B"},
-            {L"Track #", "3"}, {L"Genre", "Rock"}, {L"Comment", "née"}, {L"気分", "calm"}, {L"Rating", "4"},
-            {L"Date", v4 ? "44381" : "44197"}, {L"Year", v4 ? "(none)" : "2021"}, {L"Day and Month", v4 ? "(none)" : "0407"}};
+        const std::pair<const wchar_t*, std::string> theirs[] = {{L"Name", "Ærø 🎵"},
+                                                                 {L"Album", "夜 🌙"},
+                                                                 {L"Composer", "Dvořák"},
+                                                                 {L"Artist", v4 ? "A;B" : "A/B"},
+                                                                 {L"Track #", "3"},
+                                                                 {L"Genre", "Rock"},
+                                                                 {L"Comment", "née"},
+                                                                 {L"気分", "calm"},
+                                                                 {L"Rating", "4"},
+                                                                 {L"Date", v4 ? "44381" : "44197"},
+                                                                 {L"Year", v4 ? "(none)" : "2021"},
+                                                                 {L"Day and Month", v4 ? "(none)" : "0407"}};
         for (const auto& [name, value] : theirs)
             EXPECT_EQ(Field(wave, name), value);
         EXPECT_TRUE(ReadFile(Field(wave, kFieldImageFile)) == cover);
 
-        const std::pair<const wchar_t*, KXString> ours[] = {
-            {L"Name", L"Über 🎻"}, {L"Artist", L"X;Ÿ"}, {L"Track #", L"5"}, {L"Disc #", L"1/2"}, {L"Comment", L"🙂"},
-            {L"気分", L"wild"}, {L"Rating", L"3"}, {L"Date", L"36891.5"}, {L"Lyrics", KXString(kLongText)},
-            {kFieldImageFile, KXString(m_Folder / "ours.jpg")}};
+        const std::pair<const wchar_t*, KXString> ours[] = {{L"Name", L"Über 🎻"},
+                                                            {L"Artist", L"X;Ÿ"},
+                                                            {L"Track #", L"5"},
+                                                            {L"Disc #", L"1/2"},
+                                                            {L"Comment", L"🙂"},
+                                                            {L"気分", L"wild"},
+                                                            {L"Rating", L"3"},
+                                                            {L"Date", L"36891.5"},
+                                                            {L"Lyrics", KXString(kLongText)},
+                                                            {kFieldImageFile, KXString(m_Folder / "ours.jpg")}};
         for (const auto& [name, value] : ours)
             EXPECT_TRUE(wave.Set(name, value));
         ASSERT_EQ(wave.Close(), 0);

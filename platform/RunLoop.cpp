@@ -45,6 +45,7 @@ struct Loop
 {
     std::mutex mutex;
     std::deque<PostedTask> tasks;
+    std::deque<PostedTask> idleTasks;
     std::map<RunLoop::TimerId, std::shared_ptr<Timer>> timers;
     RunLoop::TimerId lastTimer = RunLoop::kNoTimer;
     int64_t clockOffset = 0;
@@ -91,16 +92,21 @@ bool DispatchDeferred(Loop& loop)
     return source && source->DispatchDeferred();
 }
 
-bool DispatchTask(Loop& loop)
+bool RunFirst(Loop& loop, std::deque<PostedTask>& tasks)
 {
     std::unique_lock lock(loop.mutex);
-    if (loop.tasks.empty())
+    if (tasks.empty())
         return false;
-    const PostedTask task = std::move(loop.tasks.front());
-    loop.tasks.pop_front();
+    const PostedTask task = std::move(tasks.front());
+    tasks.pop_front();
     lock.unlock();
     task.run();
     return true;
+}
+
+bool DispatchTask(Loop& loop)
+{
+    return RunFirst(loop, loop.tasks);
 }
 
 bool DispatchTimer(Loop& loop)
@@ -158,11 +164,15 @@ void Sleep(Loop& loop, int64_t limit)
 
 void RunLoop::Post(Task task, const void* owner)
 {
-    Loop& loop = TheLoop();
-    {
-        const std::lock_guard lock(loop.mutex);
-        loop.tasks.push_back({std::move(task), owner});
-    }
+    const std::lock_guard lock(TheLoop().mutex);
+    TheLoop().tasks.push_back({std::move(task), owner});
+    Wake();
+}
+
+void RunLoop::PostWhenIdle(Task task, const void* owner)
+{
+    const std::lock_guard lock(TheLoop().mutex);
+    TheLoop().idleTasks.push_back({std::move(task), owner});
     Wake();
 }
 
@@ -171,10 +181,13 @@ void RunLoop::Cancel(const void* owner)
     Loop& loop = TheLoop();
     std::vector<PostedTask> dropped;
     const std::lock_guard lock(loop.mutex);
-    const auto first = std::stable_partition(loop.tasks.begin(), loop.tasks.end(),
-                                             [owner](const PostedTask& task) { return task.owner != owner; });
-    std::move(first, loop.tasks.end(), std::back_inserter(dropped));
-    loop.tasks.erase(first, loop.tasks.end());
+    for (std::deque<PostedTask>* tasks : {&loop.tasks, &loop.idleTasks})
+    {
+        const auto first = std::stable_partition(tasks->begin(), tasks->end(),
+                                                 [owner](const PostedTask& task) { return task.owner != owner; });
+        std::move(first, tasks->end(), std::back_inserter(dropped));
+        tasks->erase(first, tasks->end());
+    }
 }
 
 RunLoop::TimerId RunLoop::StartTimer(int milliseconds, Task tick)
@@ -204,7 +217,7 @@ bool RunLoop::RunOnce(int timeoutMilliseconds)
     const int64_t deadline = MonotonicMilliseconds() + timeoutMilliseconds;
     while (!loop.quitting)
     {
-        if (DispatchOne(loop))
+        if (DispatchOne(loop) || (timeoutMilliseconds < 0 && RunFirst(loop, loop.idleTasks)))
             return true;
         const int64_t left = deadline - MonotonicMilliseconds();
         if (timeoutMilliseconds >= 0 && left <= 0)

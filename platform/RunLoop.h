@@ -36,6 +36,8 @@ public:
 
     // Tasks run in the order of posting, never within this call. `owner` is a key for Cancel and is not dereferenced.
     static void Post(Task task, const void* owner = nullptr);
+    // Runs in place of the next sleep that has no time limit, which is when a modal loop would wait for the user.
+    static void PostWhenIdle(Task task, const void* owner = nullptr);
     // Drops the owner's waiting tasks. A module must leave no task and no timer behind when it is unloaded.
     static void Cancel(const void* owner);
 

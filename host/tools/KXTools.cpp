@@ -15,6 +15,7 @@
 #include "host/tools/StringHelper.h"
 #include "host/tools/ZLib.h"
 #include "host/tools/skin/KXSkinning.h"
+#include "host/tools/ui/UIService.h"
 
 #include <utility>
 
@@ -43,6 +44,7 @@ struct Services
     FileSystemManager fileSystem;
     KXSkinning skinning;
     KXSmallIconHelper smallIcons;
+    UIService ui;
     MessageBoxHelper messageBoxes;
     std::vector<NSWindow*> nativeWindows;
 };
@@ -89,7 +91,7 @@ public:
     IMainThreadMessageManager* GetMainThreadMessageManager(bool) override { return &m_pServices->messages; }
     IKXDateTimeHelper* GetDateTimeHelper(bool) override { return &m_pServices->dateTime; }
     IKXFileSystemManager* GetFileSystemManager(bool) override { return &m_pServices->fileSystem; }
-    IKXUI* GetUI(bool) override { return nullptr; }
+    IKXUI* GetUI(bool) override { return &m_pServices->ui; }
 
     IOptionsHelper* CreateOptionsHelper(const wchar_t* keyPath, bool allUsers) override
     {

@@ -1,0 +1,238 @@
+#include "tests/support/Display.h"
+
+#include "platform/Application.h"
+#include "platform/RunLoop.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <csignal>
+#include <deque>
+#include <future>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+using platform::Application;
+using platform::RunLoop;
+
+namespace test
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kPatience(30);
+
+std::deque<std::function<void()>> g_Steps;
+
+// So that a test which crashes leaves nothing running.
+Command Mortal(Command command)
+{
+    command.insert(command.begin(), {"setpriv", "--pdeathsig", "TERM"});
+    return command;
+}
+
+bool HasEnded(const Process& process)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, process.Id(), &info, WEXITED | WNOHANG | WNOWAIT) < 0 || info.si_pid != 0;
+}
+
+void Await(Process& process, const std::function<bool()>& isReady)
+{
+    if (WaitUntil([&] { return isReady() || HasEnded(process); }) && isReady())
+        return;
+    process.Signal(SIGKILL);
+    throw std::runtime_error("the display did not start: " + process.Wait().err);
+}
+
+void PrepareServer(int scale)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            resources.size(), resources.data());
+        xcb_warp_pointer(connection, XCB_NONE, root, 0, 0, 0, 0, Display::kWidth - 1, Display::kHeight - 1);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
+
+bool AreWindowsOnScreen()
+{
+    const std::vector<int> numbers = platform::Window::GetVisibleNumbers();
+    return std::all_of(numbers.begin(), numbers.end(), [](int number) {
+        const platform::Window* window = platform::Window::FromNumber(number);
+        const platform::Window* parent = window->GetParent();
+        // The server says nothing of a child that lies outside its parent.
+        return window->IsOnScreen() || window->IsMiniaturized() ||
+               (parent && window->GetFrame().Intersection(parent->GetFrame()).IsEmpty());
+    });
+}
+
+void AwaitIdleLoop();
+
+void RunNextStep()
+{
+    if (g_Steps.empty())
+    {
+        RunLoop::FreezeClock(false);
+        return;
+    }
+    Settle();
+    if (g_Steps.empty())
+        return;
+    const std::function<void()> step = std::move(g_Steps.front());
+    g_Steps.pop_front();
+    step();
+    AwaitIdleLoop();
+}
+
+// The first round lets the loop itself take what the server has yet to report.
+void AwaitIdleLoop()
+{
+    RunLoop::FreezeClock(true);
+    RunLoop::Cancel(&g_Steps);
+    RunLoop::PostWhenIdle(Application::Synchronize, &g_Steps);
+    RunLoop::PostWhenIdle(RunNextStep, &g_Steps);
+}
+
+} // namespace
+
+class Display::Watchdog
+{
+public:
+    ~Watchdog()
+    {
+        m_Done.set_value();
+        m_Thread.join();
+    }
+
+private:
+    static void Watch(const std::future<void>& done)
+    {
+        if (done.wait_for(2 * kPatience) == std::future_status::ready)
+            return;
+        ADD_FAILURE() << "the test hangs in a loop";
+        RunLoop::SetQuitting(true);
+    }
+
+    std::promise<void> m_Done;
+    std::thread m_Thread{Watch, m_Done.get_future()};
+};
+
+Display::Display(DisplayOptions options)
+    : m_Server(Mortal({"Xvfb", "-displayfd", "1", "-screen", "0",
+                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-nolisten",
+                       "unix", "-noreset", "-extension", "GLX"}))
+{
+    Await(m_Server, [this] { return m_Server.Output().ends_with('\n'); });
+    setenv("DISPLAY", (":" + std::to_string(std::stoi(m_Server.Output()))).c_str(), 1);
+    PrepareServer(options.scale);
+    if (options.windowManager)
+        StartWindowManager();
+    if (!Application::Connect())
+        throw std::runtime_error("cannot connect to the display");
+    m_pWatchdog = std::make_unique<Watchdog>();
+    AwaitIdleLoop();
+}
+
+void Display::StartWindowManager()
+{
+    const std::string ready = m_Folder / "ready";
+    m_WindowManager.emplace(Mortal({"openbox", "--sm-disable", "--startup", "touch " + ready}));
+    Await(*m_WindowManager, [&] { return Exists(ready); });
+}
+
+Display::~Display()
+{
+    EXPECT_EQ(g_Steps.size(), 0u) << "steps were left over";
+    g_Steps.clear();
+    m_pWatchdog.reset();
+    RunLoop::Cancel(&g_Steps);
+    RunLoop::FreezeClock(false);
+    RunLoop::SetQuitting(false);
+    Application::Disconnect();
+    unsetenv("DISPLAY");
+}
+
+void Settle()
+{
+    AwaitIdleLoop();
+    for (const auto deadline = Clock::now() + kPatience; Clock::now() < deadline && !RunLoop::IsQuitting();)
+    {
+        if (RunLoop::RunOnce(0))
+            continue;
+        Application::Synchronize();
+        if (RunLoop::RunOnce(0))
+            continue;
+        if (AreWindowsOnScreen())
+            return;
+        RunLoop::RunOnce(5);
+    }
+    EXPECT_TRUE(RunLoop::IsQuitting()) << "the windows do not come to rest";
+}
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    AwaitIdleLoop();
+    const auto deadline = Clock::now() + kPatience;
+    bool holds = condition();
+    for (; !holds && Clock::now() < deadline && !RunLoop::IsQuitting(); holds = condition())
+    {
+        RunLoop::FreezeClock(false);
+        RunLoop::RunOnce(2);
+    }
+    RunLoop::FreezeClock(true);
+    return holds;
+}
+
+void AdvanceClock(int milliseconds)
+{
+    constexpr int kMostSteps = 500;
+    const int step = std::max(milliseconds / kMostSteps, 5);
+    Settle();
+    for (int left = milliseconds; left > 0; left -= step)
+    {
+        RunLoop::AdvanceClock(std::min(left, step));
+        while (RunLoop::RunOnce(0))
+            continue;
+    }
+    Settle();
+}
+
+void Later(std::function<void()> step)
+{
+    g_Steps.push_back(std::move(step));
+    AwaitIdleLoop();
+}
+
+std::string RunWhilePumping(const Command& command, std::string_view input)
+{
+    Settle();
+    Process process(command, input);
+    for (const auto deadline = Clock::now() + kPatience; !HasEnded(process); RunLoop::RunOnce(2))
+    {
+        if (Clock::now() > deadline)
+            process.Signal(SIGKILL);
+    }
+    Outcome outcome = process.Wait();
+    if (outcome.status != 0)
+        throw std::runtime_error(command[0] + " ended with " + std::to_string(outcome.status) + ": " + outcome.err);
+    Settle();
+    return std::move(outcome.out);
+}
+
+std::string Xdotool(const std::string& arguments)
+{
+    std::istringstream words("xdotool " + arguments);
+    return RunWhilePumping(Command(std::istream_iterator<std::string>(words), {}));
+}
+
+} // namespace test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/View.h"
+
+class KXSystemWnd;
+
+// Turns painting, the mouse and drops into calls on a window object's handlers.
+class KXNSView final : public platform::View
+{
+public:
+    explicit KXNSView(KXSystemWnd& window) : m_pWindow(&window) {}
+
+    void DrawRect(platform::Surface& surface, const platform::Rect& dirty) override;
+    void HandleMouseEvent(const platform::Event& event) override;
+    bool AcceptsFirstMouse() const override;
+
+    platform::DragOperation DraggingEntered(const platform::DraggingInfo& info) override;
+    platform::DragOperation DraggingUpdated(const platform::DraggingInfo& info) override;
+    bool PrepareForDragOperation(const platform::DraggingInfo& info) override;
+    bool PerformDragOperation(const platform::DraggingInfo& info) override;
+
+private:
+    KXSystemWnd* const m_pWindow;
+};

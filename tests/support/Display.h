@@ -56,6 +56,7 @@ void Later(std::function<void()> step);
 // Runs a program that must succeed while the loop keeps running, settles, and gives its standard output.
 std::string RunWhilePumping(const Command& command, std::string_view input = {});
 // The same for xdotool, whose input is real. The arguments are separated by spaces: "mousemove 10 20 click 1".
+// A window manager passes a click on in its own time, so wait for the effect of one with PumpUntil.
 std::string Xdotool(const std::string& arguments);
 
 } // namespace test

@@ -1,0 +1,246 @@
+#include "platform/Application.h"
+#include "platform/KeyCodes.h"
+#include "platform/Pasteboard.h"
+#include "platform/RunLoop.h"
+#include "platform/Screen.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "tests/support/Display.h"
+#include "tests/support/Screenshot.h"
+
+#include <future>
+#include <gmock/gmock.h>
+
+using namespace platform;
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace
+{
+
+constexpr uint32_t kStandard = kTitled | kClosable | kMiniaturizable | kResizable;
+
+struct TestWindow : Window, View, WindowDelegate
+{
+    explicit TestWindow(const Rect& frame = {100, 100, 300, 200}, uint32_t style = kStandard) : Window(frame, style)
+    {
+        SetView(this);
+        SetDelegate(this);
+    }
+
+    void Present()
+    {
+        OrderFront();
+        MakeKey();
+        Settle();
+    }
+
+    std::string Id() const { return std::to_string(GetDisplayId()); }
+
+    void DrawRect(Surface& surface, const Rect& dirty) override
+    {
+        paints.push_back(dirty);
+        std::fill_n(surface.pixels, surface.width * surface.height, color);
+    }
+    void HandleMouseEvent(const Event&) override {}
+    void WindowDidResize() override { widths.push_back(GetFrame().width); }
+    bool WindowShouldClose() override { return ++closeRequests < 0; }
+    void KeyDown(const Event& event) override
+    {
+        keys.push_back(event.keyCode);
+        typed += event.character;
+    }
+
+    uint32_t color = 0xFF102030;
+    std::vector<Rect> paints;
+    std::vector<int> widths;
+    std::vector<int> keys;
+    std::u32string typed;
+    int closeRequests = 0;
+};
+
+class BareDisplay : public testing::Test
+{
+    Display m_Display;
+};
+
+class ManagedDisplay : public testing::Test
+{
+    Display m_Display{{.windowManager = true}};
+};
+
+TEST(NoDisplay, EverythingFailsCleanly)
+{
+    TestWindow window;
+    window.OrderFront();
+    window.MakeKey();
+    window.SetFrame({1, 2, 3, 4});
+    window.SetTitle("x");
+    EXPECT_FALSE(window.IsOpen() || window.IsVisible() || Application::GetKeyWindow());
+    EXPECT_FALSE(Clipboard::SetText("x") || Clipboard::GetText());
+    EXPECT_TRUE(Screen::GetScreens().empty());
+    EXPECT_EQ(Screen::GetScale(), 1);
+}
+
+TEST_F(BareDisplay, PaintsAreMergedAndOnlyTheDirtyAreaReachesTheScreen)
+{
+    TestWindow window({0, 0, 900, 700});
+    window.Present();
+    EXPECT_EQ(Screenshot(window.GetFrame()).Count(0x102030), 900 * 700);
+
+    window.paints.clear();
+    window.color = 0xFFFF0000;
+    window.Invalidate({10, 10, 5, 5});
+    window.Invalidate({20, 30, 10, 10});
+    window.Invalidate({-50, -50, 10, 10});
+    EXPECT_EQ(Screenshot(window.GetFrame()).Count(0xFF0000), 20 * 30);
+    EXPECT_THAT(window.paints, ElementsAre(Rect{10, 10, 20, 30}));
+}
+
+TEST_F(BareDisplay, ChildrenMoveWithTheirParentAndOutliveIt)
+{
+    TestWindow parent, child({110, 120, 50, 50}, kBorderless), tip({300, 200, 200, 200}, kBorderless);
+    child.SetParent(&parent);
+    tip.SetIgnoresMouseEvents(true);
+    for (TestWindow* window : {&parent, &child, &tip})
+        window->Present();
+    parent.SetFrame({200, 100, 300, 200});
+    EXPECT_EQ(child.GetFrame(), (Rect{210, 120, 50, 50}));
+
+    const auto numberAt = [](Point point) {
+        return std::async(std::launch::async, Window::GetNumberAtPoint, point).get();
+    };
+    EXPECT_EQ(numberAt({215, 125}), child.GetNumber());
+    EXPECT_EQ(numberAt({350, 250}), parent.GetNumber());
+    EXPECT_EQ(numberAt({5, 5}), Window::kNoWindow);
+    child.SetShape(Rect{25, 0, 25, 50});
+    EXPECT_EQ(numberAt({215, 125}), parent.GetNumber());
+
+    parent.Close();
+    EXPECT_FALSE(child.IsVisible() || child.GetParent());
+    child.Present();
+    EXPECT_EQ(numberAt({240, 125}), child.GetNumber());
+}
+
+TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
+{
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    std::string large;
+    for (int line = 0; large.size() < 3'000'000; ++line)
+        large += std::to_string(line) + " ünï 音\n";
+
+    for (const std::string& text : {std::string("Motörhead 音楽"), large})
+    {
+        ASSERT_TRUE(Clipboard::SetText(text));
+        EXPECT_TRUE(RunWhilePumping({"xclip", "-selection", "clipboard", "-out"}) == text);
+
+        const Process owner({"xclip", "-selection", "clipboard", "-quiet"}, "theirs " + text);
+        EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == "theirs " + text; }));
+    }
+
+    Clipboard::SetText("é音");
+    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
+}
+
+TEST_F(ManagedDisplay, KeysFollowTheLayout)
+{
+    TestWindow window;
+    window.Present();
+    Xdotool("key y z shift+y at Return KP_Enter shift+Tab Up ctrl+w");
+    EXPECT_THAT(window.keys,
+                ElementsAre(kKeyY, kKeyZ, kKeyY, kKey2, kKeyReturn, kKeyKeypadEnter, kKeyTab, kKeyUp, kKeyW));
+    EXPECT_EQ(window.typed, U"yzY@\r\r\t\uF700w");
+
+    window.keys.clear();
+    window.typed.clear();
+    RunWhilePumping({"setxkbmap", "de"});
+    Xdotool("key y odiaeresis ssharp at dead_acute e");
+    EXPECT_THAT(window.keys, ElementsAre(kKeyZ, kKeySemicolon, kKeyMinus, kKeyQ, kKeyE));
+    EXPECT_EQ(window.typed, U"yöß@é");
+    EXPECT_EQ(Application::GetCharacterForKey(kKeyZ, /*shift=*/true), U'Y');
+}
+
+TEST_F(ManagedDisplay, AFrameReadsBackAtOnceAndNeverFallsBack)
+{
+    TestWindow window({100, 100, 300, 200}, kTitled | kClosable);
+    window.Present();
+    for (const int width : {310, 320, 330})
+    {
+        window.SetFrame({width, 150, width, 210});
+        EXPECT_EQ(window.GetFrame(), (Rect{width, 150, width, 210}));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Window::GetNumberAtPoint({659, 359}) == window.GetNumber(); }));
+    Settle();
+    EXPECT_THAT(window.widths, ElementsAre(310, 320, 330));
+}
+
+TEST_F(ManagedDisplay, WhatTheUserDoesToAWindowReadsBack)
+{
+    TestWindow window;
+    window.Present();
+    Xdotool("windowsize " + window.Id() + " 450 250");
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFrame() == Rect{100, 100, 450, 250}; }));
+
+    window.SetZoomed(true);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFrame().width == Display::kWidth; }));
+    EXPECT_TRUE(window.IsZoomed());
+    window.SetZoomed(false);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFrame().width == 450 && !window.IsZoomed(); }));
+    window.SetFullScreen(true);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFrame() == Screen::GetScreens().at(0).frame; }));
+    window.SetFullScreen(false);
+
+    Xdotool("key alt+F4");
+    EXPECT_TRUE(PumpUntil([&] { return window.closeRequests == 1; }));
+    Xdotool("windowminimize " + window.Id());
+    EXPECT_TRUE(PumpUntil([&] { return window.IsMiniaturized() && !Application::IsActive(); }));
+}
+
+TEST_F(ManagedDisplay, KeysGoToAPopupAndComeBackWhenItIsHidden)
+{
+    TestWindow window, menu({150, 150, 80, 80}, kBorderless);
+    window.Present();
+    menu.Present();
+    Xdotool("key a");
+    EXPECT_EQ(Xdotool("getwindowfocus"), window.Id() + "\n");
+    menu.OrderOut();
+    Xdotool("key b");
+    EXPECT_EQ(menu.typed, U"a");
+    EXPECT_EQ(window.typed, U"b");
+}
+
+TEST_F(ManagedDisplay, AModalWindowTakesTheKeysOfItsOwner)
+{
+    TestWindow owner, dialog({600, 100, 200, 100});
+    owner.Present();
+    dialog.SetOwner(&owner);
+    dialog.SetModal(true);
+    dialog.SetTitle("Größe");
+    dialog.Present();
+    const std::string properties = RunWhilePumping({"xprop", "-id", dialog.Id()});
+    for (const char* expected : {"WM_TRANSIENT_FOR", "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE_DIALOG", "Größe"})
+        EXPECT_THAT(properties, HasSubstr(expected));
+
+    Xdotool("mousemove 200 200 click 1");
+    EXPECT_TRUE(PumpUntil([&] { return Application::IsActive() && Application::GetKeyWindow() == &dialog; }));
+    dialog.Close();
+    EXPECT_TRUE(PumpUntil([&] { return Application::IsActive() && Application::GetKeyWindow() == &owner; }));
+}
+
+TEST(LostDisplay, EndsTheLoop)
+{
+    {
+        const Display display;
+        TestWindow window;
+        window.Present();
+        Output({"xdotool", "windowkill", window.Id()});
+        while (RunLoop::RunOnce())
+            continue;
+        window.SetFrame({1, 1, 1, 1});
+        EXPECT_FALSE(TestWindow().IsOpen());
+    }
+    EXPECT_FALSE(RunLoop::IsQuitting());
+}
+
+} // namespace

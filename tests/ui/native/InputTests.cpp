@@ -1,0 +1,332 @@
+#include "platform/Application.h"
+#include "platform/Pasteboard.h"
+#include "platform/RunLoop.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "tests/ui/native/Recorder.h"
+#include "ui/window/CClipboardHelper.h"
+#include "ui/window/IKXDropHandler.h"
+#include "ui/window/KXKeyboard.h"
+#include "ui/window/KXSendInput.h"
+#include "ui/window/KXWndTools.h"
+#include "ui/window/mac/KXMsg.h"
+
+#include <thread>
+
+using namespace test;
+using platform::EventType;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace
+{
+
+// A window at (100, 100) with a control at (20, 20), and another inside a panel, at (110, 110) of the window.
+class Input : public UiTest
+{
+protected:
+    explicit Input(DisplayOptions options = {}) : UiTest(options)
+    {
+        Open(m_Window);
+        m_pOuter = &AddRecorder(m_Window, {20, 20, 80, 50});
+        m_pPanel = &AddRecorder(m_Window, {100, 100, 300, 250});
+        m_pInner = &AddRecorder(*m_pPanel, {10, 10, 90, 40});
+        m_pOuter->SetTabStop(true);
+        m_pInner->SetTabStop(true);
+        Settle();
+    }
+
+    RecordingWindow m_Window;
+    RecordingControl* m_pOuter;
+    RecordingControl* m_pPanel;
+    RecordingControl* m_pInner;
+};
+
+class RealInput : public Input
+{
+protected:
+    RealInput() : Input({.windowManager = true}) {}
+
+    // The window manager holds each press back for a while.
+    void UseMouse(const std::string& actions, RecordingControl& control, const std::string& lastKind, int count = 1)
+    {
+        const auto earlier = control.m_React;
+        control.m_React = [&](const std::string& kind) {
+            count -= kind == lastKind;
+            if (earlier)
+                earlier(kind);
+        };
+        Xdotool(actions);
+        EXPECT_TRUE(PumpUntil([&] { return count <= 0; }));
+        control.m_React = earlier;
+    }
+};
+
+TEST_F(RealInput, TheMouseReachesANestedControl)
+{
+    UseMouse("mousemove 215 217 click --repeat 2 --delay 1 1", *m_pInner, "up", 2);
+    EXPECT_THAT(m_pInner->Take({"click", "double"}), ElementsAre("click (5, 7)", "double"));
+
+    UseMouse("click 4 click 5 click 7 click 3", *m_pInner, "menu");
+    EXPECT_THAT(m_pInner->Take({"wheel", "tilt", "right-up", "menu"}),
+                ElementsAre("wheel 120", "wheel -120", "tilt 120", "right-up", "menu (215, 217)"));
+    EXPECT_THAT(m_Window.Take({"click", "double"}), IsEmpty());
+}
+
+TEST_F(RealInput, ADragGoesOnOutsideTheWindow)
+{
+    m_pInner->m_React = [this](const std::string& kind) {
+        if (kind == "down")
+            m_pInner->SetCapture();
+    };
+    UseMouse("mousemove 215 215 mousedown 1", *m_pInner, "down");
+    EXPECT_TRUE(KXKeyboard::GetKeyPressed(kKeyLeftMouseButton));
+    m_pInner->Take({});
+    UseMouse("mousemove 10 900 mouseup 1", *m_pInner, "up");
+    EXPECT_THAT(m_pInner->Take({"move", "up", "click"}), ElementsAre("move (-200, 690)", "up (-200, 690)"));
+    EXPECT_EQ(KXMousePoint(), KXPoint(10, 900));
+}
+
+TEST_F(RealInput, TabAndTypingReachNestedControls)
+{
+    Xdotool("key Tab Tab");
+    EXPECT_TRUE(m_pInner->GetHasFocus(/*orDescendant=*/false, /*onlyIfActive=*/true));
+    m_pInner->Take({});
+    RunWhilePumping({"setxkbmap", "de"});
+    Xdotool("key z Udiaeresis Left");
+    EXPECT_THAT(m_pInner->Take({"key", "char"}), ElementsAre("key 16", "char 122", "key 33", "char 220", "key 123"));
+    Xdotool("key shift+Tab");
+    EXPECT_THAT(m_pOuter->Take({"focus", "blur"}), ElementsAre("focus", "blur", "focus"));
+}
+
+TEST_F(RealInput, TheServerAgreesWithTheWindowRectangle)
+{
+    const std::string id = std::to_string(m_Window.GetHwnd()->GetDisplayId());
+    const auto agrees = [&] {
+        const std::string info = Output({"xwininfo", "-id", id});
+        const auto read = [&](const std::string& name) {
+            return std::stoi(info.substr(info.find(name) + name.size()));
+        };
+        return m_Window.GetWindowRect() == KXRect({read("Absolute upper-left X:"), read("Absolute upper-left Y:")},
+                                                  KXSize(read("Width:"), read("Height:")));
+    };
+    EXPECT_TRUE(agrees());
+    m_Window.SetWindowPos({333, 222, 800, 555}, 0);
+    EXPECT_TRUE(PumpUntil(agrees));
+    EXPECT_EQ(m_Window.GetWindowRect(), KXRect(333, 222, 800, 555));
+
+    Xdotool("windowsize " + id + " 200 150");
+    EXPECT_TRUE(PumpUntil([&] { return m_Window.GetClientRect() == KXRect(0, 0, 200, 150); }));
+    EXPECT_TRUE(agrees());
+    EXPECT_THAT(m_Window.Take({"size"}), ElementsAre("size 467 333", "size 200 150"));
+}
+
+TEST_F(RealInput, AnotherProgramTakesTheFocusAndCoversTheWindow)
+{
+    m_pInner->SetFocus();
+    Settle();
+    const auto tracks = [&] {
+        return KXWndTools::GetWindowPerformMouseTracking(m_pInner, KXPoint(215, 215), /*ignoreApplicationFocus=*/true);
+    };
+    EXPECT_TRUE(tracks());
+    EXPECT_EQ(KXWndTools::WindowFromPoint({215, 215}), KXWndPtr(m_pInner));
+    {
+        const Process other({"xev", "-geometry", "200x200+150+150"});
+        ASSERT_TRUE(PumpUntil([&] { return !KXWnd::GetFocus(/*onlyIfActive=*/true) && !tracks(); }));
+        m_pOuter->SetFocus();
+        Settle();
+        EXPECT_FALSE(m_Window.GetInFocusedApplication());
+        EXPECT_EQ(KXWnd::GetFocus(/*onlyIfActive=*/false), KXWndPtr(m_pOuter));
+        EXPECT_THAT(m_pOuter->Take({"focus"}), IsEmpty());
+    }
+    EXPECT_TRUE(PumpUntil([&] { return !m_pOuter->Take({"focus"}).empty(); }));
+    EXPECT_THAT(m_pInner->Take({"focus", "blur"}), ElementsAre("focus", "blur"));
+}
+
+TEST_F(RealInput, AnIdleWindowSleeps)
+{
+    ASSERT_TRUE(PumpUntil([] { return !platform::RunLoop::RunOnce(200); }));
+    AdvanceClock(3000);
+    platform::RunLoop::AdvanceClock(3'600'000);
+    EXPECT_FALSE(platform::RunLoop::RunOnce(0)) << "a timer is still running";
+
+    // A thread that spins is never seen asleep.
+    const std::string status = "/proc/self/task/" + std::to_string(gettid()) + "/status";
+    platform::RunLoop::FreezeClock(false);
+    std::jthread watcher([&] {
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(status).find("S (sleeping)") != std::string::npos; }));
+        platform::RunLoop::SetQuitting(true);
+    });
+    while (platform::RunLoop::RunOnce())
+        continue;
+}
+
+TEST_F(RealInput, ADetachedChildBecomesATitledWindowAndComesBack)
+{
+    RecordingWindow child;
+    ASSERT_TRUE(child.CreateEx(0, L"", L"", WS_CHILD | WS_VISIBLE, {150, 150, 250, 250}, &m_Window));
+    NSWindow* native = child.GetHwnd();
+    child.ModifyStyle(WS_CHILD, 0, 0);
+    Settle();
+    EXPECT_FALSE(native->GetParent());
+    EXPECT_THAT(RunWhilePumping({"xprop", "-id", std::to_string(native->GetDisplayId())}),
+                HasSubstr("_NET_FRAME_EXTENTS"));
+
+    child.ModifyStyle(0, WS_CHILD, 0);
+    m_Window.SetWindowPos({600, 600, 0, 0}, SWP_NOSIZE);
+    EXPECT_EQ(native->GetStyleMask(), platform::kBorderless);
+    EXPECT_TRUE(PumpUntil([&] { return KXWndTools::WindowFromPoint({700, 700}) == KXWndPtr(&child); }));
+}
+
+TEST_F(Input, ADisabledWindowLosesOnlyLeftClicksAndPlainMoves)
+{
+    m_Window.m_nCursor = IDC_SIZENESW;
+    m_Window.EnableWindow(false);
+    EXPECT_FALSE(m_Window.IsWindowEnabled(/*includeParents=*/false));
+    const Spot spot(&m_Window, {5, 5});
+    Click(spot);
+    DragTo({&m_Window, {6, 6}});
+    RightClick(spot);
+    TurnWheel(spot, -0.5f);
+    TurnWheel(spot, 0.004f);
+    EXPECT_THAT(m_Window.Take({"down", "up", "move", "right-up", "wheel"}),
+                ElementsAre("move (6, 6)", "right-up", "wheel -60"));
+    EXPECT_EQ(m_Window.GetHwnd()->GetCursor(), platform::Cursor::OpenHand);
+}
+
+TEST_F(Input, AKeyIsOfferedUpToTheFirstPopup)
+{
+    RecordingWindow popup;
+    ASSERT_TRUE(popup.CreateEx(0, L"", L"", WS_POPUP | WS_VISIBLE, {600, 100, 700, 200}, m_pInner));
+    RecordingControl& control = AddRecorder(popup, {0, 0, 50, 50});
+    control.SetFocus();
+    Type(L"a");
+    EXPECT_THAT(control.Take({"offer", "key", "char"}), ElementsAre("offer", "key 0", "char 97"));
+    EXPECT_THAT(popup.Take({"offer"}), ElementsAre("offer"));
+    EXPECT_THAT(m_pInner->Take({"offer", "key"}), IsEmpty());
+    EXPECT_TRUE(m_pPanel->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/true));
+
+    popup.m_bConsumesKeys = true;
+    Type(L"a");
+    EXPECT_THAT(control.Take({"offer", "key", "char"}), ElementsAre("offer"));
+}
+
+TEST_F(Input, EachWindowRemembersItsFocus)
+{
+    m_pInner->SetFocus();
+    RecordingWindow second, passive;
+    Open(second, {600, 100, 800, 300});
+    passive.CreateEx(WS_EX_NOACTIVATE, L"", L"", WS_POPUP | WS_VISIBLE, {900, 100, 950, 150}, {});
+    Click(&passive);
+    EXPECT_EQ(KXWnd::GetFocus(true), KXWndPtr(&second));
+    Click({&m_Window, {1, 1}});
+    EXPECT_EQ(KXWnd::GetFocus(true), KXWndPtr(m_pInner));
+    EXPECT_THAT(second.Take({"focus", "blur", "activate"}), ElementsAre("activate 1", "focus", "blur", "activate 0"));
+
+    Click(&second);
+    second.DestroyWindow();
+    Settle();
+    EXPECT_EQ(KXWnd::GetFocus(true), KXWndPtr(m_pInner));
+    m_pPanel->RemoveControlByPointer(m_pInner, /*destroy=*/true);
+    PressKey(kKeyTab);
+    EXPECT_EQ(KXWnd::GetFocus(true), KXWndPtr(m_pOuter));
+}
+
+TEST_F(Input, AFocusHandlerMayRedirectTheFocus)
+{
+    m_pOuter->SetFocus();
+    m_pOuter->m_React = [this](const std::string& kind) {
+        if (kind == "blur")
+            m_pInner->SetFocus();
+    };
+    m_pPanel->SetFocus();
+    Settle();
+    EXPECT_THAT(m_pPanel->Take({"focus", "blur"}), IsEmpty());
+    EXPECT_THAT(m_pInner->Take({"focus", "blur"}), ElementsAre("focus"));
+    m_pOuter->m_React = nullptr;
+}
+
+TEST_F(Input, AWorkerCanSendAKey)
+{
+    bool command = false;
+    m_Window.m_React = [&](const std::string& kind) {
+        command |= kind == "key" && KXKeyboard::GetKeyPressed(kKeyCommand);
+    };
+    std::thread([] { KXSendInput::SendKey(kKeyW, KXSendInput::kCommand, nullptr); }).join();
+    Settle();
+    EXPECT_THAT(m_Window.Take({"key", "char", "key-up"}), ElementsAre("key 13", "key-up 13"));
+    EXPECT_TRUE(command);
+    EXPECT_FALSE(KXKeyboard::GetKeyPressed(kKeyCommand));
+    m_Window.m_React = nullptr;
+}
+
+TEST(MessageKey, GivesTheCodeAndTheCharacter)
+{
+    struct Case
+    {
+        int code;
+        char32_t character;
+        uint32_t modifiers;
+        std::pair<int, int> expected;
+    };
+    for (const Case& each :
+         {Case{kKeyW, 'w', kCommand, {kKeyW, -1}}, Case{kKeyUp, 0xF700, 0, {kKeyUp, -1}},
+          Case{kKeyKeypadEnter, '\r', 0, {kKeyReturn, '\r'}},
+          Case{kKeyA, U'ф', platform::kModifierCapsLock, {kKeyA, L'Ф'}}, Case{kKeyA, 0, 0, {-1, -1}}})
+    {
+        const KXMsg message({.type = EventType::KeyDown,
+                             .modifiers = each.modifiers,
+                             .keyCode = each.code,
+                             .character = each.character});
+        std::pair<int, int> key;
+        EXPECT_EQ(KXWndTools::GetMessageKey(&message, key.second, key.first, /*keyUpToo=*/false, true),
+                  each.expected.first != -1);
+        EXPECT_EQ(key, each.expected);
+    }
+}
+
+TEST_F(Input, ADropGoesToTheNearestHandlerAtTheControlsPoint)
+{
+    struct Handler : IKXDropHandler
+    {
+        bool OnDrop(const KXDropInfo& info, KXPoint point) override
+        {
+            return info.m_pPasteboard->text == "x" && point == KXPoint(3, 4);
+        }
+        int OnDragOver(const KXDropInfo&, KXPoint) override { return effect++; }
+        void OnDragEnter() override {}
+        int effect = DROP_MOVE;
+    };
+    m_pPanel->SetDropHandler(new Handler, /*owned=*/true);
+    platform::Pasteboard pasteboard;
+    pasteboard.text = "x";
+    platform::View* view = m_Window.GetHwnd()->GetView();
+
+    MoveMouse({m_pInner, {3, 4}});
+    for (const auto expected :
+         {platform::kDragOperationMove, platform::kDragOperationLink, platform::kDragOperationNone})
+        EXPECT_EQ(view->DraggingUpdated({&pasteboard}), expected);
+    EXPECT_TRUE(view->PerformDragOperation({&pasteboard}));
+    MoveMouse({m_pOuter, {3, 4}});
+    EXPECT_FALSE(view->PerformDragOperation({&pasteboard}));
+}
+
+TEST_F(Input, TheClipboardHoldsPlainTextUpToItsLimit)
+{
+    KXString text;
+    EXPECT_TRUE(CClipboardHelper::StringToClipboard(L"Björk 🎵", nullptr, /*append=*/false));
+    EXPECT_FALSE(CClipboardHelper::HTMLToClipboard(L"<b>", nullptr, /*append=*/true));
+    const std::wstring longest(CClipboardHelper::kMaxCharacters, L'x');
+    EXPECT_FALSE(CClipboardHelper::StringToClipboard(KXString(longest + L"x"), nullptr, /*append=*/false));
+    EXPECT_TRUE(CClipboardHelper::StringToClipboard(L"more", nullptr, /*append=*/true));
+    EXPECT_TRUE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_EQ(text, L"Björk 🎵\nmore");
+
+    EXPECT_TRUE(CClipboardHelper::StringToClipboard(KXString(longest), nullptr, /*append=*/false));
+    CClipboardHelper::HTMLToClipboard(L"<b>", nullptr, /*append=*/false);
+    EXPECT_FALSE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+} // namespace

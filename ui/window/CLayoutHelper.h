@@ -47,7 +47,7 @@ public:
                         bool noClamp = false);
     // Consumes nothing. The margin is taken off every side of the given size.
     KXRect LayoutCenter(int width, int height, int margin = 0, bool noClamp = true, bool keepAspect = false) const;
-    KXRect LayoutRemaining() const { return LayoutCenter(kAll, kAll); }
+    KXRect LayoutRemaining() const { return m_rcRemaining; }
 
     // Layouts over a band, with this one's full rectangle and default border.
     CLayoutHelper GetLeft(int width, int gap = kDefaultGap, bool consume = true);

@@ -2,19 +2,9 @@
 
 #include "core/services/IKXImage.h"
 #include "core/services/Services.h"
+#include "tests/support/PrintGeometry.h"
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const KXRect& rect, std::ostream* out)
-{
-    *out << '(' << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ')';
-}
-
-inline void PrintTo(const KXSize& size, std::ostream* out)
-{
-    *out << size.cx << " x " << size.cy;
-}
 
 namespace test
 {

@@ -8,21 +8,6 @@ using platform::Application;
 using platform::Event;
 using enum platform::EventType;
 
-std::ostream& operator<<(std::ostream& stream, const KXPoint& point)
-{
-    return stream << '(' << point.x << ", " << point.y << ')';
-}
-
-std::ostream& operator<<(std::ostream& stream, const KXSize& size)
-{
-    return stream << size.cx << " x " << size.cy;
-}
-
-std::ostream& operator<<(std::ostream& stream, const KXRect& rect)
-{
-    return stream << rect.TopLeft() << " to " << rect.BottomRight();
-}
-
 namespace test
 {
 namespace

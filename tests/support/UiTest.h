@@ -4,14 +4,11 @@
 #include "platform/KeyCodes.h"
 #include "tests/support/Display.h"
 #include "tests/support/Host.h"
+#include "tests/support/PrintGeometry.h"
 #include "tests/support/Screenshot.h"
 #include "ui/window/KXSystemWnd.h"
 
 #include <gmock/gmock.h>
-
-std::ostream& operator<<(std::ostream& stream, const KXPoint& point);
-std::ostream& operator<<(std::ostream& stream, const KXSize& size);
-std::ostream& operator<<(std::ostream& stream, const KXRect& rect);
 
 namespace test
 {

@@ -8,7 +8,9 @@
 #include "encoders/AIFFEncoder.h"
 #include "encoders/CApeEncoder.h"
 #include "encoders/CDSDEncoderPlugin.h"
+#include "encoders/CExternalEncoder.h"
 #include "encoders/CFlacEncoder.h"
+#include "encoders/CMp3Encoder.h"
 #include "encoders/CWavEncoder.h"
 
 namespace
@@ -48,6 +50,10 @@ IKXEncoder* NewEncoder(int index, IKXEncoderCallback* callback)
         return GetHasFeature(PRODUCT_FEATURE_APE_ENCODER) ? new CApeEncoder(callback) : nullptr;
     case ENCODER_INDEX_WAV:
         return new CWavEncoder(callback);
+    case ENCODER_INDEX_MP3:
+        return new CMp3Encoder(callback);
+    case ENCODER_INDEX_EXTERNAL:
+        return new CExternalEncoder(callback);
     case ENCODER_INDEX_FLAC:
         return new CFlacEncoder(callback);
     case ENCODER_INDEX_AIFF:

@@ -11,6 +11,7 @@ struct EncodeRequest
     std::vector<std::string> settings; // KEY=VALUE
     bool force = false;
     bool quiet = false;
+    bool verbose = false;
 };
 
 // Each throws a Failure when it cannot do all of its work.

@@ -1,9 +1,11 @@
 #include "core/app/KXTimer.h"
 #include "core/files/KXFileSystem.h"
+#include "host/app/CapturedOutput.h"
 #include "host/app/ChannelOrder.h"
 #include "host/app/Commands.h"
 #include "host/app/Failure.h"
 #include "host/app/Interruption.h"
+#include "host/app/Lame.h"
 #include "host/app/Paths.h"
 #include "host/app/PendingOutput.h"
 #include "host/app/Plugins.h"
@@ -12,6 +14,7 @@
 #include "platform/RunLoop.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -47,7 +50,11 @@ class EncodeJob final : private IKXEncoderCallback
 {
 public:
     EncodeJob(const EncodeRequest& request, const EncoderName& encoder, WaveInput& input)
-        : m_Request(request), m_Encoder(encoder), m_Input(input), m_Progress(!request.quiet), m_Installed({&encoder, 1}),
+        : m_Request(request),
+          m_Encoder(encoder),
+          m_Input(input),
+          m_Progress(!request.quiet),
+          m_Installed({&encoder, 1}),
           m_Plugin(m_Installed.Open(encoder, this))
     {}
 
@@ -55,6 +62,11 @@ public:
     {
         const KXString stored = m_Plugin.GetInfo(EncoderInfo::kSettings);
         m_Plugin.SetInfo(EncoderInfo::kSettings, stored.IsEmpty() ? overrides : stored + L'|' + overrides);
+
+        if (GetIs(EncoderNames::kMp3))
+            ProvideLame(m_Plugin);
+        if ((GetIs(EncoderNames::kMp3) || GetIs(EncoderNames::kExternal)) && !m_Request.verbose)
+            m_ProgramOutput.emplace();
 
         if (m_Plugin.GetInfo(EncoderInfo::kBufferInput).GetInt() != 0)
             RunBufferBased(destination);
@@ -66,7 +78,6 @@ private:
     void RunBufferBased(const KXString& destination)
     {
         const CAudioFormat& format = m_Input.GetFormat();
-        const bool reorder = KXString(m_Encoder.displayName) == EncoderNames::kAlac;
 
         errno = 0;
         if (m_Plugin.InitBufferInput(destination, /*keepDestinationName=*/true, &format, true, m_Input.GetBytes(),
@@ -76,7 +87,7 @@ private:
         for (auto frames = m_Input.Read(); !frames.empty(); frames = m_Input.Read())
         {
             ThrowIfInterrupted();
-            if (reorder)
+            if (GetIs(EncoderNames::kAlac))
                 ReorderForAppleLossless(frames, format);
             errno = 0;
             if (m_Plugin.EncodeBuffer(frames.data(), static_cast<int>(frames.size())) != CEncoderPlugin::kAccepted)
@@ -106,15 +117,12 @@ private:
             platform::RunLoop::RunOnce(kInterruptionCheckMilliseconds);
         }
         if (!m_strFailure.empty())
-            throw Failure(m_strFailure);
+            Fail(m_strFailure);
     }
 
     [[noreturn]] void FailStep(const std::string& step)
     {
         const int error = errno;
-        // The signal that stops us may have ended the encoder's own program first.
-        ThrowIfInterrupted();
-
         std::string message = DescribeEncoder() + " " + step;
         KXString reason = m_Plugin.GetInfo(EncoderInfo::kLastError);
         reason.FixLineBreaks(/*tidy=*/true, L" ");
@@ -122,9 +130,18 @@ private:
             message += ": " + reason.ToUTF8();
         if (GetIsResourceError(error))
             message.append(": ").append(std::strerror(error));
-        throw Failure(message);
+        Fail(message);
     }
 
+    [[noreturn]] void Fail(const std::string& message) const
+    {
+        // The signal that stops us may have ended the encoder's own program first.
+        ThrowIfInterrupted();
+        const std::string lastWords = m_ProgramOutput ? m_ProgramOutput->GetLastWords() : "";
+        throw Failure(lastWords.empty() ? message : message + " (its program said: " + lastWords + ")");
+    }
+
+    bool GetIs(std::wstring_view displayName) const { return displayName == m_Encoder.displayName; }
     std::string DescribeEncoder() const { return std::string("the ") + m_Encoder.name + " encoder"; }
 
     void OnEncodeFinished(IKXEncoder*) override { m_bEnded = true; }
@@ -139,6 +156,7 @@ private:
     const EncoderName& m_Encoder;
     WaveInput& m_Input;
     ProgressBar m_Progress;
+    std::optional<CapturedOutput> m_ProgramOutput;
     bool m_bEnded = false;
     std::string m_strFailure;
 
@@ -151,7 +169,8 @@ void PrintSummary(const std::string& output, int64_t bytes, const WaveInput& inp
 {
     std::printf("%s: %s", output.c_str(), KXFileSystem::FileSizeToReadableFileSize(bytes).ToUTF8().c_str());
     if (input.GetBytes() > 0)
-        std::printf(", %.1f%% of the PCM, %.0fx real time", 100.0 * bytes / input.GetBytes(), input.GetSeconds() / seconds);
+        std::printf(", %.1f%% of the PCM, %.0fx real time", 100.0 * bytes / input.GetBytes(),
+                    input.GetSeconds() / seconds);
     std::putchar('\n');
 }
 

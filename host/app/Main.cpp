@@ -61,12 +61,11 @@ int main(int argc, char** argv)
 
     std::function<void()> command;
     EncodeRequest request;
-    bool verbose = false;
 
     CLI::App parser("Encodes WAVE files through the Orvane encoder plug-in.", "orvane");
     parser.require_subcommand(1)->fallthrough();
     parser.set_version_flag("--version", "orvane " ORVANE_VERSION);
-    parser.add_flag("--verbose", verbose, "Write the log to standard error");
+    parser.add_flag("--verbose", request.verbose, "Show the log, and what an encoder's program prints");
     const auto addCommand = [&](const char* name, const char* description, std::function<void()> work) {
         return parser.add_subcommand(name, description)->callback([&command, work] { command = work; });
     };
@@ -102,5 +101,5 @@ int main(int argc, char** argv)
     }
 
     CreateProcessInfo();
-    return HostApp(command, verbose).CommandLineMain();
+    return HostApp(command, request.verbose).CommandLineMain();
 }

@@ -12,6 +12,6 @@ public:
     void Show(int percent);
 
 private:
-    bool m_bVisible;
+    int m_nTerminal; // Its own descriptor, since standard error may be led elsewhere meanwhile; -1 shows nothing.
     int m_nPercent = -1;
 };

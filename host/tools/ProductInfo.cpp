@@ -18,10 +18,15 @@ bool ProductInfo::GetFeature(int id)
 
 KXXString ProductInfo::GetDependencyURL(const wchar_t* package, const wchar_t* version, const wchar_t* packageType)
 {
-    KXString address = COptionsHelper(L"Properties").Get(L"Package Address", KXString());
-    if (!address.IsEmpty())
-        address.TrimRight(L"/").AppendFormat(L"/%s_v%s%s", package, version, packageType);
-    return KXXString(address);
+    const KXString setting = COptionsHelper(L"Properties").Get(L"Package Address", KXString());
+    if (setting.IsEmpty())
+        return KXXString(setting);
+
+    // The setting names a folder, and may end in the package's digest.
+    const int digest = setting.ReverseFind(L"#sha256=");
+    KXString folder = digest < 0 ? setting : setting.Left(digest);
+    return KXXString(KXFormatString(L"%s/%s_v%s%s%s", folder.TrimRight(L"/"), package, version, packageType,
+                                    digest < 0 ? KXString() : setting.Mid(digest)));
 }
 
 uint32_t ProductInfo::GetColor(VQ_COLORS color, const wchar_t*)

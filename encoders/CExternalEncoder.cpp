@@ -1,0 +1,158 @@
+#include "encoders/CExternalEncoder.h"
+
+#include "core/app/KXTimer.h"
+#include "core/services/Services.h"
+#include "encoders/ShellText.h"
+
+#include <algorithm>
+
+namespace
+{
+
+enum Message
+{
+    kMessageEnded = 1,    // The value is the exit code, or kCanceled.
+    kMessageProgress = 2, // The value is the percentage.
+};
+
+constexpr int kCanceled = -1;
+constexpr int kDefaultBitrate = 1440;
+constexpr int kPollMilliseconds = 10;
+
+// Nothing is known of the program's progress, so it is guessed by the clock.
+constexpr int kProgressMilliseconds = 1000;
+constexpr int kProgressStep = 10;
+
+// A file name reaches the user's shell text as a variable. The shell never reads a variable's value as commands,
+// whatever quotes, substitutions or comments surround the placeholder.
+struct Placeholder
+{
+    KXString marker;
+    KXString variable;
+    KXString filename;
+    bool used = false;
+};
+
+KXString ReferTo(const KXString& variable, const CShellScanner& scanner)
+{
+    const KXString backslash = scanner.GetIsEscaped() ? L"\\" : L"";
+    switch (scanner.GetQuoting())
+    {
+    case CShellScanner::EQuoting::Single:
+        return L"'\"$" + variable + L"\"'";
+    case CShellScanner::EQuoting::Double:
+        return backslash + L"${" + variable + L'}';
+    default:
+        return backslash + L"\"$" + variable + L'"';
+    }
+}
+
+} // namespace
+
+bool CExternalEncoder::StartFileBased()
+{
+    const KXString command = BuildCommand();
+    if (command.IsEmpty())
+        return false;
+
+    Stop();
+    if (m_Program.Start(command) && Start())
+        return true;
+    m_Program.Terminate();
+    return false;
+}
+
+bool CExternalEncoder::StopFileBased()
+{
+    Stop();
+    return true;
+}
+
+int CExternalEncoder::GetEstimatedBitrate()
+{
+    const int bitrate = GetSettingInt(kSettingBitrate);
+    return bitrate != 0 ? bitrate : kDefaultBitrate;
+}
+
+int CExternalEncoder::GetConfigurableType()
+{
+    return GetSetting(kSettingProgramPath).IsEmpty() ? CONFIGURABLE_REQUIRED : CONFIGURABLE_YES;
+}
+
+// Empty when a placeholder is missing.
+KXString CExternalEncoder::BuildCommand() const
+{
+    Placeholder placeholders[] = {{L"%in", L"orvane_in", m_strSourceFilename},
+                                  {L"%out", L"orvane_out", m_strDestinationFilename}};
+
+    const KXString parameters = GetSetting(kSettingParameters);
+    KXString command = GetDoubleQuoted(GetSetting(kSettingProgramPath)) + L' ';
+    CShellScanner scanner;
+    for (int index = 0; index < parameters.GetLength();)
+    {
+        const auto placeholder = std::find_if(std::begin(placeholders), std::end(placeholders), [&](const auto& p) {
+            return parameters.Mid(index, p.marker.GetLength()).IsEqualNoCase(p.marker);
+        });
+        if (placeholder == std::end(placeholders))
+        {
+            command += parameters[index];
+            scanner.Advance(parameters[index++]);
+            continue;
+        }
+        command += ReferTo(placeholder->variable, scanner);
+        scanner.Advance(parameters[index]);
+        placeholder->used = true;
+        index += placeholder->marker.GetLength();
+    }
+
+    for (const Placeholder& placeholder : placeholders)
+    {
+        if (!placeholder.used)
+            return {};
+        command = placeholder.variable + L'=' + GetFilenameArgument(placeholder.filename).GetUnixShellEscaped() +
+                  L"; " + command;
+    }
+    return command;
+}
+
+bool CExternalEncoder::Thread()
+{
+    PostToMainThread(kMessageEnded, WatchProgram());
+    return true;
+}
+
+int CExternalEncoder::WatchProgram()
+{
+    KXTimer timer;
+    int percent = 0;
+    while (!GetCancel())
+    {
+        if (const auto exitCode = m_Program.CollectExitCode())
+            return *exitCode;
+        if (percent < 100 && timer.GetElapsedMS() >= kProgressMilliseconds)
+        {
+            percent += kProgressStep;
+            PostToMainThread(kMessageProgress, percent);
+            timer.Reset();
+        }
+        WaitCheckingCancel(kPollMilliseconds);
+    }
+    m_Program.Terminate();
+    return kCanceled;
+}
+
+int CExternalEncoder::ProcessMainThreadMessage(int message, int64_t value)
+{
+    if (!m_pCallback)
+        return true;
+
+    const int number = static_cast<int>(value);
+    if (message == kMessageProgress)
+        m_pCallback->OnEncodeProgress(this, number);
+    else if (message == kMessageEnded && number == 0)
+        m_pCallback->OnEncodeFinished(this);
+    else if (message == kMessageEnded)
+        m_pCallback->OnEncodeFailed(this, number,
+                                    TranslateString(number == kCanceled ? L"Canceled" : L"External encoder failed."));
+    return true;
+}

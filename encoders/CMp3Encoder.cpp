@@ -1,0 +1,233 @@
+#include "encoders/CMp3Encoder.h"
+
+#include "core/files/KXFile.h"
+#include "core/files/KXFileSystem.h"
+#include "encoders/Mp3Settings.h"
+#include "encoders/ShellText.h"
+#include "encoders/installer/DependencyInstaller.h"
+#include "encoders/transcode/MediaTranscodeSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace Mp3Settings;
+
+namespace
+{
+
+KXString GetLamePath()
+{
+    return DependencyInstaller::GetInstalledFilename(DependencyInstaller::MP3_ENCODER, /*install=*/true, nullptr);
+}
+
+bool GetIsSupported(const CAudioFormat& format)
+{
+    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > 32)
+        return false;
+    return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
+}
+
+// Replaces the marker wherever it begins a word outside quotes. False when it does so nowhere.
+bool ReplaceMarker(KXString& commandLine, const KXString& marker, const KXString& replacement)
+{
+    KXString result;
+    CShellScanner scanner;
+    bool found = false;
+    for (int index = 0; index < commandLine.GetLength(); ++index)
+    {
+        if (scanner.GetIsAtWordStart() && commandLine.Mid(index, marker.GetLength()).IsEqualNoCase(marker))
+        {
+            result += replacement;
+            index += marker.GetLength() - 1;
+            found = true;
+            continue;
+        }
+        scanner.Advance(commandLine[index]);
+        result += commandLine[index];
+    }
+    commandLine = result;
+    return found;
+}
+
+uint64_t GetFreeSpaceFor(const KXString& filename, uint64_t whenUnknown)
+{
+    const int slash = filename.ReverseFind(L'/');
+    unsigned long long free = 0;
+    return KXFileSystem::GetDriveFreeSpace(slash < 0 ? L"./" : filename.Left(slash + 1), free) ? free : whenUnknown;
+}
+
+bool GetHasContent(const KXString& filename)
+{
+    struct stat status;
+    return stat(filename.ToUTF8().c_str(), &status) == 0 && (status.st_size > 0 || !S_ISREG(status.st_mode));
+}
+
+} // namespace
+
+void CMp3Encoder::LoadDefaultSettings()
+{
+    const CLameVBRQualityArray presets;
+    SetSettingInt(kMode, kModeVBR);
+    SetSettingInt(kBitrate, kDefaultBitrate);
+    SetSettingInt(kSpeedBitrate, kDefaultBitrate);
+    SetSettingInt(kForceCBR, 0);
+    SetSetting(kCommandLine, presets[presets.m_nDefault]->m_strSwitches);
+}
+
+void CMp3Encoder::LoadSettings(int profile)
+{
+    if (!MediaTranscodeProfileTypes::GetIsMP3(profile))
+    {
+        LoadDefaultSettings();
+        return;
+    }
+
+    MediaTranscodeSettings transcode(profile, /*destinationIsSettopBox=*/false);
+    const int bitrate = transcode.GetAudioBitsPerSecond(-1) / 1000;
+    SetSettingInt(kMode, kModeBitrate);
+    SetSettingInt(kForceCBR, 1);
+    SetSettingInt(kBitrate, bitrate);
+    SetSettingInt(kSpeedBitrate, bitrate);
+    SetSetting(kCommandLine, transcode.GetLameCommandLine());
+}
+
+int CMp3Encoder::GetEstimatedBitrate()
+{
+    if (m_bAutoConfig)
+        LoadSettings(m_nAutoConfigFor);
+    Normalize(*this);
+    return Mp3Settings::GetEstimatedBitrate(*this);
+}
+
+bool CMp3Encoder::Verify()
+{
+    return !GetLamePath().IsEmpty();
+}
+
+bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes)
+{
+    AbandonRun();
+    if (!KXEncoderBase::StartBufferBased(format, totalBytes))
+        return false;
+    if (!GetIsSupported(m_AudioFormat))
+    {
+        m_strLastError = L"unsupported wave header";
+        return false;
+    }
+    if (!Verify())
+        return false;
+
+    Normalize(*this);
+    if (m_bAutoConfig)
+        LoadSettings(m_nAutoConfigFor);
+
+    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples.
+    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger();
+    const bool plainName = std::all_of(m_strDestinationFilename.begin(), m_strDestinationFilename.end(),
+                                       [](wchar_t c) { return c >= 0 && c <= 127; });
+    if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(GetLamePath())))
+    {
+        AbandonRun();
+        m_strLastError = L"Error starting encoder.";
+        return false;
+    }
+
+    UpdateFreeDiskSpace();
+    return !m_bSendWAVHeader || EncodeBufferBasedWAVHeader();
+}
+
+bool CMp3Encoder::EncodeBufferBased(unsigned char* data, int bytes)
+{
+    const auto count = static_cast<uint64_t>(int64_t{bytes});
+    if (m_nFreeDiskSpace <= count)
+        UpdateFreeDiskSpace();
+
+    if (m_nFreeDiskSpace <= count)
+    {
+        errno = ENOSPC;
+    }
+    else if (m_EncoderPipe.AddData(data, bytes))
+    {
+        m_nFreeDiskSpace -= count;
+        return true;
+    }
+    m_bBufferRefused = true;
+    return false;
+}
+
+bool CMp3Encoder::FinishBufferBased()
+{
+    m_strLastError = CompleteRun();
+    AbandonRun();
+    return m_strLastError.IsEmpty();
+}
+
+bool CMp3Encoder::CreateTempFile()
+{
+    // Another encoder of this thread, or of a thread with the same id in another process, may take the name first.
+    do
+    {
+        const KXString name = KXFileSystem::GetTemporaryFilename(L"Lame", L"tmp");
+        if (KXFile().Open(KXFilename::FromLiteral(name), KXFile::AccessWrite, KXFile::ShareReadWrite,
+                          KXFile::CreateNew))
+        {
+            m_strTempFilename = name;
+            return true;
+        }
+    } while (errno == EEXIST);
+    return false;
+}
+
+const KXString& CMp3Encoder::GetOutputFilename() const
+{
+    return m_strTempFilename.IsEmpty() ? m_strDestinationFilename : m_strTempFilename;
+}
+
+KXString CMp3Encoder::BuildCommand(const KXString& program) const
+{
+    const KXString prefix = GetDoubleQuoted(program) + L" -S ";
+    KXString command = GetSetting(kCommandLine);
+    if (!ReplaceMarker(command, L"lame.exe ", prefix) && !ReplaceMarker(command, L"lame ", prefix))
+        command = prefix + command;
+
+    if (!m_bSendWAVHeader)
+        command.AppendFormat(L" -r -s %d --bitwidth %d", +m_AudioFormat.nSamplesPerSec, +m_AudioFormat.wBitsPerSample);
+    return command + L" - " + GetDoubleQuoted(GetFilenameArgument(GetOutputFilename()));
+}
+
+void CMp3Encoder::UpdateFreeDiskSpace()
+{
+    m_nFreeDiskSpace = std::min(GetFreeSpaceFor(m_strDestinationFilename, kUnlimitedSpace),
+                                GetFreeSpaceFor(GetOutputFilename(), kUnlimitedSpace));
+}
+
+// Gives the reason when the destination does not hold the whole MP3 afterwards.
+KXString CMp3Encoder::CompleteRun()
+{
+    if (!m_EncoderPipe.GetIsOpen())
+        return L"The encoder was not started.";
+    if (!m_EncoderPipe.Finish())
+        return L"LAME failed.";
+    if (m_bBufferRefused)
+        return L"Not all of the audio reached LAME.";
+    if (!GetHasContent(GetOutputFilename()))
+        return L"LAME wrote no file.";
+    if (m_strTempFilename.IsEmpty())
+        return {};
+
+    if (!KXFileSystem::SafeReplaceFile(m_strDestinationFilename, m_strTempFilename, /*minimumSize=*/1,
+                                       /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
+        return L"Failed to move the MP3 file into place.";
+    m_strTempFilename.Empty();
+    return {};
+}
+
+void CMp3Encoder::AbandonRun()
+{
+    m_EncoderPipe.Finish();
+    if (!m_strTempFilename.IsEmpty())
+        KXFileSystem::DeleteFile(m_strTempFilename);
+    m_strTempFilename.Empty();
+    m_bBufferRefused = false;
+}

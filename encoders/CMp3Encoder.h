@@ -1,0 +1,44 @@
+#pragma once
+
+#include "encoders/KXEncoderBase.h"
+#include "encoders/writers/CEncoderPipe.h"
+
+// Pipes the PCM into the LAME program, which writes the MP3 file. The settings are those of Mp3Settings.h.
+class CMp3Encoder : public KXEncoderBase
+{
+public:
+    using KXEncoderBase::KXEncoderBase;
+    ~CMp3Encoder() override { AbandonRun(); }
+
+    bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override;
+    bool EncodeBufferBased(unsigned char* data, int bytes) override;
+    bool FinishBufferBased() override;
+    // Whether LAME is there. This, like a start, installs it when it is missing.
+    bool Verify() override;
+
+    KXString GetDisplayName() override { return EncoderNames::kMp3; }
+    KXString GetExtensionWithoutDot() override { return L"mp3"; }
+    int GetEstimatedBitrate() override;
+    bool GetSupportStreaming() override { return true; }
+    void LoadDefaultSettings() override;
+
+    // The settings of a transcode profile; the defaults unless it is one of the MP3 profiles.
+    void LoadSettings(int profile);
+
+private:
+    static constexpr uint64_t kUnlimitedSpace = UINT64_MAX;
+
+    bool CreateTempFile();
+    const KXString& GetOutputFilename() const;
+    KXString BuildCommand(const KXString& program) const;
+    void UpdateFreeDiskSpace();
+    KXString CompleteRun();
+    void AbandonRun();
+
+    bool m_bSendWAVHeader = true;
+    // A budget that is charged with the PCM, which is more than the MP3 takes, and measured again when it is used up.
+    uint64_t m_nFreeDiskSpace = kUnlimitedSpace;
+    CEncoderPipe m_EncoderPipe;
+    KXString m_strTempFilename; // What LAME writes in place of a destination that is not plain ASCII.
+    bool m_bBufferRefused = false;
+};

@@ -1,0 +1,52 @@
+#include "encoders/ShellText.h"
+
+#include <utility>
+
+KXString GetDoubleQuoted(const KXString& text)
+{
+    KXString quoted = L"\"";
+    for (const wchar_t c : text)
+    {
+        if (c == L'"' || c == L'\\' || c == L'$' || c == L'`')
+            quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L'"';
+}
+
+KXString GetFilenameArgument(const KXString& filename)
+{
+    return filename.BeginsWith(L'-') ? L"./" + filename : filename;
+}
+
+void CShellScanner::Advance(wchar_t c)
+{
+    const bool afterDollar = std::exchange(m_bAfterDollar, false);
+    m_bAtWordStart = false;
+    if (std::exchange(m_bEscaped, false))
+        return;
+
+    const EQuoting quoting = GetQuoting();
+    if (GetIsInside(c))
+        m_aryClosers.pop_back();
+    else if (quoting == EQuoting::Single)
+        return;
+    else if (c == L'\\')
+        m_bEscaped = true;
+    else if (c == L'$')
+        m_bAfterDollar = true;
+    else if (c == L'(' && (afterDollar || quoting == EQuoting::None))
+        m_aryClosers.push_back(L')');
+    else if (c == L'"' || c == L'`' || (c == L'\'' && quoting == EQuoting::None))
+        m_aryClosers.push_back(c);
+
+    m_bAtWordStart =
+        GetQuoting() == EQuoting::None && std::wstring_view(L" \t\n;&|(").find(c) != std::wstring_view::npos;
+}
+
+CShellScanner::EQuoting CShellScanner::GetQuoting() const
+{
+    if (GetIsInside(L'\''))
+        return EQuoting::Single;
+    return GetIsInside(L'"') ? EQuoting::Double : EQuoting::None;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/text/KXString.h"
+
+#include <vector>
+
+// The text as one word for the shell, in double quotes.
+KXString GetDoubleQuoted(const KXString& text);
+
+// A relative name that begins with "-" would be taken for a switch.
+KXString GetFilenameArgument(const KXString& filename);
+
+// Follows a command line character by character, and knows the quoting that is in force behind the last one.
+class CShellScanner
+{
+public:
+    enum class EQuoting
+    {
+        None,
+        Single,
+        Double,
+    };
+
+    void Advance(wchar_t c);
+
+    EQuoting GetQuoting() const;
+    // A backslash waits for its character.
+    bool GetIsEscaped() const { return m_bEscaped; }
+    // Outside all quotes, and not in the middle of a word.
+    bool GetIsAtWordStart() const { return m_bAtWordStart; }
+
+private:
+    bool GetIsInside(wchar_t closer) const { return !m_aryClosers.empty() && m_aryClosers.back() == closer; }
+
+    // What ends each open quote and substitution. Quoting starts afresh inside a substitution.
+    std::vector<wchar_t> m_aryClosers;
+    bool m_bEscaped = false;
+    bool m_bAfterDollar = false;
+    bool m_bAtWordStart = true;
+};

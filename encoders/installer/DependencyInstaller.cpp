@@ -1,0 +1,180 @@
+#include "encoders/installer/DependencyInstaller.h"
+
+#include "core/app/CLogHelper.h"
+#include "core/app/COptionsHelper.h"
+#include "core/app/HostHelpers.h"
+#include "core/files/KXFileSystem.h"
+#include "core/services/Services.h"
+#include "encoders/installer/DependencyDownloadThread.h"
+
+#include <sha2.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+constexpr const wchar_t* kLockName = L"Orvane DS Filter Downloading Lock";
+constexpr int kLockMilliseconds = 120'000;
+constexpr int kLockFlag = 1;
+
+constexpr std::wstring_view kDigestMarker = L"#sha256=";
+constexpr mode_t kProgramMode = 0755;
+
+COptionsHelper OpenRecord(DependencyInstaller::DEPENDENCIES id)
+{
+    return COptionsHelper(L"Dependencies\\" + DependencyInstaller::GetName(id));
+}
+
+KXString GetRecordName(DependencyInstaller::DEPENDENCIES id)
+{
+    return DependencyInstaller::GetVersionedName(id, DependencyInstaller::GetCurrentVersion(id));
+}
+
+// Empty when there is no record, or its file is gone.
+KXString GetRecordedFilename(DependencyInstaller::DEPENDENCIES id)
+{
+    const KXString folder = OpenRecord(id).Get(GetRecordName(id), KXString());
+    const KXString path = folder + DependencyInstaller::GetFileName(id);
+    return !folder.IsEmpty() && KXFileSystem::FileExistsLowLevel(path) ? path : KXString();
+}
+
+bool GetHasDigest(const KXFilename& file, const KXString& digest)
+{
+    char actual[SHA256_DIGEST_STRING_LENGTH];
+    return SHA256File(file.GetSystemPath(), actual) && digest.IsEqualNoCase(KXString(std::string_view(actual)));
+}
+
+// The package is going to be run, so either its digest or the way it comes must vouch for it.
+bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename package, const KXString& waitText)
+{
+    const int marker = address.ReverseFind(kDigestMarker.data());
+    DependencyDownloadThread download;
+    download.SetHttpsOnly(marker < 0);
+    if (address.IsEmpty() ||
+        !download.Download(marker < 0 ? address : address.Left(marker), package, nullptr, waitText))
+        return false;
+
+    if (marker < 0 || GetHasDigest(package, address.Mid(marker + static_cast<int>(kDigestMarker.size()))))
+        return true;
+    log.Log("The package does not have the expected SHA-256 digest");
+    return false;
+}
+
+bool MakeExecutable(const KXString& path)
+{
+    return KXFileSystem::FileExistsLowLevel(path) && chmod(path.ToUTF8().c_str(), kProgramMode) == 0;
+}
+
+} // namespace
+
+KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback*)
+{
+    id = GetPlatformDependency(id);
+    const CLogHelper log(LOG_CATEGORY_INSTALLER, "DependencyInstaller::GetInstalledFilename");
+
+    // What has no package is found on the search path, if it has a file at all.
+    if (GetName(id).IsEmpty())
+        return GetFileName(id);
+
+    if (!install)
+        return GetRecordedFilename(id);
+
+    const KXGlobalSingleLock lock = Lock();
+    if (!lock.m_bLocked)
+    {
+        log.Log("Timed out waiting for a named lock. Checking for dependency %d", id);
+        return {};
+    }
+
+    KXString path = GetRecordedFilename(id);
+    if (!path.IsEmpty())
+        return path;
+
+    log.Log("Dependency '%s' (%d) is missing, installing", GetName(id), id);
+    const KXString folder = GetInstallDirectory(id);
+    KXFileSystem::MakeDirectoryTree(folder);
+    if (Install(id, GetCurrentVersion(id), folder, path))
+        RecordInstallation(id, folder);
+    else
+        log.Log("Failed installing dependency %d", id);
+    return path;
+}
+
+KXGlobalSingleLock DependencyInstaller::Lock()
+{
+    return {kLockName, kLockMilliseconds, kLockFlag};
+}
+
+bool DependencyInstaller::RecordInstallation(DEPENDENCIES id, const KXString& folder)
+{
+    COptionsHelper record = OpenRecord(id);
+    record.DeleteAll();
+    return record.Set(GetRecordName(id), folder) != 0;
+}
+
+bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path)
+{
+    const CLogHelper log(LOG_CATEGORY_INSTALLER, "DependencyInstaller::Install", /*logStartAndFinish=*/true);
+    const KXString name = GetName(id);
+    if (name.IsEmpty())
+        return false;
+
+    const KXString type = GetDependencyPackageType(id);
+    const KXString package = GetInstallBaseDirectory() + GetVersionedName(id, version) + type;
+    const KXFormatString waitText(L"%s %s", TranslateString(L"Adding required components..."),
+                                  GetPackageName(id, /*translated=*/true));
+    if (!DownloadPackage(log, GetProductInfoDependencyURL(name, version, type), KXFilename::FromLiteral(package),
+                         waitText))
+    {
+        log.Log("Downloading package failed");
+        if (KXFileSystem::FileExistsLowLevel(package))
+            KXFileSystem::DeleteFile(package);
+        return false;
+    }
+    log.Log("Download of package %s finished", name);
+
+    if (!DeleteOld(id, folder))
+        log.Log("Deleting old files failed");
+    if (!RenamePreservedFiles(/*before=*/true, id, folder))
+        log.Log("Moving preserved files failed");
+    KXFileSystem::MakeDirectoryTree(folder);
+    const bool unpacked = CArchiveHelper::UnpackFile(package, folder);
+    if (!unpacked)
+        log.Log("Unpacking files failed");
+    if (!RenamePreservedFiles(/*before=*/false, id, folder))
+        log.Log("Restoring preserved files failed");
+    KXFileSystem::DeleteFile(package);
+    log.Log("Unpacking finished");
+
+    if (!unpacked || !MakeExecutable(folder + GetFileName(id)))
+        return false;
+    path = folder + GetFileName(id);
+    return true;
+}
+
+bool DependencyInstaller::DeleteOld(DEPENDENCIES id, const KXString& folder)
+{
+    if (GetName(id).IsEmpty())
+        return false;
+
+    KXStringArray keptExtensions;
+    if (id == MADVR)
+        keptExtensions.InitFromList(L"3dlut|bin", L"|");
+    return KXFileSystem::DeleteDirectoryTree(folder, &keptExtensions);
+}
+
+bool DependencyInstaller::RenamePreservedFiles(bool before, DEPENDENCIES id, const KXString& folder)
+{
+    if (id != MADVR)
+        return true;
+
+    const KXString settings = folder + L"settings.bin";
+    const KXString saved = folder + L"settings_temp.bin";
+    const KXString& source = before ? settings : saved;
+    if (!KXFileSystem::FileExistsLowLevel(source) ||
+        !CopyFile(source, before ? saved : settings, /*failIfExists=*/false))
+        return false;
+    if (!before)
+        KXFileSystem::DeleteFile(saved);
+    return true;
+}

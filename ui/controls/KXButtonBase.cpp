@@ -263,8 +263,9 @@ int KXButtonBase::GetDividerHeight()
 void KXButtonBase::DrawDivider(CGDIBuffer* buffer, KXRect rect, int textRight, bool hasText)
 {
     rect.left = textRight + (hasText ? kDividerGap : 0);
-    const KXRect line = CLayoutHelper(rect).LayoutCenter(CLayoutHelper::kAll, GetDividerHeight());
-    if (!line.IsEmpty())
+    // Frame within frame, so that a scaled line is not hollow.
+    KXRect line = CLayoutHelper(rect).LayoutCenter(CLayoutHelper::kAll, GetDividerHeight());
+    for (; !line.IsEmpty(); line.Deflate(1, 1))
         buffer->Draw3dRect(&line, GetKXColor(VQ_COLOR_SHADOW), GetKXColor(VQ_COLOR_HIGHLIGHT));
 }
 

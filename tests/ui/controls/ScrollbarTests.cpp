@@ -91,6 +91,21 @@ TEST_F(Scrollbar, TheThumbFollowsADragBeyondTheBar)
     EXPECT_NEAR(m_pBar->GetPosition(), 500, 5);
 }
 
+TEST_F(Scrollbar, RealInputRepeatsPagesAndDrags)
+{
+    Xdotool("mousemove " + At(245).ToString() + " mousedown 1");
+    EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() >= 3 * 3 * kLine; }));
+    Xdotool("mouseup 1");
+
+    m_pBar->SetPosition(0, /*redraw=*/true);
+    Xdotool("mousemove " + At(125).ToString() + " mousedown 1");
+    EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() > 4 * kPage; }));
+    Xdotool("mouseup 1");
+
+    Xdotool("mousedown 1 mousemove " + At(700).ToString() + " mouseup 1");
+    EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() == kRange + 1 && !m_pBar->GetHasCapture(); }));
+}
+
 TEST_F(Scrollbar, TheWheelMovesLinesOrPages)
 {
     TurnWheel(m_pBar, -2);

@@ -74,7 +74,7 @@ public:
                               uint32_t bottomRight) = 0;
     // One pixel wide; the end point is left out.
     virtual void Line(int x1, int y1, int x2, int y2, uint32_t color, int alpha = kOpaque) = 0;
-    // A frame of one pixel just inside the rectangle.
+    // A frame just inside the rectangle: one pixel wide for each whole step of the display's scale.
     virtual void Draw3dRect(const KXRect& rect, uint32_t topLeft, uint32_t bottomRight, int alpha = kOpaque) = 0;
     // Filled or, with a line width, outlined on its inside.
     virtual void DrawRoundedRect(const KXRect& rect, double radius, uint32_t color, int alpha = kOpaque,

@@ -31,12 +31,10 @@ PangoAttribute* MakeColorAttribute(PangoAttribute* (*make)(guint16, guint16, gui
     return make(GetRed(color) * kTo16Bits, GetGreen(color) * kTo16Bits, GetBlue(color) * kTo16Bits);
 }
 
-PangoAttrList* MakeAttributes(const MarkedText& text, const FontSpec& spec, int flags)
+PangoAttrList* MakeAttributes(const MarkedText& text, const FontSpec& spec)
 {
     PangoAttrList* list = pango_attr_list_new();
     pango_attr_list_insert(list, pango_attr_insert_hyphens_new(false));
-    if (flags & TEXT_UNDERLINE)
-        pango_attr_list_insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (spec.strikeout)
         pango_attr_list_insert(list, pango_attr_strikethrough_new(true));
 
@@ -55,6 +53,16 @@ PangoAttrList* MakeAttributes(const MarkedText& text, const FontSpec& spec, int 
             add(pango_attr_size_new_absolute(spec.size * PANGO_SCALE * *span.sizePercent / 100));
     }
     return list;
+}
+
+// On whole pixels, unlike Pango's own, so that it is sharp and joins up from piece to piece.
+void Underline(cairo_t* context, KXPoint baseline, int width, int fontSize)
+{
+    constexpr int kSizePerPixel = 12;
+    const int thickness = std::max(fontSize / kSizePerPixel, 1);
+    cairo_new_path(context);
+    cairo_rectangle(context, baseline.x, baseline.y + thickness, width, thickness);
+    cairo_fill(context);
 }
 
 // Where something of that length starts in a span. What does not fit shows its beginning.
@@ -81,7 +89,7 @@ public:
         : m_pLayout(pango_layout_new(font.m_pContext))
     {
         const MarkedText marked = MarkedText::Parse(text, flags & TEXT_SINGLE_LINE);
-        PangoAttrList* attributes = MakeAttributes(marked, font.m_Spec, flags);
+        PangoAttrList* attributes = MakeAttributes(marked, font.m_Spec);
         pango_layout_set_font_description(m_pLayout, font.m_pDescription);
         pango_layout_set_text(m_pLayout, marked.text.data(), marked.text.size());
         pango_layout_set_attributes(m_pLayout, attributes);
@@ -198,6 +206,8 @@ KXRect Font::Paint(cairo_t* context, const wchar_t* text, const KXRect& rect, in
     {
         cairo_move_to(context, getLeft(line.size.cx), y + line.baseline);
         pango_cairo_show_layout_line(context, line.line);
+        if (flags & TEXT_UNDERLINE)
+            Underline(context, {getLeft(line.size.cx), y + line.baseline}, line.size.cx, m_Spec.size);
         y += line.size.cy;
     }
 

@@ -2,6 +2,7 @@
 #include "host/image/KXImage.h"
 #include "host/image/Painter.h"
 #include "host/image/Pixels.h"
+#include "platform/Screen.h"
 
 #include <cmath>
 #include <numbers>
@@ -72,12 +73,13 @@ void KXImage::Line(int x1, int y1, int x2, int y2, uint32_t color, int alpha)
 
 void KXImage::Draw3dRect(const KXRect& rect, uint32_t topLeft, uint32_t bottomRight, int alpha)
 {
-    if (rect.IsEmpty())
-        return;
-    Fill({rect.left, rect.top, rect.right - 1, rect.top + 1}, topLeft, kOpaque, alpha);
-    Fill({rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, topLeft, kOpaque, alpha);
-    Fill({rect.right - 1, rect.top, rect.right, rect.bottom - 1}, bottomRight, kOpaque, alpha);
-    Fill({rect.left, rect.bottom - 1, rect.right, rect.bottom}, bottomRight, kOpaque, alpha);
+    const KXClipScope clip(this, rect);
+    const int hairline = static_cast<int>(platform::Screen::GetScale());
+    const KXRect inner = rect.Deflated(hairline, hairline);
+    Fill({rect.left, rect.top, inner.right, inner.top}, topLeft, kOpaque, alpha);
+    Fill({rect.left, inner.top, inner.left, inner.bottom}, topLeft, kOpaque, alpha);
+    Fill({inner.right, rect.top, rect.right, inner.bottom}, bottomRight, kOpaque, alpha);
+    Fill({rect.left, inner.bottom, rect.right, rect.bottom}, bottomRight, kOpaque, alpha);
 }
 
 void KXImage::DrawRoundedRect(const KXRect& rect, double radius, uint32_t color, int alpha, double lineWidth)

@@ -132,6 +132,13 @@ bool KeyFocus::HandleClick(XWindow& window)
     return true;
 }
 
+void KeyFocus::HandleUserMove(XWindow& window)
+{
+    XWindow* key = GetKeyWindow();
+    if (key && key->GetTopLevel().m_Level == WindowLevel::PopUpMenu && GetInputHolder() == &window)
+        Become(&window, m_bActive);
+}
+
 void KeyFocus::HandleAppearance(XWindow& window)
 {
     if (m_bWaitingForScreen && GetInputHolder() == &window)

@@ -26,6 +26,8 @@ public:
 
     // True when the click gave the window the keyboard.
     bool HandleClick(XWindow& window);
+    // A menu is not left behind when the user drags its window away: it loses the keyboard, which closes it.
+    void HandleUserMove(XWindow& window);
     void HandleAppearance(XWindow& window);
     void HandleServerFocusChange();
 

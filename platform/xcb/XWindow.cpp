@@ -207,9 +207,11 @@ void XWindow::HandleConfigure()
         return;
     const Rect actual = {place->dst_x, place->dst_y, size->width, size->height};
     if (actual == GetServerRect())
-        StopAwaiting();
-    else if (m_nAwaitTimer == RunLoop::kNoTimer)
-        AdoptRect(actual);
+        return StopAwaiting();
+    if (m_nAwaitTimer != RunLoop::kNoTimer)
+        return;
+    KeyFocus::Get().HandleUserMove(*this);
+    AdoptRect(actual);
 }
 
 void XWindow::SetParentAndStyle(XWindow* parent, uint32_t styleMask)

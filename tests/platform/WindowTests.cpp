@@ -197,7 +197,7 @@ TEST_F(ManagedDisplay, WhatTheUserDoesToAWindowReadsBack)
     EXPECT_TRUE(PumpUntil([&] { return window.IsMiniaturized() && !Application::IsActive(); }));
 }
 
-TEST_F(ManagedDisplay, KeysGoToAPopupAndComeBackWhenItIsHidden)
+TEST_F(ManagedDisplay, KeysGoToAPopupAndComeBackWhenItIsHiddenOrLeftBehind)
 {
     TestWindow window, menu({150, 150, 80, 80}, kBorderless);
     window.Present();
@@ -208,6 +208,11 @@ TEST_F(ManagedDisplay, KeysGoToAPopupAndComeBackWhenItIsHidden)
     Xdotool("key b");
     EXPECT_EQ(menu.typed, U"a");
     EXPECT_EQ(window.typed, U"b");
+
+    menu.SetLevel(WindowLevel::PopUpMenu);
+    menu.Present();
+    Xdotool("windowmove " + window.Id() + " 500 500");
+    EXPECT_TRUE(PumpUntil([&] { return Application::GetKeyWindow() == &window; }));
 }
 
 TEST_F(ManagedDisplay, AModalWindowTakesTheKeysOfItsOwner)

@@ -104,6 +104,23 @@ TEST_F(CommandLine, RegistersItselfAgainWhenMoved)
     EXPECT_EQ(ReadFile(m_Folder / "first.flac"), ReadFile(m_Folder / "second.flac"));
 }
 
+TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
+{
+    WriteInput();
+    Output(Encode("out.ogg", {"--set", "Quality=1"}));
+    const std::string list = Output(Orvane({"list"}));
+    EXPECT_THAT(list,
+                testing::MatchesRegex("flac +flac [^\n]*Quality=6[^\n]*\nwav +wav +-\naiff +aif +-\nalac +m4a +-\n"
+                                      "ape +ape +Compression=2000\ndsd +dsf +SampleRate=2822400\n"
+                                      "mp3 +mp3 [^\n]*CommandLine=-V%204[^\n]*\nexternal +- +-\n"));
+    Output(Orvane({"unregister"}));
+    Output(Orvane({"register"}));
+    EXPECT_EQ(Output(Orvane({"list"})), list);
+
+    ExpectFailure(test::Run(Orvane({"options", "aiff"})), "no options window");
+    ExpectFailure(test::Run(Orvane({"options", "flac"})), "no display");
+}
+
 TEST_F(CommandLine, ThirtyTwoAtOnceShareANewSettingsStore)
 {
     const std::string pcm = WriteInput();

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif"};
+constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif", "ape", "dsf", "mp3"};
 
 class EveryFormat : public ProgramTest, public testing::WithParamInterface<const char*>
 {
@@ -26,7 +26,8 @@ protected:
     {
         constexpr uint32_t kBytes = 1'000'000'000;
         std::string header = MakeWave({}, "");
-        header.replace(header.size() - sizeof kBytes, sizeof kBytes, reinterpret_cast<const char*>(&kBytes), sizeof kBytes);
+        header.replace(header.size() - sizeof kBytes, sizeof kBytes, reinterpret_cast<const char*>(&kBytes),
+                       sizeof kBytes);
         WriteFile(m_strInput, header);
         fs::resize_file(m_strInput, header.size() + kBytes);
     }
@@ -38,17 +39,17 @@ protected:
 
 TEST_P(EveryFormat, AFailedWriteLeavesTheOldFile)
 {
-    WriteInput({}, 400'000, Signal::Noise);
+    WriteInput({}, 200'000, Signal::Noise);
     Output(Encode(m_strName));
     const auto size = fs::file_size(m_Folder / m_strName);
     WriteFile(m_Folder / m_strName, "precious");
 
     // The smallest limit still has room for the process block and the settings store.
-    for (const auto limit : {uintmax_t{65'536}, size / 2, size - 1})
+    for (const auto limit : {uintmax_t{65'536}, (65'536 + size) / 2, size - 1})
     {
         SCOPED_TRACE(limit);
-        const Outcome outcome =
-            test::Run(Join({"prlimit", "--core=0", "--fsize=" + std::to_string(limit)}, Encode(m_strName, {"--force"})));
+        const Outcome outcome = test::Run(
+            Join({"prlimit", "--core=0", "--fsize=" + std::to_string(limit)}, Encode(m_strName, {"--force"})));
         ExpectFailure(outcome, "encoder failed");
         ExpectOldFileAlone();
     }

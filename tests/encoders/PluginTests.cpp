@@ -34,9 +34,9 @@ struct Kind
 };
 
 constexpr Kind kKinds[] = {
-    {2, "Uncompressed Wave", "wav", "1411200", "1", "1"},
-    {6, "FLAC Encoder", "flac", "900", "0", "1"},
-    {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
+    {0, "Monkey's Audio (APE)", "ape", "900", "0", "1"}, {2, "Uncompressed Wave", "wav", "1411200", "1", "1"},
+    {3, "MP3 Encoder", "mp3", "165", "1", "1"},          {4, "External Encoder", "", "1440", "0", "2"},
+    {6, "FLAC Encoder", "flac", "900", "0", "1"},        {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
 };
 
 struct Lossless
@@ -120,9 +120,12 @@ TEST_F(Plugin, TheDestinationGetsTheExtensionOfTheSettings)
         const wchar_t* settings;
         const char* destination;
     } cases[] = {
-        {ENCODER_INDEX_FLAC, L"", "/x/song.flac"},          {ENCODER_INDEX_FLAC, L"Ogg=2", "/x/song.ogg"},
-        {ENCODER_INDEX_WAV, L"NOHDR=1", "/x/song.wav"},     {ENCODER_INDEX_WAV, L"NOHDR=1|L16=1", "/x/song.l16"},
-        {ENCODER_INDEX_WAV, L"NOHDR=2|L16=1", "/x/song.wav"}, {ENCODER_INDEX_WAV, L"NOHDR=1|L16=1|L24=1", "/x/song.l24"},
+        {ENCODER_INDEX_FLAC, L"", "/x/song.flac"},
+        {ENCODER_INDEX_FLAC, L"Ogg=2", "/x/song.ogg"},
+        {ENCODER_INDEX_WAV, L"NOHDR=1", "/x/song.wav"},
+        {ENCODER_INDEX_WAV, L"NOHDR=1|L16=1", "/x/song.l16"},
+        {ENCODER_INDEX_WAV, L"NOHDR=2|L16=1", "/x/song.wav"},
+        {ENCODER_INDEX_WAV, L"NOHDR=1|L16=1|L24=1", "/x/song.l24"},
     };
     for (const auto& c : cases)
     {
@@ -234,7 +237,8 @@ TEST_F(Plugin, AWriteThatTheHeaderCouldNotCountIsRefusedWhole)
 {
     // Address space only: a refused buffer is never touched.
     constexpr int64_t kSpace = int64_t{1} << 32;
-    auto* zeros = static_cast<uint8_t*>(mmap(nullptr, kSpace, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+    auto* zeros =
+        static_cast<uint8_t*>(mmap(nullptr, kSpace, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
     ASSERT_NE(zeros, MAP_FAILED);
     uint8_t samples[1000] = {};
 

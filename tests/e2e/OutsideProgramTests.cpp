@@ -1,0 +1,137 @@
+#include "tests/support/Program.h"
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+
+using namespace test;
+using testing::ElementsAre;
+
+namespace
+{
+
+std::vector<float> DecodeToFloats(const std::string& path)
+{
+    const std::string bytes = DecodePcm(path, {.bits = 32, .floating = true});
+    const auto* samples = reinterpret_cast<const float*>(bytes.data());
+    return {samples, samples + bytes.size() / sizeof(float)};
+}
+
+// How far the difference lies below the original, in decibels.
+double GetSignalToNoise(const std::vector<float>& original, const std::vector<float>& copy)
+{
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < original.size(); ++i)
+    {
+        signal += std::pow(original[i], 2);
+        noise += std::pow(original[i] - copy.at(i), 2);
+    }
+    return 10 * std::log10(signal / noise);
+}
+
+struct Mp3Case
+{
+    PcmFormat format;
+    const char* commandLine;
+    const char* bitRate = nullptr;
+};
+
+constexpr Mp3Case kMp3Cases[] = {
+    {{}, "-V 2 --vbr-new"},
+    {{}, "lame.exe --preset cbr 128", "128000"},
+    {{16, 1, 32000}, "LAME -b 96", "96000"},
+    {{8, 2, 44100}, "-V 0"},
+    {{.bits = 24, .rate = 48000, .extensible = true}, "-V 0"},
+    {{32, 2}, "-V 0"},
+    {{.bits = 32, .floating = true}, "-V 0"},
+    {{.bits = 32, .channels = 1, .floating = true}, "-V 0"},
+};
+
+struct Mp3Input : ProgramTest, testing::WithParamInterface<Mp3Case>
+{};
+
+using Mp3Program = ProgramTest;
+
+class ExternalProgram : public ProgramTest
+{
+protected:
+    Command EncodeWith(const std::string& program, const std::string& parameters) const
+    {
+        return Encode("out.flac", {"--force", "--encoder", "external", "--set", "Program Path=" + program, "--set",
+                                   "Program Parameters=" + parameters});
+    }
+};
+
+} // namespace
+
+TEST_P(Mp3Input, DecodesToTheInputsTones)
+{
+    const Mp3Case& c = GetParam();
+    WriteInput(c.format, 30'000);
+    const Outcome outcome =
+        test::Run(Encode("out.mp3", {"--quiet", "--set", std::string("CommandLine=") + c.commandLine}));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out + outcome.err, "");
+
+    EXPECT_GT(GetSignalToNoise(DecodeToFloats(m_strInput), DecodeToFloats(m_Folder / "out.mp3")), 20);
+    if (c.bitRate)
+    {
+        EXPECT_EQ(Probe(m_Folder / "out.mp3", "bit_rate"), c.bitRate);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Mp3Input, testing::ValuesIn(kMp3Cases));
+
+TEST_F(Mp3Program, SaysWhatIsWrong)
+{
+    WriteInput();
+    ExpectFailure(test::Run(Join({"env", "PATH=" + m_Folder.Path()}, Encode("out.mp3"))), "install the package lame");
+    ExpectFailure(test::Run(Encode("out.mp3", {"--set", "CommandLine=--bogus"})), "unrecognized option --bogus");
+    WriteInput({.bits = 64, .floating = true});
+    ExpectFailure(test::Run(Encode("out.mp3")), "64-bit float");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+}
+
+TEST_F(Mp3Program, LooksOnThePathAgainWhenItsLameIsGone)
+{
+    WriteInput();
+    const TempFolder first;
+    WriteFile(first / "lame", "#!/bin/sh\nkill -KILL $$\n");
+    std::filesystem::permissions(first / "lame", std::filesystem::perms::owner_all);
+    ExpectFailure(test::Run(Join({"env", "PATH=" + first.Path()}, Encode("out.mp3"))), "mp3 encoder failed");
+    ExpectFailure(test::Run(Encode("out.mp3")), "mp3 encoder failed");
+
+    std::filesystem::remove(first / "lame");
+    Output(Encode("out.mp3"));
+}
+
+TEST_F(ExternalProgram, RunsFlacOnAHostileName)
+{
+    m_strInput = m_Folder / "it's \"$(touch x)\" `y`;2 🎵.wav";
+    const std::string pcm = WriteInput();
+    const Outcome outcome = test::Run(Join(EncodeWith("flac", "-8 %IN -o \"%out\""), {"--quiet"}));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
+}
+
+TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
+{
+    WriteInput();
+    WriteFile(m_Folder / "out.flac", "precious");
+    ExpectFailure(test::Run(Encode("out.flac", {"--force", "--encoder", "external"})), "not set up");
+    ExpectFailure(test::Run(EncodeWith("flac", "%in")), "%in and %out");
+    ExpectFailure(test::Run(EncodeWith("no-such-encoder", "%in %out")), "not found");
+    ExpectFailure(test::Run(EncodeWith("true", "%in %out")), "wrote no file");
+    ExpectFailure(test::Run(EncodeWith("cp", "%in %out; exit 2")), "External encoder failed. (status 2)");
+    ExpectFailure(test::Run(EncodeWith("cp", "%in %out; kill -KILL $$")), "(status 137)");
+
+    const TempFolder signs;
+    Process run(EncodeWith("cp", "%in %out; touch " + signs / "running" + "; sleep 600"));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(signs / "running"); }));
+    run.Signal(SIGTERM);
+    ExpectFailure(run.Wait(), "interrupted");
+
+    EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+}

@@ -1,0 +1,296 @@
+#include "core/files/KXFileSystem.h"
+#include "encoders/installer/DependencyInstaller.h"
+#include "encoders/transcode/MediaTranscodeSettings.h"
+#include "encoders/transcode/VideoTranscodeProfile.h"
+#include "encoders/writers/CWAVCreator.h"
+#include "tests/encoders/PluginTest.h"
+
+#include <csignal>
+#include <filesystem>
+
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+KXString Setting(const wchar_t* name, const std::string& value)
+{
+    KXString escaped(value);
+    escaped.Hexify();
+    return name + (L'=' + escaped);
+}
+
+void WriteScript(const std::string& path, const std::string& body)
+{
+    WriteFile(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// In place of LAME: a script that writes its other arguments, a line feed and its input into its last argument.
+class Mp3Encoder : public PluginTest
+{
+protected:
+    Mp3Encoder()
+    {
+        SetLame(R"(for last; do [ $# -gt 1 ] && shown="$shown[$1]"; shift; done; { echo "$shown"; cat; } > "$last")");
+        DependencyInstaller::RecordInstallation(DependencyInstaller::MP3_ENCODER, KXString(m_strLameFolder));
+    }
+
+    void SetLame(const std::string& script) const { WriteScript(m_strLameFolder + "lame", script); }
+
+    std::string EncodeWith(const std::string& commandLine, const PcmFormat& format = {})
+    {
+        EXPECT_TRUE(EncodeAll(*Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", commandLine)), format, "pcm"));
+        return ReadFile(m_strOutput);
+    }
+
+    static bool TemporaryFolderIsEmpty() { return fs::is_empty(KXFileSystem::GetDirectoryTempKX().ToUTF8()); }
+
+    TempFolder m_Programs;
+    std::string m_strLameFolder = m_Programs / "\"odd\" $HOME `place` \\/";
+};
+
+class ExternalEncoder : public PluginTest
+{
+protected:
+    bool StartRun(const std::string& program, const std::string& parameters, const std::string& source = "in",
+                  const std::string& destination = "out")
+    {
+        m_pEncoder = Create(ENCODER_INDEX_EXTERNAL,
+                            Setting(L"Program Path", program) + L'|' + Setting(L"Program Parameters", parameters),
+                            destination, &m_Log);
+        m_pEncoder->SetInfo(L"Source Filename", KXString(source));
+        m_Log.m_aryCalls.clear();
+        return m_pEncoder->StartFileBased();
+    }
+
+    std::string GetEnd() { return m_Log.WaitForEnd() ? m_Log.m_aryCalls.back() : "no end"; }
+
+    CallbackLog m_Log;
+    Encoder m_pEncoder;
+};
+
+using Transcode = PluginTest;
+
+} // namespace
+
+TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
+{
+    const std::string raw = "[-r][-s][44100][--bitwidth][16][-]\npcm";
+    EXPECT_EQ(EncodeWith("-V 4 --vbr-new"), "[-S][-V][4][--vbr-new]" + raw);
+    EXPECT_EQ(EncodeWith("Lame.EXE --preset cbr 128"), "[-S][--preset][cbr][128]" + raw);
+    EXPECT_EQ(EncodeWith("nice lame -b 192"), "[-S][-b][192]" + raw);
+    EXPECT_EQ(EncodeWith("--tt \"Blame it\" --ta 'a lame duck' --tc blame -h"),
+              "[-S][--tt][Blame it][--ta][a lame duck][--tc][blame][-h]" + raw);
+
+    using namespace std::string_literals;
+    EXPECT_EQ(EncodeWith("-h", {.bits = 24, .channels = 1, .rate = 8000, .extensible = true}),
+              "[-S][-h][-]\nRIFF\x23\0\0\x80WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1F\0\0\xC0\x5D\0\0\3\0\x18\0"
+              "data\xFF\xFF\xFF\x7Fpcm"s);
+}
+
+TEST_F(Mp3Encoder, NamesReachLameLiterally)
+{
+    fs::current_path(m_Folder.Path());
+    for (const std::string name : {"-x", "\"$(touch a)\" `touch b` \\", "é 🎵"})
+    {
+        ASSERT_TRUE(EncodeAll(*Create(ENCODER_INDEX_MP3, L"", name), {}, "pcm"));
+        EXPECT_THAT(m_Folder.List(), ElementsAre(name));
+        fs::remove(name);
+    }
+    EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
+TEST_F(Mp3Encoder, TwoRunsOfOneThreadKeepApart)
+{
+    const Encoder first = Create(ENCODER_INDEX_MP3, L"", m_Folder / "é1");
+    const Encoder second = Create(ENCODER_INDEX_MP3, L"", m_Folder / "é2");
+    ASSERT_TRUE(Start(*first) && Start(*first) && Start(*second) && Feed(*first, "one") && Feed(*second, "two"));
+    ASSERT_TRUE(first->FinishBufferBased() && second->FinishBufferBased());
+    EXPECT_THAT(ReadFile(m_Folder / "é1"), testing::EndsWith("\none"));
+    EXPECT_THAT(ReadFile(m_Folder / "é2"), testing::EndsWith("\ntwo"));
+    EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
+TEST_F(Mp3Encoder, NoFailedRunReplacesTheDestination)
+{
+    const std::string destination = m_Folder / "é";
+    WriteFile(destination, "precious");
+    Encoder encoder = Create(ENCODER_INDEX_MP3, L"", destination);
+    EXPECT_FALSE(Feed(*encoder, "pcm"));
+    EXPECT_FALSE(encoder->FinishBufferBased());
+
+    const std::string write = R"(for last; do :; done; echo half > "$last"; )";
+    for (const std::string& script :
+         {write + "cat > /dev/null; exit 1", write + "kill -KILL $$", write + "exit 0", std::string("cat > /dev/null")})
+    {
+        SCOPED_TRACE(script);
+        SetLame(script);
+        ASSERT_TRUE(Start(*encoder));
+        Feed(*encoder, std::string(1'000'000, 'x'));
+        EXPECT_FALSE(encoder->FinishBufferBased());
+        EXPECT_NE(Info(*encoder, L"Last Error"), "");
+    }
+
+    SetLame(write + "cat > /dev/null");
+    ASSERT_TRUE(Start(*encoder));
+    encoder.reset();
+    EXPECT_FALSE(EncodeAll(*Create(ENCODER_INDEX_MP3, L"", m_Folder / "missing/é"), {}, "pcm"));
+    EXPECT_EQ(ReadFile(destination), "precious");
+    EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
+TEST_F(Mp3Encoder, EstimatesFromNormalisedSettingsOrTheProfile)
+{
+    const struct
+    {
+        const wchar_t* settings;
+        const wchar_t* profile;
+        const char* estimate;
+        const char* afterwards;
+    } cases[] = {
+        {L"CommandLine=-V 2 --vbr-new", nullptr, "230", "Mode=1"},
+        {L"CommandLine=-v 2 --vbr-new", nullptr, "160", "Mode=2"},
+        {L"Mode=0|Bitrate=192 kbps", nullptr, "192", "Mode=0"},
+        {L"Mode=3|Bitrate=64", nullptr, "160", "ForceCBR=1"},
+        {L"", L"3", "128", "CommandLine=lame.exe%20--preset%20cbr%20128%20--id3v1-only"},
+        {L"Mode=0|Bitrate=64", L"7", "165", "Mode=1"},
+    };
+    for (const auto& c : cases)
+    {
+        const Encoder encoder = Create(ENCODER_INDEX_MP3, c.settings);
+        encoder->SetInfo(L"Auto Config", c.profile ? L"1" : L"0");
+        encoder->SetInfo(L"Auto Config For", c.profile);
+        EXPECT_EQ(Info(*encoder, L"Estimated Bitrate"), c.estimate);
+        EXPECT_THAT(Info(*encoder, L"Settings"), HasSubstr(c.afterwards));
+    }
+}
+
+TEST_F(Mp3Encoder, ServesTheWaveWriterOrFailsIt)
+{
+    unsigned char pcm[] = {'a', 'b', 'c', 'd'};
+    CWAVCreator writer;
+    writer.m_bMP3Output = true;
+    EXPECT_EQ(writer.CreateWAV(KXString(m_Folder / "song.wav"), {}, 4), -1);
+
+    Call("DllRegisterServer");
+    ASSERT_EQ(writer.CreateWAV(KXString(m_Folder / "song.wav"), {}, 4), 0);
+    EXPECT_EQ(writer.WritePCMData(pcm, 4), 0);
+    EXPECT_EQ(writer.FinalizeWAV(), 0);
+    EXPECT_THAT(m_Folder.List(), ElementsAre("song.mp3"));
+    EXPECT_THAT(ReadFile(m_Folder / "song.mp3"), testing::EndsWith("]\nabcd"));
+
+    SetLame("exit 1");
+    std::vector<unsigned char> much(1'000'000);
+    ASSERT_EQ(writer.CreateWAV(KXString(m_Folder / "song.wav"), {}, -1), 0);
+    EXPECT_EQ(writer.WritePCMData(much.data(), std::ssize(much)), -1);
+    EXPECT_EQ(writer.FinalizeWAV(), -1);
+}
+
+TEST_F(ExternalEncoder, NamesArriveLiterallyUnderAnyQuoting)
+{
+    fs::current_path(m_Folder.Path());
+    const TempFolder programs;
+    const std::string program = programs / "\"odd\" $HOME `name` \\";
+    WriteScript(program, "printf '[%s]' \"$@\" > arguments");
+
+    const std::string name = "a  'b' \"c\" $(touch d) `touch e` \\ %out *\n touch f";
+    const std::pair<const char*, std::string> cases[] = {
+        {"%IN %Out -b 128", "[" + name + "][./-out][-b][128]"},
+        {"\"%in\" '%out'", "[" + name + "][./-out]"},
+        {"\"it's %in.\" 'say \"%in\"' x%outx", "[it's " + name + ".][say \"" + name + "\"][x./-outx]"},
+        {"\"$(printf %s %in)\" \"`printf %s '%in'`\" \\%out # %in", "[" + name + "][" + name + "][\\./-out]"},
+    };
+    for (const auto& [parameters, expected] : cases)
+    {
+        SCOPED_TRACE(parameters);
+        ASSERT_TRUE(StartRun(program, parameters, name, "-out"));
+        EXPECT_EQ(GetEnd(), "finished");
+        EXPECT_EQ(ReadFile("arguments"), expected);
+        EXPECT_THAT(m_Folder.List(), ElementsAre("arguments"));
+    }
+}
+
+TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)
+{
+    EXPECT_FALSE(StartRun("true", "%in"));
+    EXPECT_FALSE(StartRun("true", "%out"));
+
+    ASSERT_TRUE(StartRun("true", "%in %out; exit 2"));
+    EXPECT_EQ(GetEnd(), "failed 2 External encoder failed.");
+    ASSERT_TRUE(StartRun("true", "%in %out; kill -KILL $$"));
+    EXPECT_EQ(GetEnd(), "failed 137 External encoder failed.");
+
+    // A host that has its children reaped for it never learns how they ended.
+    std::signal(SIGCHLD, SIG_IGN);
+    ASSERT_TRUE(StartRun("true", "%in %out"));
+    EXPECT_EQ(GetEnd(), "failed 255 External encoder failed.");
+    std::signal(SIGCHLD, SIG_DFL);
+}
+
+TEST_F(ExternalEncoder, AStopLeavesNoProcess)
+{
+    ASSERT_TRUE(StartRun("true", "%in; (trap '' TERM; exec sleep 600) & echo $! > %out; wait", "in", m_strOutput));
+    ASSERT_TRUE(WaitUntil([this] {
+        platform::RunLoop::RunOnce(0);
+        return !m_Log.m_aryCalls.empty() && Exists(m_strOutput) && ReadFile(m_strOutput).ends_with('\n');
+    }));
+    EXPECT_EQ(m_Log.m_aryCalls.front(), "10%");
+
+    EXPECT_TRUE(m_pEncoder->StopFileBased());
+    EXPECT_EQ(m_Log.m_aryCalls.back(), "failed -1 Canceled");
+
+    // A zombie that waits for init has no program any more.
+    const std::string program = "/proc/" + std::to_string(std::stoi(ReadFile(m_strOutput))) + "/exe";
+    std::error_code ignored;
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(program, ignored); }));
+}
+
+TEST_F(Transcode, KnowsItsProfiles)
+{
+    std::vector<int> unknown;
+    for (int value = -2; value <= 64; ++value)
+    {
+        if (MediaTranscodeSettings::GetMediaTranscodeProfileFromInt(value) == -1)
+            unknown.push_back(value);
+    }
+    EXPECT_THAT(unknown, ElementsAre(-2, -1, 23, 24, 28, 29, 56, 58, 59, 64));
+    for (const wchar_t* text : {L"", L"+3", L"3a", L"99999999999"})
+        EXPECT_EQ(MediaTranscodeSettings::GetMediaTranscodeProfileFromString(text), -1);
+    EXPECT_EQ(MediaTranscodeSettings::GetMediaTranscodeProfileFromString(L"03"), 3);
+
+    VideoTranscodeProfile dvd = VideoTranscodeProfile::LookupProfileForMediaProfileEnum(48);
+    EXPECT_STREQ(dvd.m_strName.Get(), L"MPEG2/DVD AutoFPS Stream");
+    EXPECT_EQ(std::tuple(dvd.m_nContainerSetting, dvd.m_nHeight, dvd.m_nVideoFlags, dvd.m_nAudioBitrate),
+              std::tuple(4, 480, 1, 224));
+    dvd.m_nWidth = 0;
+    EXPECT_FALSE(dvd.GetIsValid());
+    dvd.m_nVideoFlags = 2;
+    EXPECT_TRUE(dvd.GetIsValid());
+}
+
+TEST_F(Transcode, GivesTheAudioBitRate)
+{
+    for (const auto& [profile, expected] :
+         {std::pair{0, 777}, {2, 64000}, {5, 777}, {22, 777}, {38, 777}, {55, 400000}})
+        EXPECT_EQ(MediaTranscodeSettings(profile, false).GetAudioBitsPerSecond(777), expected) << profile;
+
+    MediaTranscodeSettings pcm(25, false);
+    pcm.Init(25, false, /*sampleRateIndex=*/4, 24, 0, false, 6, false);
+    EXPECT_EQ(pcm.GetAudioBitsPerSecond(777), 96000 * 24 * 6);
+    EXPECT_THAT(pcm.GetLameCommandLine().ToUTF8(), IsEmpty());
+
+    Call("DllRegisterServer");
+    for (const auto& [name, expected] :
+         {std::pair{L"FLAC Encoder", 900'000}, {L"Uncompressed Wave", 1'411'200}, {L"AIFF Encoder", 1'411'200}})
+    {
+        MediaTranscodeSettings settings(22, false);
+        settings.SetProperty(L"AudioEncoder", name);
+        EXPECT_EQ(settings.GetAudioBitsPerSecond(777), expected);
+        EXPECT_EQ(settings.GetEncoderPlugin()->GetInfo(L"Auto Config For"), L"22");
+    }
+}

@@ -93,12 +93,15 @@ TEST_F(CommandLine, ReplacesAFileOnlyByForce)
     EXPECT_THAT(m_Folder.List(), ElementsAre("folder.flac", "in.wav", "out.flac"));
 }
 
-TEST_F(CommandLine, RegistersItselfAgainWhenMoved)
+TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone)
 {
-    const std::string pcm = WriteInput();
-    std::filesystem::copy(BuiltPath(), m_Folder / "bin", std::filesystem::copy_options::recursive);
-    Output({m_Folder / "bin/orvane", "encode", m_strInput, m_Folder / "first.flac"});
-    std::filesystem::remove_all(m_Folder / "bin");
+    WriteInput();
+    Output({"cmake", "--install", BuiltPath(".."), "--prefix", m_Folder / "prefix"});
+    const Outcome installed = test::Run(
+        {"env", "LD_DEBUG=files", m_Folder / "prefix/bin/orvane", "encode", m_strInput, m_Folder / "first.flac"});
+    EXPECT_EQ(installed.status, 0);
+    EXPECT_EQ(installed.err.find(BuiltPath()), std::string::npos);
+    std::filesystem::remove_all(m_Folder / "prefix");
 
     Output(Encode("second.flac"));
     EXPECT_EQ(ReadFile(m_Folder / "first.flac"), ReadFile(m_Folder / "second.flac"));
@@ -151,4 +154,12 @@ TEST_F(CommandLine, ThePluginExportsFiveFunctions)
 {
     EXPECT_EQ(Output({"nm", "-D", "--defined-only", "--format=just-symbols", BuiltPath("Plugins/libKXEncoder.dylib")}),
               "Attach\nCreateEncoder\nDetach\nDllRegisterServer\nDllUnregisterServer\n");
+}
+
+TEST_F(CommandLine, TheExampleHostEncodes)
+{
+    Output({BuiltPath("minimal_host"), BuiltPath("Plugins/libKXEncoder.dylib"), m_Folder / "saw.flac"});
+    const std::string pcm = DecodePcm(m_Folder / "saw.flac", 16);
+    EXPECT_EQ(pcm.size(), 88200u);
+    EXPECT_EQ(pcm.substr(202, 4), std::string("\x64\0\xC8\0", 4));
 }

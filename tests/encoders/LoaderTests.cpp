@@ -2,7 +2,9 @@
 #include "encoders/loader/CEncoderPlugins.h"
 #include "tests/encoders/PluginTest.h"
 
+#include <dlfcn.h>
 #include <filesystem>
+#include <thread>
 
 using namespace test;
 using testing::AllOf;
@@ -121,6 +123,56 @@ TEST_F(Loader, TheListNarrowsAndReadsItsContext)
     list.RemoveUnsupportedEncoders(/*streamingOnly=*/true);
     EXPECT_THAT(GetNames(list), ElementsAre("AIFF Encoder"));
     EXPECT_EQ(list.GetSelectedEncoder(), list.GetEncoder(L"AIFF Encoder"));
+}
+
+TEST_F(Loader, ThreadsLoadEncodeAndUnloadSideBySide)
+{
+    m_Library.Unload();
+    const std::string pcm = MakePcm({}, 5000);
+    const auto encode = [&](const wchar_t* name, const std::string& path) {
+        CEncoderPlugin plugin(name);
+        plugin.Open(nullptr, /*force=*/true);
+        plugin.SetFilenamesInEncoder({}, KXString(path), true, false);
+        EXPECT_TRUE(plugin.GetEncoder() && EncodeAll(*plugin.GetEncoder(), {}, pcm)) << KXString(name);
+    };
+
+    const wchar_t* names[] = {EncoderNames::kFlac, EncoderNames::kWav, EncoderNames::kAiff,
+                              EncoderNames::kAlac, EncoderNames::kApe, EncoderNames::kDsd};
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < 2 * std::size(names); ++i)
+    {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round)
+                encode(names[i / 2], m_Folder / std::to_string(i));
+        });
+    }
+    threads.clear();
+
+    for (size_t i = 0; i < 2 * std::size(names); i += 2)
+    {
+        if (names[i / 2] != EncoderNames::kDsd)
+        {
+            EXPECT_TRUE(DecodePcm(m_Folder / std::to_string(i), 16) == pcm) << KXString(names[i / 2]);
+        }
+    }
+}
+
+TEST_F(Loader, AHundredLoadsAndUnloadsLeaveNothing)
+{
+    m_Library.Unload();
+    const auto countDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto descriptors = countDescriptors();
+    for (int round = 0; round < 100; ++round)
+    {
+        CEncoderPlugin plugin(round % 2 ? EncoderNames::kFlac : EncoderNames::kWav);
+        ASSERT_TRUE(plugin.Open(nullptr, /*force=*/true));
+        plugin.SetFilenamesInEncoder({}, KXString(m_strOutput), true, false);
+        ASSERT_TRUE(EncodeAll(*plugin.GetEncoder(), {}, "four"));
+    }
+    EXPECT_FALSE(dlopen(BuiltPath("Plugins/libKXEncoder.dylib").c_str(), RTLD_LAZY | RTLD_NOLOAD));
+    EXPECT_EQ(countDescriptors(), descriptors);
 }
 
 TEST_F(Emulator, EncodesAFileAndReportsEveryFifthPercent)

@@ -2,9 +2,9 @@
 
 #include "codecs/alac/ALACEncoder.h"
 #include "codecs/ape/APECompress.h"
+#include "fuzz/Support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -26,12 +26,6 @@ struct Choices
 // Enough for more than one Monkey's Audio frame of narrow samples.
 constexpr size_t kMaxRepeatedBytes = 80'000;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 void CompressALAC(const Choices& choices, std::span<const uint8_t> pcm)
 {
     const uint32_t frameBytes = (choices.bits + 7) / 8 * choices.channels;
@@ -50,7 +44,8 @@ void CompressALAC(const Choices& choices, std::span<const uint8_t> pcm)
     {
         const size_t size = std::min<size_t>(pcm.size(), choices.portion * frameBytes);
         auto bytes = static_cast<int32_t>(size);
-        Require(encoder.Encode(input, output, pcm.data(), packet.data(), &bytes) == ALACEncoder::Status::Ok);
+        Require(encoder.Encode(input, output, pcm.data(), packet.data(), &bytes) == ALACEncoder::Status::Ok,
+                "a packet was refused");
         pcm = pcm.subspan(size);
     }
 }
@@ -66,10 +61,10 @@ void CompressAPE(const Choices& choices, std::span<const uint8_t> pcm)
     while (!pcm.empty())
     {
         const size_t size = std::min<size_t>(pcm.size(), choices.portion + 1);
-        Require(compressor->AddData(pcm.data(), static_cast<int64_t>(size)) == APE::Status::Ok);
+        Require(compressor->AddData(pcm.data(), static_cast<int64_t>(size)) == APE::Status::Ok, "samples were refused");
         pcm = pcm.subspan(size);
     }
-    Require(compressor->Finish() == APE::Status::Ok);
+    Require(compressor->Finish() == APE::Status::Ok, "the finish failed");
 }
 
 } // namespace

@@ -1,13 +1,10 @@
 // Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed,
 // keep the audio, and be found by the next open.
 
-#include "core/app/CProcessInfo.h"
-#include "core/app/KXApp.h"
+#include "fuzz/Host.h"
 #include "tags/CWAVInfo.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,32 +27,9 @@ enum EChoices
 constexpr size_t kChoiceOffset = 4;
 
 // "image file" gives the picture without making a file of it.
-constexpr const wchar_t* kFields[] = {L"Artist", L"Track #",    L"Genre",      L"Date",      L"Comment",
-                                      L"Rating", L"Replay Gain", L"Peak Level", L"Cue Sheet", L"Lyrics",
-                                      L"Mood",   L"image file"};
-
-void Require(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-// The host's libraries, which lie beside this program.
-class CHost
-{
-public:
-    CHost()
-    {
-        CProcessInfo* process = CreateProcessInfo();
-        Require(m_App.DllMain(process->GetDynamicLibraryInstanceHandle(), DLL_PROCESS_ATTACH, nullptr), "no host");
-    }
-    ~CHost() { m_App.DllMain(0, DLL_PROCESS_DETACH, nullptr); }
-
-private:
-    KXDllApp m_App;
-};
+constexpr const wchar_t* kFields[] = {L"Artist",    L"Track #", L"Genre",       L"Date",
+                                      L"Comment",   L"Rating",  L"Replay Gain", L"Peak Level",
+                                      L"Cue Sheet", L"Lyrics",  L"Mood",        L"image file"};
 
 // Keeps the user's settings out of it.
 class CWritableWAVInfo : public CWAVInfo

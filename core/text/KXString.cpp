@@ -81,8 +81,7 @@ KXString::KXString(const wchar_t* text) : m_pData(Duplicate(KXStringGlobals::Get
 
 KXString::KXString(const wchar_t* text, int length)
     : m_pData(Duplicate(KXStringGlobals::Get(), text, std::max(length, 0)))
-{
-}
+{}
 
 KXString::KXString(const KXString& other) : m_pData(ShareOrDuplicate(KXStringGlobals::Get(), other.GetHeader())) {}
 

@@ -266,7 +266,7 @@ public:
     void FromStringApple(std::string_view text) { *this = KXString(text); }
     bool FromBuffer(const KXBuffer& buffer, KXSTRING_ENCODING encoding = KXSTRING_ENCODING_DETECT,
                     bool removeNulls = false);
-    // A terminated copy of the units that are not zero, to be freed with delete[]. For char, unsigned short and wchar_t.
+    // A terminated copy of the non-zero units, to be freed with delete[]. For char, unsigned short and wchar_t.
     template <class Unit>
     static Unit* RemovePrematureNulls(const Unit* units, int count);
     void GetUTF8(KXPtr<char>& out) const;

@@ -19,8 +19,7 @@ constexpr int kLineGroups = 16;
 // Whatever is not in the alphabet counts as 0.
 uint32_t GetSymbolValue(wchar_t symbol)
 {
-    static constexpr auto kValues = []
-    {
+    static constexpr auto kValues = [] {
         std::array<uint8_t, 128> values{};
         for (size_t value = 0; value < kAlphabet.size(); value++)
             values[kAlphabet[value]] = static_cast<uint8_t>(value);

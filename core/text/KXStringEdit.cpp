@@ -107,8 +107,7 @@ int KXString::RemoveSpans(const int* spans, int count)
     wchar_t* characters = GetBuffer();
     int written = 0;
     int removedUpTo = 0;
-    const auto keepUpTo = [&](int end)
-    {
+    const auto keepUpTo = [&](int end) {
         for (; removedUpTo < std::min(end, length); removedUpTo++)
             characters[written++] = characters[removedUpTo];
     };

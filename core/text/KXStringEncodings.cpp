@@ -53,7 +53,9 @@ std::wstring ReadUnits(const void* units, int length, bool detectMark, bool swap
 
 std::wstring JoinSurrogates(const std::wstring& units)
 {
-    const auto isSurrogate = [](wchar_t unit, wchar_t first) { return unit >= first && unit < first + kSurrogateCount; };
+    const auto isSurrogate = [](wchar_t unit, wchar_t first) {
+        return unit >= first && unit < first + kSurrogateCount;
+    };
 
     std::wstring text;
     for (const wchar_t unit : units)
@@ -89,8 +91,8 @@ KXSTRING_ENCODING DetectEncoding(std::string_view bytes)
     bool anyMultiByte = false;
     while (!bytes.empty() && bytes.front())
     {
-        const int length = KXCharacterHelper::GetUTF8CharacterBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                                    -1, static_cast<int>(bytes.size()));
+        const int length = KXCharacterHelper::GetUTF8CharacterBytes(
+            reinterpret_cast<const unsigned char*>(bytes.data()), -1, static_cast<int>(bytes.size()));
         anyInvalid |= length < 0;
         anyMultiByte |= length > 1;
         bytes.remove_prefix(std::max(length, 1));
@@ -157,7 +159,8 @@ void KXString::FromANSI(const char* text, int length, bool /*stopAtNull*/, unsig
     length = text ? static_cast<int>(strnlen(text, length == -1 ? INT_MAX : std::max(length, 0))) : 0;
     if (length == 0)
         return Empty();
-    std::copy_n(reinterpret_cast<const unsigned char*>(text), length, GetBuffer(length, /*exact=*/true, /*keep=*/false));
+    std::copy_n(reinterpret_cast<const unsigned char*>(text), length,
+                GetBuffer(length, /*exact=*/true, /*keep=*/false));
     ReleaseBuffer(length);
 }
 

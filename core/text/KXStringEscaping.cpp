@@ -81,8 +81,9 @@ void KXString::Hexify(wchar_t escape)
 
 bool KXString::GetDecodeStringTokenMatches(const wchar_t* text, int end, const wchar_t* pattern, int count)
 {
-    const auto matches = [](wchar_t wanted, wchar_t c)
-    { return wanted == kAnyCharacter || (wanted == kAnyHexDigit ? IsHexDigit(c) : c == wanted); };
+    const auto matches = [](wchar_t wanted, wchar_t c) {
+        return wanted == kAnyCharacter || (wanted == kAnyHexDigit ? IsHexDigit(c) : c == wanted);
+    };
     return end >= count && (count < 1 || std::equal(pattern, pattern + count, text + end - count, matches));
 }
 
@@ -101,7 +102,8 @@ void KXString::Dehexify(wchar_t escape, bool guardEscapedEscapes, bool plusIsSpa
             continue;
 
         const int start = end - kEscapeLength;
-        text[start] = KXStringGlobals::GetHexDigit(text[start + 1]) * 16 + KXStringGlobals::GetHexDigit(text[start + 2]);
+        text[start] =
+            KXStringGlobals::GetHexDigit(text[start + 1]) * 16 + KXStringGlobals::GetHexDigit(text[start + 2]);
         isByte[start] = text[start] >= kFirstNonASCII;
         text.resize(start + 1);
         isByte.resize(start + 1);

@@ -32,6 +32,12 @@ bool GetIsCacheable(int capacity)
     return KXStringGlobals::GetCachesBuffers() && capacity < kCachedCapacityLimit;
 }
 
+// The manager outlives every string, so it has no destructor in which to do this.
+struct CCacheCloser
+{
+    ~CCacheCloser() { KXStringGlobals::Get().CloseCache(); }
+} g_CacheCloser;
+
 } // namespace
 
 KXStringGlobals& KXStringGlobals::Get()
@@ -151,11 +157,20 @@ KXStringBuffer* KXStringGlobals::TakeFromCache(int capacity)
 bool KXStringGlobals::PutInCache(KXStringBuffer* buffer)
 {
     const std::lock_guard lock(m_Lock);
-    if (m_nCached == kCacheSlots)
+    if (m_bCacheClosed || m_nCached == kCacheSlots)
         return false;
     *std::find(std::begin(m_aryCache), std::end(m_aryCache), nullptr) = buffer;
     m_nCached++;
     return true;
+}
+
+void KXStringGlobals::CloseCache()
+{
+    const std::lock_guard lock(m_Lock);
+    for (KXStringBuffer*& slot : m_aryCache)
+        operator delete(std::exchange(slot, nullptr));
+    m_nCached = 0;
+    m_bCacheClosed = true;
 }
 
 KXStringBuffer* KXStringGlobals::Construct(int length, bool useCache)

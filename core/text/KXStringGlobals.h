@@ -26,6 +26,9 @@ public:
     static bool IsPunct(wchar_t c) { return HasClass(c, kPunctuation); }
     static bool IsPrint(wchar_t c) { return HasClass(c, kPrintable); }
 
+    // Read as a minus sign and as a hyphen.
+    static constexpr wchar_t kFigureDash = 0x2012;
+
     // The value of a decimal digit of any script, or -1.
     static int wchartodigit(wchar_t c);
     // The same, with "a" to "f" in either case.
@@ -42,6 +45,8 @@ public:
 
     // False under AddressSanitizer, from which the cache would hide every use of a freed string.
     static bool GetCachesBuffers();
+    // Frees the cached buffers and caches no more. It is called when the module is unloaded.
+    void CloseCache();
 
 private:
     enum ECharacterClass : uint32_t
@@ -70,6 +75,7 @@ private:
     wchar_t* m_pEmpty;
     KXStringBuffer* m_aryCache[kCacheSlots] = {};
     int m_nCached = 0;
+    bool m_bCacheClosed = false;
     wchar_t m_aryLowerCase[kTableSize];
     uint32_t m_aryClasses[kTableSize];
 };

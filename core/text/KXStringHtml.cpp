@@ -16,16 +16,37 @@ struct Entity
 };
 
 // The first four give the plain look-alikes of their characters.
-constexpr Entity kEntities[] = {{L"nbsp", 32}, {L"ndash", 45}, {L"mdash", 45}, {L"rsquo", 39}, {L"quot", 34}, {L"amp", 38}, {L"apos", 39}, {L"lt", 60}, {L"gt", 62}, {L"iexcl", 161}, {L"cent", 162}, {L"pound", 163}, {L"curren", 164}, {L"yen", 165}, {L"brvbar", 166}, {L"sect", 167}, {L"uml", 168}, {L"copy", 169}, {L"ordf", 170}, {L"laquo", 171}, {L"not", 172}, {L"shy", 173}, {L"reg", 174}, {L"macr", 175}, {L"deg", 176}, {L"plusmn", 177}, {L"sup2", 178}, {L"sup3", 179}, {L"acute", 180}, {L"micro", 181}, {L"para", 182}, {L"middot", 183}, {L"cedil", 184}, {L"sup1", 185}, {L"ordm", 186}, {L"raquo", 187}, {L"frac14", 188}, {L"frac12", 189}, {L"frac34", 190}, {L"iquest", 191}, {L"Agrave", 192}, {L"Aacute", 193}, {L"Acirc", 194}, {L"Atilde", 195}, {L"Auml", 196}, {L"Aring", 197}, {L"AElig", 198}, {L"Ccedil", 199}, {L"Egrave", 200}, {L"Eacute", 201}, {L"Ecirc", 202}, {L"Euml", 203}, {L"Igrave", 204}, {L"Iacute", 205}, {L"Icirc", 206}, {L"Iuml", 207}, {L"ETH", 208}, {L"Ntilde", 209}, {L"Ograve", 210}, {L"Oacute", 211}, {L"Ocirc", 212}, {L"Otilde", 213}, {L"Ouml", 214}, {L"times", 215}, {L"Oslash", 216}, {L"Ugrave", 217}, {L"Uacute", 218}, {L"Ucirc", 219}, {L"Uuml", 220}, {L"Yacute", 221}, {L"THORN", 222}, {L"szlig", 223}, {L"agrave", 224}, {L"aacute", 225}, {L"acirc", 226}, {L"atilde", 227}, {L"auml", 228}, {L"aring", 229}, {L"aelig", 230}, {L"ccedil", 231}, {L"egrave", 232}, {L"eacute", 233}, {L"ecirc", 234}, {L"euml", 235}, {L"igrave", 236}, {L"iacute", 237}, {L"icirc", 238}, {L"iuml", 239}, {L"eth", 240}, {L"ntilde", 241}, {L"ograve", 242}, {L"oacute", 243}, {L"ocirc", 244}, {L"otilde", 245}, {L"ouml", 246}, {L"divide", 247}, {L"oslash", 248}, {L"ugrave", 249}, {L"uacute", 250}, {L"ucirc", 251}, {L"uuml", 252}, {L"yacute", 253}, {L"thorn", 254}, {L"yuml", 255}, {L"hellip", 8230}};
+constexpr Entity kEntities[] = {{L"nbsp", L' '}, {L"ndash", L'-'},      {L"mdash", L'-'}, {L"rsquo", L'\''},
+                                {L"quot", L'"'}, {L"amp", L'&'},        {L"apos", L'\''}, {L"lt", L'<'},
+                                {L"gt", L'>'},   {L"hellip", L'\u2026'}};
+
+// The names of U+00A1 to U+00FF.
+constexpr wchar_t kFirstNamedCharacter = 0xA1;
+constexpr std::wstring_view kLatin1Names[] = {
+    L"iexcl",  L"cent",   L"pound",  L"curren", L"yen",    L"brvbar", L"sect",   L"uml",    L"copy",   L"ordf",
+    L"laquo",  L"not",    L"shy",    L"reg",    L"macr",   L"deg",    L"plusmn", L"sup2",   L"sup3",   L"acute",
+    L"micro",  L"para",   L"middot", L"cedil",  L"sup1",   L"ordm",   L"raquo",  L"frac14", L"frac12", L"frac34",
+    L"iquest", L"Agrave", L"Aacute", L"Acirc",  L"Atilde", L"Auml",   L"Aring",  L"AElig",  L"Ccedil", L"Egrave",
+    L"Eacute", L"Ecirc",  L"Euml",   L"Igrave", L"Iacute", L"Icirc",  L"Iuml",   L"ETH",    L"Ntilde", L"Ograve",
+    L"Oacute", L"Ocirc",  L"Otilde", L"Ouml",   L"times",  L"Oslash", L"Ugrave", L"Uacute", L"Ucirc",  L"Uuml",
+    L"Yacute", L"THORN",  L"szlig",  L"agrave", L"aacute", L"acirc",  L"atilde", L"auml",   L"aring",  L"aelig",
+    L"ccedil", L"egrave", L"eacute", L"ecirc",  L"euml",   L"igrave", L"iacute", L"icirc",  L"iuml",   L"eth",
+    L"ntilde", L"ograve", L"oacute", L"ocirc",  L"otilde", L"ouml",   L"divide", L"oslash", L"ugrave", L"uacute",
+    L"ucirc",  L"uuml",   L"yacute", L"thorn",  L"yuml"};
+
+wchar_t FindNamedCharacter(std::wstring_view name)
+{
+    if (const Entity* entity = std::ranges::find(kEntities, name, &Entity::name); entity != std::end(kEntities))
+        return entity->character;
+    const std::wstring_view* found = std::ranges::find(kLatin1Names, name);
+    return found == std::end(kLatin1Names) ? 0 : kFirstNamedCharacter + static_cast<wchar_t>(found - kLatin1Names);
+}
 
 // The character that the text between "&" and ";" stands for, or 0.
 wchar_t DecodeEntity(std::wstring_view body)
 {
     if (!body.starts_with(L'#'))
-    {
-        const Entity* entity = std::ranges::find(kEntities, body, &Entity::name);
-        return entity == std::end(kEntities) ? 0 : entity->character;
-    }
+        return FindNamedCharacter(body);
 
     const bool hexadecimal = body.starts_with(L"#x") || body.starts_with(L"#X");
     const int base = hexadecimal ? 16 : 10;

@@ -11,8 +11,6 @@
 namespace
 {
 
-constexpr wchar_t kFigureDash = 0x2012;
-
 // Further digits of a fraction are below what a double resolves, unless all before them are zeros.
 constexpr long double kMaxFractionDigits = 1e18L;
 // Beyond the range of a double either way, and within that of a long double.
@@ -31,7 +29,8 @@ std::optional<Decimal> ReadDecimal(const wchar_t* text, int position, int limit,
         return {};
     while (position < limit && (text[position] == L' ' || text[position] == L'+'))
         position++;
-    const bool negative = position < limit && (text[position] == L'-' || text[position] == kFigureDash);
+    const bool negative =
+        position < limit && (text[position] == L'-' || text[position] == KXStringGlobals::kFigureDash);
     position += negative;
     if (position >= limit)
         return {};

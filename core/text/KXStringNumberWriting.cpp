@@ -26,8 +26,7 @@ class CIntegerWriter
 public:
     CIntegerWriter(wchar_t* buffer, int bufferSize, int& position)
         : m_pBuffer(buffer), m_nLimit(bufferSize - 1), m_nPosition(position)
-    {
-    }
+    {}
 
     void Write(std::wstring_view sign, uint64_t value, int minimumDigits, int base, int flags)
     {
@@ -141,8 +140,7 @@ void AppendWhole(KXString& out, double whole, int minimumDigits)
 
 wchar_t KXString::GetDecimalPointCharacter()
 {
-    static const wchar_t s_cSeparator = []
-    {
+    static const wchar_t s_cSeparator = [] {
         wchar_t sample[15] = {};
         std::swprintf(sample, std::size(sample), L"%.1f", 1.1);
         return sample[1] == L',' ? L',' : L'.';

@@ -13,7 +13,7 @@ constexpr int kSaveGrowth = 1024;
 
 struct SavedValue
 {
-    int start; // Of the text, counted from the "(".
+    int start;  // Of the text, counted from the "(".
     int length; // As claimed.
 };
 

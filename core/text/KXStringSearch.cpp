@@ -25,8 +25,9 @@ int FindText(const KXString& text, const wchar_t* pattern, int start, bool caseS
 
 bool GetStandsAt(const wchar_t* text, std::wstring_view pattern, bool caseSensitive)
 {
-    const auto matches = [caseSensitive](wchar_t a, wchar_t b)
-    { return a == b || (!caseSensitive && KXStringGlobals::ToLower(a) == KXStringGlobals::ToLower(b)); };
+    const auto matches = [caseSensitive](wchar_t a, wchar_t b) {
+        return a == b || (!caseSensitive && KXStringGlobals::ToLower(a) == KXStringGlobals::ToLower(b));
+    };
     return std::equal(pattern.begin(), pattern.end(), text, matches);
 }
 
@@ -63,8 +64,8 @@ std::vector<KXStringReplaceHit> FindHits(const KXString& text, const std::vector
 }
 
 // The index of the delimiter that closes a span whose content begins at the position, or -1.
-int FindSpanEnd(const KXString& text, int position, std::wstring_view open, std::wstring_view close,
-                bool caseSensitive, bool nested)
+int FindSpanEnd(const KXString& text, int position, std::wstring_view open, std::wstring_view close, bool caseSensitive,
+                bool nested)
 {
     for (int depth = 1; position < text.GetLength();)
     {
@@ -122,8 +123,7 @@ int KXString::Replace(const wchar_t* const* from, const wchar_t* const* to, int 
         return 0;
 
     const std::wstring_view text = GetView();
-    const auto forEachPiece = [&](auto take)
-    {
+    const auto forEachPiece = [&](auto take) {
         size_t copied = 0;
         for (const auto& [pattern, position] : hits)
         {

@@ -9,8 +9,6 @@
 namespace
 {
 
-constexpr wchar_t kFigureDash = 0x2012;
-
 bool GetMatchesClass(wchar_t c, wchar_t characterClass)
 {
     switch (characterClass)
@@ -97,7 +95,8 @@ bool KXStringLeadingAlphaCharacters::GetCharacterMatches(const wchar_t* characte
 
 bool KXStringLeadingWordCharacters::GetCharacterMatches(const wchar_t* character, int indexInRun) const
 {
-    const bool joins = *character == L'-' || *character == kFigureDash || (*character == L'\'' && indexInRun > 0);
+    const bool joins =
+        *character == L'-' || *character == KXStringGlobals::kFigureDash || (*character == L'\'' && indexInRun > 0);
     return KXStringGlobals::IsAlpha(character[joins ? 1 : 0]);
 }
 

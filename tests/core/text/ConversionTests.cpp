@@ -2,8 +2,10 @@
 #include "core/text/KXCharacterHelper.h"
 #include "core/text/KXString.h"
 #include "core/text/KXStringToInteger.h"
+#include "tests/support/Process.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <gmock/gmock.h>
 #include <iconv.h>
@@ -40,6 +42,20 @@ KXString Decimal(double value, int decimals = -1, bool fixed = false, int digits
     KXString text = L"stale";
     text.FromDecimal(value, decimals, fixed, digits, flags);
     return text;
+}
+
+// Compiles a locale of its own, because a machine need have none with a decimal comma.
+bool UseDecimalComma()
+{
+    const test::TempFolder folder;
+    test::WriteFile(folder / "characters", "<code_set_name> ANSI_X3.4-1968\n<escape_char> /\n"
+                                           "CHARMAP\n<U0000>..<U007F> /x00\nEND CHARMAP\n");
+    test::WriteFile(folder / "source",
+                    "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n");
+    // Its status is that of a warning, for the categories that are missing.
+    test::Run({"localedef", "-c", "-f", folder / "characters", "-i", folder / "source", folder / "comma"});
+    setenv("LOCPATH", folder.Path().c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "comma") != nullptr;
 }
 
 } // namespace
@@ -180,11 +196,16 @@ TEST(Formatting, SurvivesWrongArgumentsAndFormats)
 
 TEST(Numbers, IntegersAreReadLenientlyAndClamped)
 {
-    const std::tuple<const wchar_t*, int, int> cases[] = {
-        {L"  +42abc", 42, 5},         {L"-x", 0, 1},                 {L"- 1", 0, 1},
-        {L"12:30", 12, 2},            {L"\u0661\uFF12", 12, 2},      {nullptr, 0, 0},
-        {L"2147483647", INT_MAX, 10}, {L"2147483648", INT_MAX, 9},   {L"-2147483648", INT_MIN, 11},
-        {L"-2147483649", INT_MIN, 10}};
+    const std::tuple<const wchar_t*, int, int> cases[] = {{L"  +42abc", 42, 5},
+                                                          {L"-x", 0, 1},
+                                                          {L"- 1", 0, 1},
+                                                          {L"12:30", 12, 2},
+                                                          {L"\u0661\uFF12", 12, 2},
+                                                          {nullptr, 0, 0},
+                                                          {L"2147483647", INT_MAX, 10},
+                                                          {L"2147483648", INT_MAX, 9},
+                                                          {L"-2147483648", INT_MIN, 11},
+                                                          {L"-2147483649", INT_MIN, 10}};
     for (const auto& [text, value, expectedStop] : cases)
     {
         int stop = -1;
@@ -202,8 +223,9 @@ TEST(Numbers, IntegersAreReadLenientlyAndClamped)
 TEST(Numbers, DecimalsAreReadWithinTheLimit)
 {
     const std::pair<const wchar_t*, double> cases[] = {
-        {L"3.5e2", 350},    {L" +-0,25", -0.25}, {L"\u20122E-3", -0.002}, {L"1,234.5", 1.234}, {L"0e999", 0},
-        {L"9e999", DBL_MAX}, {L"1e-99999", 0},    {L"x", 0},               {L"7e", 7}};
+        {L"3.5e2", 350},     {L" +-0,25", -0.25}, {L"\u20122E-3", -0.002},
+        {L"1,234.5", 1.234}, {L"0e999", 0},       {L"9e999", DBL_MAX},
+        {L"1e-99999", 0},    {L"x", 0},           {L"7e", 7}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(KXString(text).GetDouble(), value) << KXString(text);
     EXPECT_DOUBLE_EQ(KXString(L"123456789012345678901234.567890123456789012345").GetDouble(), 1.2345678901234568e23);
@@ -251,4 +273,20 @@ TEST(Numbers, DecimalsAreRoundedHalfUp)
     EXPECT_EQ(Decimal(DBL_MAX).GetLength(), 309);
     EXPECT_EQ(Decimal(-INFINITY, 2, true, 5), L"-inf");
     EXPECT_EQ(Decimal(NAN, 2, true), L"nan");
+}
+
+// In a fresh process, because the separator is worked out only once.
+TEST(NumbersDeathTest, FollowALocaleWithADecimalComma)
+{
+    const auto print = [] {
+        if (!UseDecimalComma())
+            _exit(1);
+        std::cerr << KXFormatString(L"%f|%s|%s|%f|%f", 2.5, Decimal(2.5, 2, true, 0, KXString::kDecimalAlwaysPoint),
+                                    KXIntString(1234567, 0, 10, KXString::kIntGrouping),
+                                    KXString::GetDouble(L"1.234,5", nullptr, /*anySeparator=*/false),
+                                    KXString::GetDouble(L"0.25"));
+        _exit(0);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(print(), testing::ExitedWithCode(0), testing::EndsWith("2,5|2.50|1.234.567|1234,5|0,25"));
 }

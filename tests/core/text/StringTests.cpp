@@ -12,8 +12,7 @@ using testing::ElementsAre;
 
 // What a text has become after a call.
 #define AFTER(text, call)                                                                                              \
-    [&]                                                                                                                \
-    {                                                                                                                  \
+    [&] {                                                                                                              \
         KXString s = text;                                                                                             \
         s.call;                                                                                                        \
         return s;                                                                                                      \
@@ -104,8 +103,7 @@ TEST(StringBuffers, GrowInSteps)
     EXPECT_EQ(AFTER(shared, GetBuffer(2000)).GetLength(), 3);
 
     KXString text = shared;
-    const auto capacityFor = [&](int length, bool exact)
-    {
+    const auto capacityFor = [&](int length, bool exact) {
         text.GetBuffer(length, exact);
         text.ReleaseBuffer();
         return text.GetCapacity();
@@ -163,12 +161,10 @@ TEST(StringBuffers, MayBeSharedBetweenThreads)
         std::vector<std::jthread> threads;
         for (int count = 0; count < 4; count++)
         {
-            threads.emplace_back(
-                [&]
-                {
-                    for (int round = 0; round < 2000; round++)
-                        ASSERT_EQ(AFTER(shared, Upper()), L"SHARED");
-                });
+            threads.emplace_back([&] {
+                for (int round = 0; round < 2000; round++)
+                    ASSERT_EQ(AFTER(shared, Upper()), L"SHARED");
+            });
         }
     }
     EXPECT_EQ(HeaderOf(shared).m_nReferences, 1);
@@ -231,11 +227,14 @@ TEST(StringEditing, FixesLineBreaksAndCountsNames)
     EXPECT_EQ(AFTER(L"a\rb\nc\r\nd\n\r", FixLineBreaks(false, L"|")), L"a|b|c|d||");
     EXPECT_EQ(AFTER(L"\r\na\n\r\nb\n", FixLineBreaks(true, L"|")), L"a|b");
 
-    const std::pair<const wchar_t*, const wchar_t*> steps[] = {
-        {L"Song", L"Song (1)"},           {L"Song (1)", L"Song (2)"},
-        {L"Song(2)", L"Song(3)"},         {L"Song (9999)", L"Song (10000)"},
-        {L"Song (07)", L"Song (07) (1)"}, {L"Song (10000)", L"Song (10000) (1)"},
-        {L"(5)", L"(5) (1)"},             {L"100%d ()", L"100%d () (1)"}};
+    const std::pair<const wchar_t*, const wchar_t*> steps[] = {{L"Song", L"Song (1)"},
+                                                               {L"Song (1)", L"Song (2)"},
+                                                               {L"Song(2)", L"Song(3)"},
+                                                               {L"Song (9999)", L"Song (10000)"},
+                                                               {L"Song (07)", L"Song (07) (1)"},
+                                                               {L"Song (10000)", L"Song (10000) (1)"},
+                                                               {L"(5)", L"(5) (1)"},
+                                                               {L"100%d ()", L"100%d () (1)"}};
     for (const auto& step : steps)
         EXPECT_EQ(AFTER(step.first, IncrementString()), step.second);
     EXPECT_EQ(AFTER(L"Song (3)", IncrementString(true)), L"Song (1)");
@@ -340,8 +339,7 @@ TEST(StringSearching, FindsSpans)
 
 TEST(StringTokens, SplitTextIntoRuns)
 {
-    const auto split = [](const KXString& text, bool skipWhitespace, bool wordCharacters)
-    {
+    const auto split = [](const KXString& text, bool skipWhitespace, bool wordCharacters) {
         KXStringArray tokens{L"stale"};
         KXNumberArray<int> types{9};
         text.Tokenize(tokens, types, skipWhitespace, wordCharacters);
@@ -350,8 +348,7 @@ TEST(StringTokens, SplitTextIntoRuns)
     EXPECT_EQ(split(L"it's  42, well-known 'a-", false, true), L"it's|  |42|,| |well-known| |'|a|-=2134121424");
     EXPECT_EQ(split(L"it's 42 -a", true, false), L"it|'|s|42|-|a=242342");
 
-    const auto tokenAt = [](int index)
-    {
+    const auto tokenAt = [](int index) {
         int type = -1;
         int start = -1;
         const KXString token = KXString(L"ab123 re-do").GetTokenContainingCharacterIndex(index, &type, &start, true);
@@ -399,6 +396,7 @@ TEST(StringEscaping, WritesAndReadsEntities)
 
     EXPECT_EQ(AFTER(L"&amp;amp; &#65;&#x41;&#X041;&#1234;&&copy;&nbsp;&mdash;&hellip;", Dehtmlify()),
               L"&amp; AAA\u04D2&\u00A9 -\u2026");
+    EXPECT_EQ(AFTER(L"&iexcl;&times;&szlig;&yuml;", Dehtmlify()), L"\u00A1\u00D7\u00DF\u00FF");
     const wchar_t* plain = L"R&ab; &#; &#x; &#00; &#1a; &123; &unknown; &#123456; &AMP; & &";
     EXPECT_EQ(AFTER(plain, Dehtmlify()), plain);
 }
@@ -434,8 +432,8 @@ TEST(SaveForm, KeepsValuesOfAnyContent)
 
 TEST(SaveForm, GivesTheDefaultForDamagedValues)
 {
-    for (const KXString damaged : {L"", L"(", L"(:)", L"(1x:a)", L"(-1:)", L"(3:ab)", L"(2:abc)", L"1:a)",
-                                   L"(2147483647:a)", L"(4294967297:a)"})
+    for (const KXString damaged :
+         {L"", L"(", L"(:)", L"(1x:a)", L"(-1:)", L"(3:ab)", L"(2:abc)", L"1:a)", L"(2147483647:a)", L"(4294967297:a)"})
     {
         int position = 0;
         KXString text;

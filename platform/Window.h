@@ -104,7 +104,7 @@ public:
     Window* GetParent() const;
     // A window stays above its owner.
     void SetOwner(Window* owner);
-    // The owner of a visible modal window hands the keyboard on to it, and the user cannot close that owner.
+    // The owner of a visible modal window hands the keyboard on to it, gets no input and cannot be closed by the user.
     void SetModal(bool modal);
     bool IsModal() const;
 

@@ -1,64 +1,48 @@
 #include "host/tools/MessageBoxHelper.h"
 
-#include "core/threads/KXThread.h"
+#include "core/app/KXProcess.h"
+#include "host/tools/WaitMessage.h"
+#include "platform/Application.h"
+#include "ui/controls/KXStatic.h"
+#include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace
 {
 
-constexpr int kAnswerOK = 1;
-
-void PrintLine(const KXString& text)
-{
-    std::fputs(KXStringUTF8(text + L'\n'), stderr);
-}
-
-// Prints its latest text once, when the delay has passed. The thread that made it may be busy until then.
-class PrintedWaitMessage final : public IKXWaitMessage, private KXThread
+class MessageBoxWnd final : public KXFixedSizeOkCancelPopupWnd
 {
 public:
-    PrintedWaitMessage(const wchar_t* text, int delayMS) : m_strText(text), m_nDelayMS(std::max(delayMS, 0))
-    {
-        Start();
-    }
+    explicit MessageBoxWnd(const KXMessageBoxDescriptor& descriptor) : m_Descriptor(descriptor) {}
 
-    ~PrintedWaitMessage() override { Stop(); }
+    KXString GetWindowName() const override { return m_Descriptor.m_strCaption; }
+    bool GetShowCancelButton() const override { return false; }
 
-    void Update(const wchar_t* text, const wchar_t*, double) override
+    void OnInitializeFixedSize(CLayoutHelper& layout) override
     {
-        const KXSingleLock lock(&m_TextLock);
-        m_strText = text;
+        layout.Crop(GetBorderWidth(), GetBorderWidth(), GetBorderWidth(), 0);
+        LayoutControlTop(AddStatic(m_Descriptor.m_strText), layout);
     }
 
 private:
-    bool Thread() override
-    {
-        WaitCheckingCancel(m_nDelayMS);
-        const KXSingleLock lock(&m_TextLock);
-        if (!GetCancel())
-            PrintLine(m_strText);
-        return true;
-    }
-
-    KXLock m_TextLock;
-    KXString m_strText;
-    const int m_nDelayMS;
+    const KXMessageBoxDescriptor& m_Descriptor;
 };
 
 } // namespace
 
 int MessageBoxHelper::ShowMessageBox(KXMessageBoxDescriptor* descriptor, bool)
 {
-    PrintLine(KXFormatString(L"%s: %s", descriptor->m_strCaption, descriptor->m_strText));
-    return kAnswerOK;
+    const bool canShow = KXProcess::GetInMainThread() && platform::Application::Connect() && GetDefaultFont();
+    if (!canShow || MessageBoxWnd(*descriptor).DoModal() == KXPopupWnd::kResultNone)
+        std::fputs(KXStringUTF8(KXFormatString(L"%s: %s\n", descriptor->m_strCaption, descriptor->m_strText)), stderr);
+    return KXPopupWnd::kResultOK;
 }
 
-IKXWaitMessage* MessageBoxHelper::CreateWaitMessage(const wchar_t* text, int delayMS, NSWindow*, bool,
-                                                    IKXWaitMessageCallback*)
+IKXWaitMessage* MessageBoxHelper::CreateWaitMessage(const wchar_t* text, int delayMS, NSWindow*, bool cancellable,
+                                                    IKXWaitMessageCallback* callback)
 {
-    return new PrintedWaitMessage(text, delayMS);
+    return new WaitMessage(text, delayMS, cancellable ? callback : nullptr);
 }
 
 void MessageBoxHelper::PrepareMessageBox(KXMessageBoxDescriptor* descriptor, int, bool, bool)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/app/KXApp.h"
 #include "core/services/IKXMessageBoxHelper.h"
 
-// Speaks through standard error, where nothing can be cancelled or chosen.
+// Shows dialogs. Without a display it speaks through standard error, where nothing can be cancelled or chosen.
 class MessageBoxHelper : public IKXMessageBoxHelper
 {
 public:
@@ -21,4 +22,8 @@ public:
 
     // Gives a box without a caption the product's name.
     void PrepareMessageBox(KXMessageBoxDescriptor* descriptor, int, bool, bool) override;
+
+private:
+    // Modal loops run only in a module that has one.
+    KXApp m_App;
 };

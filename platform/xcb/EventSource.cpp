@@ -278,7 +278,7 @@ void EventSource::Route(Event event)
         return;
 
     window = XWindow::FromNumber(event.windowNumber);
-    if (!window)
+    if (!window || &window->GetModalFront() != window)
         return;
     if (event.type == EventType::KeyDown)
         return window->m_Window.KeyDown(event);

@@ -1,0 +1,275 @@
+#include "core/app/COptionsHelper.h"
+#include "platform/RunLoop.h"
+#include "platform/Window.h"
+#include "tests/support/UiTest.h"
+#include "ui/controls/KXButton.h"
+#include "ui/controls/KXCheckbox.h"
+#include "ui/controls/KXStatic.h"
+#include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
+#include "ui/controls/menu/KXMenuManager.h"
+#include "ui/window/KXUIGlobals.h"
+
+#include <thread>
+
+using namespace test;
+
+namespace
+{
+
+class Dialog : public KXFixedSizeOkCancelPopupWnd
+{
+public:
+    using KXOkCancelPopupWnd::m_bDoneMode;
+    using KXOkCancelPopupWnd::m_mapButtonTexts;
+    using KXOkCancelPopupWnd::m_wndApply;
+    using KXOkCancelPopupWnd::m_wndCancel;
+    using KXOkCancelPopupWnd::m_wndDivider;
+    using KXOkCancelPopupWnd::m_wndHelp;
+    using KXOkCancelPopupWnd::m_wndLeft;
+    using KXOkCancelPopupWnd::m_wndOK;
+
+    void OnInitializeFixedSize(CLayoutHelper& layout) override
+    {
+        const KXControlsWndLabelWithDividerSection section(*this, layout, L"Encoding");
+        LayoutControlTop(
+            AddStatic(L"Verifying decodes each block again as it is written, and compares it with the input."), layout);
+        LayoutControlTop(m_wndCheck = AddCheckbox(L"Verify", 1), layout);
+    }
+
+    KXString GetWindowName() const override { return L"Options"; }
+    bool GetShowApplyButton() const override { return m_bAllButtons; }
+    bool GetShowHelpButton() const override { return m_bAllButtons; }
+    bool GetShowLeftButton() const override { return m_bAllButtons; }
+    void OnApply() override { m_strLog += "apply "; }
+    void OnHelp() override { m_strLog += "help "; }
+    void OnLeft() override { m_strLog += "left "; }
+    void OnRButtonClk(KXPoint) override { m_strLog += "right-click "; }
+    void OnMouseWheel(short, KXPoint) override { m_strLog += "wheel "; }
+
+    bool m_bAllButtons = false;
+    std::string m_strLog;
+    KXTypedWndPtr<KXCheckbox> m_wndCheck;
+};
+
+class Dialogs : public UiTest
+{
+protected:
+    explicit Dialogs(DisplayOptions options = {}) : UiTest(options)
+    {
+        Open(m_Owner, {100, 100, 1100, 900});
+        m_wndFocus = m_Owner.AddButton(L"Focus");
+        m_wndFocus->SetFocus();
+    }
+
+    // The steps have to end the dialog, which must leave everything as it found it.
+    int Run(KXPopupWnd& dialog, std::function<void()> steps, KXSize size = {})
+    {
+        Later(std::move(steps));
+        const int result = dialog.DoModal({}, size);
+        EXPECT_FALSE(dialog.IsWindow());
+        EXPECT_TRUE(m_Owner.GetWindowEnabled());
+        EXPECT_EQ(KXWnd::GetFocus(/*onlyIfActive=*/false), m_wndFocus);
+        return result;
+    }
+
+    KXControlsWnd m_Owner;
+    KXWndPtr m_wndFocus;
+    Dialog m_Dialog;
+};
+
+class ManagedDialogs : public Dialogs
+{
+protected:
+    ManagedDialogs() : Dialogs({.windowManager = true}) {}
+
+    static std::string ClickOn(const KXWndPtr& window) { return "mousemove " + Spot(window).ToString() + " click 1"; }
+};
+
+TEST_F(ManagedDialogs, EndWithOneOrTwoByRealInput)
+{
+    const std::pair<std::function<std::string()>, int> cases[] = {
+        {[&] { return ClickOn(m_Dialog.m_wndOK); }, 1},
+        {[] { return "key Return"; }, 1},
+        {[&] { return ClickOn(m_Dialog.m_wndCheck) + " key ctrl+KP_Begin KP_Enter"; }, 1},
+        {[&] { return ClickOn(m_Dialog.m_wndCancel); }, 2},
+        {[] { return "key Escape"; }, 2},
+        {[] { return "key Tab Return"; }, 2},
+        {[] { return "key ctrl+w"; }, 2},
+        {[] { return "key alt+F4"; }, 2}};
+    for (const auto& each : cases)
+    {
+        std::string input;
+        const int result = Run(m_Dialog, [&] {
+            EXPECT_FALSE(m_Owner.GetWindowEnabled());
+            Xdotool(input = each.first());
+            EXPECT_TRUE(PumpUntil([&] { return !m_Dialog.IsWindow(); }));
+        });
+        EXPECT_EQ(result, each.second) << input;
+    }
+}
+
+TEST_F(ManagedDialogs, ANestedDialogBlocksItsOwner)
+{
+    const int result = Run(m_Dialog, [&] {
+        Dialog inner;
+        Later([&] {
+            EXPECT_EQ(inner.GetParent(), KXWndPtr(&m_Dialog));
+            inner.SetWindowPos({50, 50, 0, 0}, SWP_NOSIZE);
+            Xdotool(ClickOn(m_Dialog.m_wndOK) + " mousemove " + Spot(&m_Dialog, {3, 3}).ToString() +
+                    " click 3 click 4");
+            m_Dialog.m_wndOK->SetFocus();
+            PressKey(kKeyReturn);
+            PressKey(kKeyEscape);
+            PressKey(kKeyW, kCommand);
+            Xdotool(ClickOn(inner.m_wndCancel));
+            EXPECT_TRUE(PumpUntil([&] { return !inner.IsWindow(); }));
+        });
+        EXPECT_EQ(inner.DoModal(), 2);
+        EXPECT_TRUE(m_Dialog.IsWindow() && m_Dialog.GetWindowEnabled());
+        EXPECT_EQ(m_Dialog.m_strLog, "");
+
+        Later([&] { inner.EndModal(7); });
+        EXPECT_EQ(inner.DoModal(&m_Owner), 7);
+        EXPECT_FALSE(m_Owner.GetWindowEnabled());
+        Xdotool("key Return");
+        EXPECT_TRUE(PumpUntil([&] { return !m_Dialog.IsWindow(); }));
+    });
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(Dialogs, EveryWayOutFreesTheOwner)
+{
+    const std::pair<std::function<void()>, int> cases[] = {
+        {[&] { m_Dialog.PostMessage(WM_KX_OK, 0, 0); }, 1},
+        {[&] { m_Dialog.PostMessage(WM_KX_CANCEL, 0, 0); }, 2},
+        {[&] { std::jthread([&] { m_Dialog.EndModal(42, /*post=*/true); }); }, 42},
+        {[&] { m_Dialog.DestroyWindow(); }, -1},
+        {[] { platform::RunLoop::SetQuitting(true); }, -1}};
+    for (const auto& [end, result] : cases)
+        EXPECT_EQ(Run(m_Dialog, end), result);
+    platform::RunLoop::SetQuitting(false);
+
+    auto deleted = std::make_unique<Dialog>();
+    Later([&] { deleted.reset(); });
+    EXPECT_EQ(deleted->DoModal(), -1);
+    EXPECT_TRUE(m_Owner.GetWindowEnabled());
+
+    std::jthread([&] { EXPECT_EQ(m_Dialog.DoModal(), -1); }).join();
+    EXPECT_FALSE(m_Dialog.IsWindow());
+}
+
+TEST_F(Dialogs, InDoneModeClosingIsOK)
+{
+    m_Dialog.m_bDoneMode = true;
+    const auto close = [&] {
+        EXPECT_EQ(m_Dialog.m_wndOK->GetWindowText(), L"Done");
+        EXPECT_FALSE(m_Dialog.m_wndCancel);
+        m_Dialog.CloseWindow();
+    };
+    EXPECT_EQ(Run(m_Dialog, close), 1);
+    EXPECT_EQ(Run(m_Dialog, [] { PressKey(kKeyEscape); }), 2);
+}
+
+TEST_F(Dialogs, AnOpenMenuTakesReturnAndEscape)
+{
+    const int result = Run(m_Dialog, [&] {
+        for (const int key : {kKeyEscape, kKeyReturn})
+        {
+            KXMenuManager manager;
+            IKXMenu* menu = manager.CreateMenu(&m_Dialog);
+            menu->Add(5, L"Item");
+            menu->SetNoDestroyIfParentFocused();
+            Later([&] {
+                AdvanceClock(100);
+                PressKey(kKeyDown);
+                m_Dialog.m_wndOK->SetFocus();
+                PressKey(key);
+            });
+            EXPECT_EQ(manager.Track({300, 300, 300, 300}).m_nID, key == kKeyReturn ? 5 : kNoMenuId);
+        }
+        m_Dialog.EndModal(9);
+    });
+    EXPECT_EQ(result, 9);
+}
+
+class ScaledDialogs : public Dialogs, public testing::WithParamInterface<int>
+{
+protected:
+    ScaledDialogs() : Dialogs({.windowManager = true, .scale = GetParam()}) {}
+};
+
+TEST_P(ScaledDialogs, FitTheirPageAndOrderTheirButtons)
+{
+    m_Dialog.m_bAllButtons = true;
+    m_Dialog.m_mapButtonTexts[Dialog::BUTTON_LEFT] = L"Reset";
+    Run(m_Dialog, [&] {
+        const KXRect rect = m_Dialog.GetWindowRect();
+        Screenshot({rect.left - 20, rect.top - 40, rect.Width() + 40, rect.Height() + 60})
+            .Save("dialog-" + std::to_string(GetParam()));
+        const int border = 8 * GetParam();
+        EXPECT_EQ(rect, m_Owner.GetWindowRect().Centered({400 * GetParam() + 2 * border, rect.Height()}));
+        EXPECT_GE(m_Dialog.m_wndDivider->GetWindowRect().top, m_Dialog.m_wndCheck->GetWindowRect().bottom + border);
+
+        int right = rect.right;
+        for (const KXWndPtr& button : {m_Dialog.m_wndHelp, m_Dialog.m_wndApply, m_Dialog.m_wndCancel, m_Dialog.m_wndOK})
+        {
+            EXPECT_EQ(button->GetWindowRect().BottomRight(), KXPoint(right - border, rect.bottom - border));
+            right = button->GetWindowRect().left;
+        }
+        EXPECT_EQ(m_Dialog.m_wndLeft->GetWindowRect().left, rect.left + border);
+        EXPECT_EQ(m_Dialog.m_wndLeft->GetWindowText(), L"Reset");
+
+        for (const KXWndPtr& button : {m_Dialog.m_wndHelp, m_Dialog.m_wndApply, m_Dialog.m_wndLeft, m_Dialog.m_wndOK})
+            Click(button);
+    });
+    EXPECT_EQ(m_Dialog.m_strLog, "help apply left ");
+}
+
+class RememberedPopup : public KXPopupWnd
+{
+public:
+    int GetPopupSizable() const override { return m_nSizable; }
+    KXString GetWindowPlacementSettingName() const override { return L"Placement"; }
+
+    int m_nSizable = SIZABLE_BOTH;
+};
+
+TEST_P(ScaledDialogs, RememberTheirPlacementAndRepairABadOne)
+{
+    RememberedPopup popup;
+    const auto placed = [&](
+                            KXSize size, const std::function<void()>& then = [] {}) {
+        KXRect rect;
+        const auto steps = [&] {
+            rect = popup.GetWindowRect();
+            then();
+            PressKey(kKeyEscape);
+        };
+        EXPECT_EQ(Run(popup, steps, size), -1);
+        return rect;
+    };
+    const KXRect owner = m_Owner.GetWindowRect(), moved(40, 60, 540, 360);
+    EXPECT_EQ(placed({10, 0}, [&] { popup.SetWindowPos(moved, 0); }),
+              owner.Centered(KXUIGlobals::GetScaled(KXSize(320, 180))));
+
+    COptionsHelper options(L"Properties");
+    WINDOWPLACEMENT stored{};
+    int bytes = sizeof(stored);
+    ASSERT_TRUE(options.Get(L"Placement", &stored, bytes));
+    EXPECT_EQ(stored.flags, 0x100u);
+    EXPECT_EQ(stored.rcNormalPosition.right, 540 / GetParam());
+    EXPECT_EQ(placed({200, 100}), moved);
+    popup.m_nSizable = KXPopupWnd::SIZABLE_NO;
+    EXPECT_EQ(placed({200, 100}), KXRect(40, 60, 240, 160));
+
+    popup.m_nSizable = KXPopupWnd::SIZABLE_BOTH;
+    options.Set(L"Placement", &stored, 12);
+    EXPECT_EQ(placed({200, 100}), owner.Centered({200, 100}));
+    stored.rcNormalPosition = {5000, 5000, 5150, 5100};
+    options.Set(L"Placement", &stored, bytes);
+    EXPECT_EQ(placed({200, 100}), owner.Centered({150 * GetParam(), 100 * GetParam()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledDialogs, testing::Values(1, 2));
+
+} // namespace

@@ -49,8 +49,8 @@ uint32_t GetProductColor(VQ_COLORS color)
     case VQ_COLOR_LIST_GRID:
         return kHover;
     case VQ_COLOR_SHADOW:
-    case VQ_COLOR_MENU_LINE:
         return kLine;
+    case VQ_COLOR_MENU_LINE:
     case VQ_COLOR_MENU_FRAME:
         return kBorder;
     case VQ_COLOR_LIST_HOT_BACK:

@@ -12,6 +12,18 @@
 #include <algorithm>
 #include <utility>
 
+namespace
+{
+
+bool CompareAscending(const std::unique_ptr<KXMenuItem>& first, const std::unique_ptr<KXMenuItem>& second)
+{
+    IStringHelper* strings = GetStringHelper();
+    return strings &&
+           strings->Compare(first->m_strDisplayText, second->m_strDisplayText, IStringHelper::COMPARE_NO_CASE) < 0;
+}
+
+} // namespace
+
 KXMenuManager::KXMenuManager()
     : KXCmdTarget(/*create=*/true, /*flag=*/true),
       m_pOlder(std::exchange(KXUIGlobals::Get()->m_pCurrentMenuManager, this)),
@@ -47,8 +59,7 @@ KXMenu* KXMenuManager::CreateMenuInternal(KXMenuItem* parentItem)
 
 void KXMenuManager::SortMenu(IKXMenu* menu, bool recursive)
 {
-    IStringHelper* strings = GetStringHelper();
-    if (!menu || !strings)
+    if (!menu)
         return;
     KXMenu::Items& items = static_cast<KXMenu*>(menu)->GetItems();
     for (const auto& item : items)
@@ -56,9 +67,7 @@ void KXMenuManager::SortMenu(IKXMenu* menu, bool recursive)
         if (recursive)
             SortMenu(item->m_pSubMenu, recursive);
     }
-    std::stable_sort(items.begin(), items.end(), [strings](const auto& first, const auto& second) {
-        return strings->Compare(first->m_strDisplayText, second->m_strDisplayText, IStringHelper::COMPARE_NO_CASE) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(), CompareAscending);
 }
 
 void KXMenuManager::FillMenu(KXMenuInfoEx& info)

@@ -197,7 +197,7 @@ KXSize KXMenuWnd::GetMaxItemSize()
     return size;
 }
 
-int KXMenuWnd::GetRowHeight(const KXMenuItem& item, int textHeight, int contentWidth) const
+int KXMenuWnd::GetRowHeight(const KXMenuItem& item, int textHeight, const KXRect& content) const
 {
     const int insets = 2 * GetAppearance().rowInset;
     if (item.Has(MENU_ITEM_SEPARATOR))
@@ -210,7 +210,7 @@ int KXMenuWnd::GetRowHeight(const KXMenuItem& item, int textHeight, int contentW
         return textHeight + insets;
 
     KXString left, right;
-    const int width = GetLeftAndRightText(item, left, right) ? m_nRightColumn : contentWidth;
+    const int width = (GetLeftAndRightText(item, left, right) ? GetRightColumnEdge() : content.right) - content.left;
     return MeasureText(left, GetAppearance().font, 0, width).cy + Scaled(kMultiLinePadding);
 }
 
@@ -224,7 +224,7 @@ void KXMenuWnd::SetItemRectangles(KXSize maxItemSize, int width, bool scrollArro
         const int left = item->Has(MENU_ITEM_HEADER) ? 0 : indent;
         const bool insetBothSides = item->Has(MENU_ITEM_SEPARATOR) || item->Has(MENU_ITEM_CHILD_WINDOW);
         KXRect row(left, top, insetBothSides ? width - left : width, top);
-        row.bottom += GetRowHeight(*item, maxItemSize.cy, row.Deflated(columns).Width());
+        row.bottom += GetRowHeight(*item, maxItemSize.cy, row.Deflated(columns));
         item->m_rcItem = row;
         item->m_rcContent = row.Deflated(columns);
         top = row.bottom;

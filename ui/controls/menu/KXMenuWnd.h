@@ -71,7 +71,8 @@ private:
 
     void CreateMenuChildWindow(KXMenuItem& item);
     KXSize MeasureItem(const KXMenuItem& item, bool indented, int widthSoFar);
-    int GetRowHeight(const KXMenuItem& item, int textHeight, int contentWidth) const;
+    int GetRowHeight(const KXMenuItem& item, int textHeight, const KXRect& content) const;
+    int GetRightColumnEdge() const { return m_nBorder + m_nCheckColumn + m_nRightColumn; }
     int GetIndent() const;
     KXRect Place(KXRect anchor, int& direction);
     void CaptureBackdrop(const KXRect& screenRect);

@@ -158,7 +158,7 @@ int KXMenuWnd::DrawTexts(IKXImage& surface, const KXMenuItem& item, const KXRect
     {
         // From the unindented edge, so that the column stays straight below a header.
         KXRect rightRect = content;
-        leftRect.right = rightRect.left = m_nBorder + m_nCheckColumn + m_nRightColumn;
+        leftRect.right = rightRect.left = GetRightColumnEdge();
         surface.DrawText(right, rightRect, color, font, TEXT_VCENTER | TEXT_SINGLE_LINE);
     }
     surface.DrawText(left, leftRect, color, font, kTextFlags | (item.Has(MENU_ITEM_MULTI_LINE) ? 0 : TEXT_SINGLE_LINE));
@@ -192,5 +192,5 @@ void KXMenuWnd::DrawCheckBox(CGDIBuffer& buffer, KXRect box, uint32_t color)
     const double unit = box.Width() / static_cast<double>(kCheckSize);
     const KXPoint center = box.CenterPoint();
     const auto at = [&](double x, double y) { return KXShapePoint{center.x + x * unit, center.y + y * unit}; };
-    buffer.GetImage()->DrawPolyline({at(-3.5, 0.5), at(-1, 3), at(3.5, -2.5)}, kCheckStroke * unit, color);
+    buffer.GetImage()->DrawPolyline({at(-4.5, 0.5), at(-2.25, 2.75), at(2, -2.5)}, kCheckStroke * unit, color);
 }

@@ -6,10 +6,12 @@
 #include "encoders/ShellText.h"
 #include "encoders/installer/DependencyInstaller.h"
 #include "encoders/transcode/MediaTranscodeSettings.h"
+#include "encoders/writers/WaveHeader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Mp3Settings;
 
@@ -61,6 +63,21 @@ bool GetHasContent(const KXString& filename)
 {
     struct stat status;
     return stat(filename.ToUTF8().c_str(), &status) == 0 && (status.st_size > 0 || !S_ISREG(status.st_mode));
+}
+
+// LAME does not notice when its last write fails. A file that was cut short that way has no room for another byte.
+bool GetMayBeCutShort(const KXString& filename)
+{
+    const std::string path = filename.ToUTF8();
+    struct stat status;
+    KXFile file;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.Open(KXFilename::FromLiteral(filename), KXFile::AccessWrite, KXFile::ShareReadWrite,
+                   KXFile::OpenExisting))
+        return false;
+
+    const bool grew = file.SetPosition(status.st_size) == status.st_size && file.Write("", 1) && file.Close();
+    return truncate(path.c_str(), status.st_size) != 0 || !grew;
 }
 
 } // namespace
@@ -124,9 +141,15 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
     // LAME's switches for raw input can describe neither other channel counts nor floating-point samples.
     m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger();
+
+    // LAME reads no more than the header announces, unless it is told to.
+    const bool ignoreLength = m_bSendWAVHeader && totalBytes > kStreamingDataBytes;
+    m_nBytesLameWillRead =
+        m_bSendWAVHeader && !ignoreLength ? sizeof(WaveHeader) + kStreamingDataBytes : kUnlimitedSpace;
+
     const bool plainName = std::all_of(m_strDestinationFilename.begin(), m_strDestinationFilename.end(),
                                        [](wchar_t c) { return c >= 0 && c <= 127; });
-    if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(GetLamePath())))
+    if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(GetLamePath(), ignoreLength)))
     {
         AbandonRun();
         m_strLastError = L"Error starting encoder.";
@@ -139,21 +162,9 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
 bool CMp3Encoder::EncodeBufferBased(unsigned char* data, int bytes)
 {
-    const auto count = static_cast<uint64_t>(int64_t{bytes});
-    if (m_nFreeDiskSpace <= count)
-        UpdateFreeDiskSpace();
-
-    if (m_nFreeDiskSpace <= count)
-    {
-        errno = ENOSPC;
-    }
-    else if (m_EncoderPipe.AddData(data, bytes))
-    {
-        m_nFreeDiskSpace -= count;
-        return true;
-    }
-    m_bBufferRefused = true;
-    return false;
+    const bool taken = Reserve(static_cast<uint64_t>(int64_t{bytes})) && m_EncoderPipe.AddData(data, bytes);
+    m_bBufferRefused |= !taken;
+    return taken;
 }
 
 bool CMp3Encoder::FinishBufferBased()
@@ -184,7 +195,7 @@ const KXString& CMp3Encoder::GetOutputFilename() const
     return m_strTempFilename.IsEmpty() ? m_strDestinationFilename : m_strTempFilename;
 }
 
-KXString CMp3Encoder::BuildCommand(const KXString& program) const
+KXString CMp3Encoder::BuildCommand(const KXString& program, bool ignoreLength) const
 {
     const KXString prefix = GetDoubleQuoted(program) + L" -S ";
     KXString command = GetSetting(kCommandLine);
@@ -193,6 +204,8 @@ KXString CMp3Encoder::BuildCommand(const KXString& program) const
 
     if (!m_bSendWAVHeader)
         command.AppendFormat(L" -r -s %d --bitwidth %d", +m_AudioFormat.nSamplesPerSec, +m_AudioFormat.wBitsPerSample);
+    if (ignoreLength)
+        command += L" --ignorelength";
     return command + L" - " + GetDoubleQuoted(GetFilenameArgument(GetOutputFilename()));
 }
 
@@ -200,6 +213,21 @@ void CMp3Encoder::UpdateFreeDiskSpace()
 {
     m_nFreeDiskSpace = std::min(GetFreeSpaceFor(m_strDestinationFilename, kUnlimitedSpace),
                                 GetFreeSpaceFor(GetOutputFilename(), kUnlimitedSpace));
+}
+
+// False, with the reason in errno, when these bytes might not end up in the file.
+bool CMp3Encoder::Reserve(uint64_t bytes)
+{
+    if (m_nFreeDiskSpace <= bytes)
+        UpdateFreeDiskSpace();
+    if (m_nFreeDiskSpace <= bytes || m_nBytesLameWillRead < bytes)
+    {
+        errno = m_nFreeDiskSpace <= bytes ? ENOSPC : EFBIG;
+        return false;
+    }
+    m_nFreeDiskSpace -= bytes;
+    m_nBytesLameWillRead -= bytes;
+    return true;
 }
 
 // Gives the reason when the destination does not hold the whole MP3 afterwards.
@@ -213,6 +241,8 @@ KXString CMp3Encoder::CompleteRun()
         return L"Not all of the audio reached LAME.";
     if (!GetHasContent(GetOutputFilename()))
         return L"LAME wrote no file.";
+    if (GetMayBeCutShort(GetOutputFilename()))
+        return L"LAME ran out of room.";
     if (m_strTempFilename.IsEmpty())
         return {};
 

@@ -30,14 +30,16 @@ private:
 
     bool CreateTempFile();
     const KXString& GetOutputFilename() const;
-    KXString BuildCommand(const KXString& program) const;
+    KXString BuildCommand(const KXString& program, bool ignoreLength) const;
     void UpdateFreeDiskSpace();
+    bool Reserve(uint64_t bytes);
     KXString CompleteRun();
     void AbandonRun();
 
     bool m_bSendWAVHeader = true;
     // A budget that is charged with the PCM, which is more than the MP3 takes, and measured again when it is used up.
     uint64_t m_nFreeDiskSpace = kUnlimitedSpace;
+    uint64_t m_nBytesLameWillRead = kUnlimitedSpace;
     CEncoderPipe m_EncoderPipe;
     KXString m_strTempFilename; // What LAME writes in place of a destination that is not plain ASCII.
     bool m_bBufferRefused = false;

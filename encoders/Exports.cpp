@@ -30,11 +30,56 @@ auto Contained(Work work) -> decltype(work())
     {
         return work();
     }
-    catch (const std::exception&)
+    catch (...)
     {
         return {};
     }
 }
+
+// An encoder that runs out of memory fails the call, instead of throwing into a host that may not know exceptions.
+template <class Base>
+class ContainedEncoder final : public Base
+{
+public:
+    using Base::Base;
+
+    bool StartFileBased() override
+    {
+        return Contained([&] { return Base::StartFileBased(); });
+    }
+    bool StopFileBased() override
+    {
+        return Contained([&] { return Base::StopFileBased(); });
+    }
+    bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override
+    {
+        return Contained([&] { return Base::StartBufferBased(format, totalBytes); });
+    }
+    bool EncodeBufferBased(unsigned char* data, int bytes) override
+    {
+        return Contained([&] { return Base::EncodeBufferBased(data, bytes); });
+    }
+    bool FinishBufferBased() override
+    {
+        return Contained([&] { return Base::FinishBufferBased(); });
+    }
+    bool Options() override
+    {
+        return Contained([&] { return Base::Options(); });
+    }
+    bool Verify() override
+    {
+        return Contained([&] { return Base::Verify(); });
+    }
+    wchar_t* GetInfo(const wchar_t* key) override
+    {
+        return Contained([&] { return Base::GetInfo(key); });
+    }
+    bool SetInfo(const wchar_t* key, const wchar_t* value) override
+    {
+        return Contained([&] { return Base::SetInfo(key, value); });
+    }
+};
 
 bool GetHasFeature(PRODUCT_FEATURES feature)
 {
@@ -47,19 +92,19 @@ IKXEncoder* NewEncoder(int index, IKXEncoderCallback* callback)
     switch (index)
     {
     case ENCODER_INDEX_APE:
-        return GetHasFeature(PRODUCT_FEATURE_APE_ENCODER) ? new CApeEncoder(callback) : nullptr;
+        return GetHasFeature(PRODUCT_FEATURE_APE_ENCODER) ? new ContainedEncoder<CApeEncoder>(callback) : nullptr;
     case ENCODER_INDEX_WAV:
-        return new CWavEncoder(callback);
+        return new ContainedEncoder<CWavEncoder>(callback);
     case ENCODER_INDEX_MP3:
-        return new CMp3Encoder(callback);
+        return new ContainedEncoder<CMp3Encoder>(callback);
     case ENCODER_INDEX_EXTERNAL:
-        return new CExternalEncoder(callback);
+        return new ContainedEncoder<CExternalEncoder>(callback);
     case ENCODER_INDEX_FLAC:
-        return new CFlacEncoder(callback);
+        return new ContainedEncoder<CFlacEncoder>(callback);
     case ENCODER_INDEX_AIFF:
-        return new AIFFEncoder(callback);
+        return new ContainedEncoder<AIFFEncoder>(callback);
     case ENCODER_INDEX_DSD:
-        return GetHasFeature(PRODUCT_FEATURE_DSD_ENCODER) ? new CDSDEncoderPlugin(callback) : nullptr;
+        return GetHasFeature(PRODUCT_FEATURE_DSD_ENCODER) ? new ContainedEncoder<CDSDEncoderPlugin>(callback) : nullptr;
     default:
         return nullptr;
     }

@@ -82,7 +82,7 @@ public:
     virtual bool Options() = 0;
     virtual bool Verify() = 0;
 
-    // Never null; empty for an unknown key. The caller frees it with KXCom::SysFreeString, which is delete[].
+    // Empty for an unknown key, null only without memory. The caller frees it with KXCom::SysFreeString (delete[]).
     virtual wchar_t* GetInfo(const wchar_t* key) = 0;
     // False for an unknown key. A host sets "Settings" first, even when empty: that loads the defaults.
     virtual bool SetInfo(const wchar_t* key, const wchar_t* value) = 0;

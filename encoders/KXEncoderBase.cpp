@@ -16,12 +16,10 @@ bool KXEncoderBase::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
 
 bool KXEncoderBase::EncodeBufferBasedWAVHeader()
 {
-    constexpr uint32_t kEndlessData = 0x7FFFFFFF;
-
     tWAVEFORMATEX format = m_AudioFormat;
     format.wFormatTag = m_AudioFormat.GetIsInteger() ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    WaveHeader header(format, kEndlessData);
+    WaveHeader header(format, kStreamingDataBytes);
     return EncodeBufferBased(reinterpret_cast<unsigned char*>(&header), sizeof header);
 }
 

@@ -47,6 +47,9 @@ public:
     void SetSettingInt(const KXString& name, int value) { m_Settings.SetPropertyInt(name, value); }
 
 protected:
+    // What the header of a stream of unknown length gives as the size of its data.
+    static constexpr uint32_t kStreamingDataBytes = 0x7FFFFFFF;
+
     // Sends the WAVE header of a stream of unknown length through EncodeBufferBased.
     bool EncodeBufferBasedWAVHeader();
 

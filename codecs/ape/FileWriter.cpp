@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 
 namespace APE
@@ -54,7 +55,10 @@ Status FileWriter::AddFrame(std::span<const uint8_t> frame, uint32_t blocks)
 {
     const uint64_t offset = GetFrameDataOffset() + m_nFrameDataBytes;
     if (m_nFrames == m_arySeekTable.size() || offset + frame.size() + kWordBytes > std::numeric_limits<uint32_t>::max())
+    {
+        errno = EFBIG;
         return Status::TooLarge;
+    }
     m_arySeekTable[m_nFrames++] = static_cast<uint32_t>(offset);
     m_nLastFrameBlocks = blocks;
     return WriteFrameData(frame) ? Status::Ok : Status::WriteFailed;

@@ -53,7 +53,7 @@ public:
         : m_Request(request),
           m_Encoder(encoder),
           m_Input(input),
-          m_Progress(!request.quiet),
+          m_Progress(!request.quiet && !request.verbose),
           m_Installed({&encoder, 1}),
           m_Plugin(m_Installed.Open(encoder, this))
     {}
@@ -88,7 +88,7 @@ private:
         {
             ThrowIfInterrupted();
             if (GetIs(EncoderNames::kAlac))
-                ReorderForAppleLossless(frames, format);
+                ReorderForAppleLossless(frames, format, m_Input.GetChannelMask());
             errno = 0;
             if (m_Plugin.EncodeBuffer(frames.data(), static_cast<int>(frames.size())) != CEncoderPlugin::kAccepted)
                 FailStep("failed while writing " + m_Request.output);
@@ -195,7 +195,7 @@ void Encode(const EncodeRequest& request)
     PendingOutput output(request.output, request.force);
     EncodeJob(request, encoder, input).Run(overrides, ToLibraryPath(output.GetPath()));
     ThrowIfInterrupted();
-    const int64_t bytes = output.Commit();
+    const int64_t bytes = output.Commit(/*mayBeEmpty=*/input.GetBytes() == 0);
 
     if (!request.quiet)
         PrintSummary(request.output, bytes, input, timer.GetElapsedMS() / 1000);

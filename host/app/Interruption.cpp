@@ -30,7 +30,8 @@ void CatchInterruptions()
         Catch(signal, [](int) { g_bInterrupted = true; });
 
     // Caught rather than ignored, which the programs we start would inherit.
-    Catch(SIGXFSZ, [](int) {});
+    for (const int signal : {SIGXFSZ, SIGPIPE})
+        Catch(signal, [](int) {});
 }
 
 void ThrowIfInterrupted()

@@ -1,7 +1,7 @@
 #pragma once
 
-// From now on SIGINT, SIGTERM and SIGHUP only ask the program to stop, and passing the limit on a file's size is a
-// failed write like any other.
+// From now on SIGINT, SIGTERM and SIGHUP only ask the program to stop, and passing the limit on a file's size or
+// writing to a closed pipe is a failed write like any other.
 void CatchInterruptions();
 
 // Throws a Failure once the program was asked to stop.

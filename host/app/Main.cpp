@@ -9,7 +9,10 @@
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +21,19 @@ int Report(const char* message, ExitCode code)
 {
     std::fprintf(stderr, "orvane: %s\n", message);
     return code;
+}
+
+// Undoes what a parent may have left us with and an encode cannot live with.
+void NormalizeProcess()
+{
+    // The next file opened would take the number of a closed stream, and with it every message.
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    {
+        if (fcntl(stream, F_GETFD) < 0)
+            open("/dev/null", O_RDWR);
+    }
+    // While this is ignored, the exit code of an encoder's program is lost.
+    std::signal(SIGCHLD, SIG_DFL);
 }
 
 // Runs one command between loading the host's libraries and unloading them.
@@ -100,6 +116,7 @@ int main(int argc, char** argv)
         return Report((std::string(error.what()) + "; see \"orvane --help\"").c_str(), kExitUsage);
     }
 
+    NormalizeProcess();
     CreateProcessInfo();
     return HostApp(command, request.verbose).CommandLineMain();
 }

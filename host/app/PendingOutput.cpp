@@ -16,9 +16,8 @@ namespace
 std::string GetPlainExtension(const fs::path& file)
 {
     std::string extension = file.extension();
-    if (extension.size() < 2 || !std::all_of(extension.begin() + 1, extension.end(), [](unsigned char c) {
-            return c < 0x80 && std::isalnum(c);
-        }))
+    if (extension.size() < 2 || !std::all_of(extension.begin() + 1, extension.end(),
+                                             [](unsigned char c) { return c < 0x80 && std::isalnum(c); }))
         return ".tmp";
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -52,11 +51,11 @@ PendingOutput::~PendingOutput()
     fs::remove_all(m_Path.parent_path(), ignored);
 }
 
-int64_t PendingOutput::Commit()
+int64_t PendingOutput::Commit(bool mayBeEmpty)
 {
     std::error_code error;
     const auto size = static_cast<int64_t>(fs::file_size(m_Path, error));
-    if (error)
+    if (error || (size == 0 && !mayBeEmpty))
         throw Failure("the encoder wrote no file for " + m_Target.string());
 
     if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_Target.c_str(), RENAME_NOREPLACE) == 0)

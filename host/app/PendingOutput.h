@@ -17,8 +17,8 @@ public:
     // Does not exist yet, and has the target's extension: some programs choose their format by it.
     const std::filesystem::path& GetPath() const { return m_Path; }
 
-    // Gives the file its name, and its size to the caller.
-    int64_t Commit();
+    // Gives the file its name, and its size to the caller. Throws a Failure when there is no file.
+    int64_t Commit(bool mayBeEmpty);
 
 private:
     void CheckTarget() const;

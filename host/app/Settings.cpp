@@ -18,6 +18,8 @@ void ListEncoders()
         std::printf("%-9s %-5s %s\n", encoder.name, show(EncoderInfo::kExtension).c_str(),
                     show(EncoderInfo::kSettings).c_str());
     }
+    if (std::fflush(stdout) != 0)
+        throw Failure::OfSystem("cannot write the list");
 }
 
 void ShowOptions(const std::string& name)

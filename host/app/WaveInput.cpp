@@ -3,6 +3,7 @@
 #include "core/files/KXFilename.h"
 #include "host/app/Failure.h"
 #include "host/app/Paths.h"
+#include "host/app/WaveTrailer.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -12,6 +13,9 @@ namespace
 
 // Few system calls, yet the bytes are still in the processor's cache when the encoder takes them.
 constexpr size_t kReadBytes = 256 * 1024;
+
+// Files are padded to whole sectors or pages.
+constexpr int64_t kMostPaddingBytes = 4096;
 
 } // namespace
 
@@ -31,14 +35,23 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
     const tWAVEFORMATEX& stored = m_Wave.GetStoredFormat();
     m_Format = *m_Wave.GetAudioFormat();
     const uint16_t tag = m_Format.wFormatTag;
-    if ((tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) || !HasFormatTag(stored, tag))
+    const bool isFloat = tag == WAVE_FORMAT_IEEE_FLOAT && !m_Format.GetIsInteger();
+    if ((tag != WAVE_FORMAT_PCM && !isFloat) || !HasFormatTag(stored, tag))
         throw Failure(path + " holds neither integer nor floating-point PCM");
 
     const int frameBytes = m_Format.nChannels * (m_Format.wBitsPerSample / 8);
-    if (m_Format.nSamplesPerSec == 0 || frameBytes == 0 || frameBytes != m_Format.nBlockAlign ||
+    if (m_Format.nSamplesPerSec == 0 || frameBytes == 0 || frameBytes > UINT16_MAX ||
         frameBytes != m_Wave.GetBlockAlign())
         throw Failure(path + " has an impossible format: " + DescribeFormat() + ", frames of " +
                       std::to_string(stored.nBlockAlign) + " bytes");
+    m_Format.nBlockAlign = static_cast<uint16_t>(frameBytes);
+
+    // A recording that broke off, or that ran past 4 GiB, holds more audio than its header says.
+    const int64_t stray =
+        CountStrayBytes(path, m_Wave.GetHeaderBytes() + m_Wave.GetDataBytes(), m_Wave.GetTotalBytes());
+    if (stray > kMostPaddingBytes)
+        throw Failure(path + " is " + std::to_string(stray) +
+                      " bytes longer than its header says, and they may be audio; repair the header first");
 
     m_nFrames = m_Wave.GetTotalBlocks();
     m_aryBuffer.resize(kReadBytes / frameBytes * frameBytes);

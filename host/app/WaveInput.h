@@ -14,6 +14,7 @@ public:
 
     // In the plain form, which every encoder takes.
     const CAudioFormat& GetFormat() const { return m_Format; }
+    uint32_t GetChannelMask() const { return m_Wave.GetStoredFormat().dwChannelMask; }
     int64_t GetBytes() const { return m_nFrames * m_Format.nBlockAlign; }
     double GetSeconds() const { return static_cast<double>(m_nFrames) / m_Format.nSamplesPerSec; }
     bool GetIsTruncated() const { return m_Wave.GetIsTruncated(); }

@@ -47,6 +47,9 @@ TEST_F(CommandLine, RefusesWhatIsNotPcmInWave)
         ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
     }
 
+    WriteFile(m_strInput, MakeWave({.bits = 24, .floating = true}, "noise!"));
+    ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
+
     WriteInput({.bits = 32, .floating = true});
     ExpectFailure(test::Run(Encode("out.flac")), "32-bit float, 2 channels, 44100 Hz: unsupported wave header");
     ExpectFailure(test::Run(Encode("out.aif")), "cannot start on 32-bit float");
@@ -72,6 +75,47 @@ TEST_F(CommandLine, ReadsRF64AndPipedWaveAndWarnsOfACutOne)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_THAT(outcome.err, HasSubstr("shorter than its header says"));
     EXPECT_TRUE(ReadFile(m_Folder / "cut.wav").substr(44) == pcm.substr(0, pcm.size() - 1004));
+}
+
+TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)
+{
+    using namespace std::string_literals;
+    const std::string pcm = MakePcm({}, 5000);
+    const std::string wave = MakeWave({}, pcm);
+    const std::string secondData = wave.substr(wave.find("data"));
+    for (const std::string& input : {MakeWave({}, "") + pcm, wave + pcm, wave + secondData})
+    {
+        WriteFile(m_strInput, input);
+        ExpectFailure(test::Run(Encode("out.wav")), "longer than its header says");
+    }
+
+    const std::string odd = "junk\x11\x27\0\0"s + std::string(10'001, 1);
+    for (const std::string& trailer : {odd + '\0' + odd + odd, "ID3" + pcm, std::string(2047, 0)})
+    {
+        WriteFile(m_strInput, wave + trailer);
+        Output(Encode("out.wav", {"--force"}));
+        EXPECT_TRUE(ReadFile(m_Folder / "out.wav").substr(44) == pcm);
+    }
+}
+
+TEST_F(CommandLine, TakesAMissingBlockAlignButNoWrongOne)
+{
+    constexpr size_t kBlockAlignOffset = 32;
+    const std::string pcm = MakePcm({24}, 1000);
+    WriteFile(m_strInput, MakeWave({24}, pcm).replace(kBlockAlignOffset, 1, 1, 8));
+    ExpectFailure(test::Run(Encode("out.flac")), "frames of 8 bytes");
+    WriteFile(m_strInput, MakeWave({24}, pcm).replace(kBlockAlignOffset, 1, 1, 0));
+    Output(Encode("out.flac"));
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 24) == pcm);
+}
+
+TEST_F(CommandLine, DrawsABarThatFitsTheTerminalAndWipesIt)
+{
+    WriteInput({}, 100'000);
+    const std::string screen = Python("import pty, sys; pty.spawn(sys.argv[1:])",
+                                      Join({"sh", "-c", "stty cols 18; exec \"$@\"", "sh"}, Encode("out.flac")));
+    EXPECT_THAT(screen,
+                testing::StartsWith("\r[######    ]  65%\r[##########] 100%\r\033[K" + m_Folder / "out.flac: "));
 }
 
 TEST_F(CommandLine, ReplacesAFileOnlyByForce)
@@ -120,6 +164,7 @@ TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
     Output(Orvane({"register"}));
     EXPECT_EQ(Output(Orvane({"list"})), list);
 
+    ExpectFailure(test::Run(Join({"sh", "-c", "\"$@\" > /dev/full", "sh"}, Orvane({"list"}))), "No space");
     ExpectFailure(test::Run(Orvane({"options", "aiff"})), "no options window");
     ExpectFailure(test::Run(Orvane({"options", "flac"})), "no display");
 }

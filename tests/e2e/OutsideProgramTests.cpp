@@ -92,6 +92,14 @@ TEST_F(Mp3Program, SaysWhatIsWrong)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
 }
 
+TEST_F(Mp3Program, NeedsNeitherStreamsNorSignalsFromItsParent)
+{
+    WriteInput();
+    Output(Encode("usual.mp3"));
+    Output(Join({"sh", "-c", "exec env --ignore-signal=CHLD \"$@\" <&- >&- 2>&-", "sh"}, Encode("bare.mp3")));
+    EXPECT_TRUE(ReadFile(m_Folder / "bare.mp3") == ReadFile(m_Folder / "usual.mp3"));
+}
+
 TEST_F(Mp3Program, LooksOnThePathAgainWhenItsLameIsGone)
 {
     WriteInput();
@@ -123,6 +131,7 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
     ExpectFailure(test::Run(EncodeWith("flac", "%in")), "%in and %out");
     ExpectFailure(test::Run(EncodeWith("no-such-encoder", "%in %out")), "not found");
     ExpectFailure(test::Run(EncodeWith("true", "%in %out")), "wrote no file");
+    ExpectFailure(test::Run(EncodeWith("true", "%in > %out")), "wrote no file");
     ExpectFailure(test::Run(EncodeWith("cp", "%in %out; exit 2")), "External encoder failed. (status 2)");
     ExpectFailure(test::Run(EncodeWith("cp", "%in %out; kill -KILL $$")), "(status 137)");
 

@@ -1,10 +1,8 @@
 #include "audio/ByteOrder.h"
-#include "encoders/CApeEncoder.h"
-#include "tests/support/Signals.h"
-#include "tests/encoders/EncoderFixture.h"
+#include "tests/encoders/PluginTest.h"
 
 using namespace test;
-using ApeEncoder = EncoderFixture<CApeEncoder>;
+using ApeEncoder = PluginTest;
 
 namespace
 {
@@ -25,11 +23,11 @@ TEST_F(ApeEncoder, WritesTheChosenLevelAndReplacesAnyOther)
     const std::string pcm = MakePcm(Signal::Music, 24, 2, 5000);
     for (const auto& [setting, level] : {std::pair{1000, 1000}, {4000, 4000}, {5000, 2000}, {2500, 2000}, {0, 2000}})
     {
-        m_Encoder.SetInfo(L"Settings", KXString("Compression=" + std::to_string(setting)));
-        ASSERT_TRUE(Encode(MakeFormat(24, 2, 96000), pcm));
-        EXPECT_EQ(ReadField<uint16_t>(m_strPath, kLevelOffset), level);
+        const Encoder encoder = Create(ENCODER_INDEX_APE, KXString("Compression=" + std::to_string(setting)));
+        ASSERT_TRUE(EncodeAll(*encoder, {24, 2, 96000}, pcm));
+        EXPECT_EQ(ReadField<uint16_t>(m_strOutput, kLevelOffset), level);
     }
-    EXPECT_TRUE(DecodePcm(m_strPath, 24) == pcm);
+    EXPECT_TRUE(DecodePcm(m_strOutput, 24) == pcm);
 }
 
 TEST_F(ApeEncoder, SizesTheSeekTableForAFifthMoreThanAnnounced)
@@ -38,21 +36,20 @@ TEST_F(ApeEncoder, SizesTheSeekTableForAFifthMoreThanAnnounced)
     for (const auto& [total, entries] :
          {std::pair<int64_t, uint32_t>{100 * kFrameBytes, 121}, {10000 * kFrameBytes, 12001}, {-1, 58255}})
     {
-        ASSERT_TRUE(Encode(MakeFormat(16, 2, 44100), "four", total));
-        EXPECT_EQ(ReadField<uint32_t>(m_strPath, kSeekTableBytesOffset), 4 * entries);
+        ASSERT_TRUE(EncodeAll(*Create(ENCODER_INDEX_APE), {}, "four", total));
+        EXPECT_EQ(ReadField<uint32_t>(m_strOutput, kSeekTableBytesOffset), 4 * entries);
     }
 }
 
 TEST_F(ApeEncoder, FailsWithoutAStartAndOnAnExtensibleRecord)
 {
-    EXPECT_FALSE(Feed("four"));
-    EXPECT_FALSE(m_Encoder.FinishBufferBased());
-    EXPECT_FALSE(m_Encoder.StartBufferBased(nullptr, -1));
+    const Encoder encoder = Create(ENCODER_INDEX_APE);
+    EXPECT_FALSE(Feed(*encoder, "four"));
+    EXPECT_FALSE(encoder->FinishBufferBased());
+    EXPECT_FALSE(encoder->StartBufferBased(nullptr, -1));
 
-    CAudioFormat format;
-    format.SetExtensible(true);
-    EXPECT_FALSE(m_Encoder.StartBufferBased(&format, -1));
-    EXPECT_FALSE(Feed("four"));
-    EXPECT_FALSE(m_Encoder.FinishBufferBased());
-    EXPECT_FALSE(Exists(m_strPath));
+    EXPECT_FALSE(Start(*encoder, {.extensible = true}));
+    EXPECT_FALSE(Feed(*encoder, "four"));
+    EXPECT_FALSE(encoder->FinishBufferBased());
+    EXPECT_FALSE(Exists(m_strOutput));
 }

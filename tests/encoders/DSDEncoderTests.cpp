@@ -1,8 +1,7 @@
 #include "audio/ByteOrder.h"
-#include "encoders/CDSDEncoderPlugin.h"
-#include "tests/encoders/EncoderFixture.h"
+#include "encoders/writers/CDSDEncoder.h"
+#include "tests/encoders/PluginTest.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/Process.h"
 
 #include <cmath>
 #include <complex>
@@ -16,7 +15,7 @@ namespace
 {
 
 constexpr size_t kAnalysisRate = 44100;
-constexpr tWAVEFORMATEX kCompactDisc = MakeFormat(16, 2, 44100);
+constexpr PcmFormat kCompactDisc;
 
 // Of a time in seconds and a channel.
 using Waveform = std::function<double(double, int)>;
@@ -28,17 +27,17 @@ double Tones(double time, int channel)
 }
 
 // Three tenths of a second.
-std::string Render(const tWAVEFORMATEX& format, const Waveform& waveform)
+std::string Render(const PcmFormat& format, const Waveform& waveform)
 {
-    const int bits = format.wBitsPerSample;
+    const int bits = format.bits;
     std::string pcm;
-    for (uint32_t frame = 0; frame < format.nSamplesPerSec * 3 / 10; ++frame)
+    for (uint32_t frame = 0; frame < format.rate * 3 / 10; ++frame)
     {
-        for (int channel = 0; channel < format.nChannels; ++channel)
+        for (int channel = 0; channel < format.channels; ++channel)
         {
-            const double sample = waveform(static_cast<double>(frame) / format.nSamplesPerSec, channel);
+            const double sample = waveform(static_cast<double>(frame) / format.rate, channel);
             uint64_t word = std::bit_cast<uint64_t>(sample);
-            if (format.wFormatTag == WAVE_FORMAT_PCM)
+            if (!format.floating)
                 word = std::llround(sample * (std::ldexp(1, bits - 1) - 1)) + (bits == 8 ? 128 : 0);
             else if (bits == 32)
                 word = std::bit_cast<uint32_t>(static_cast<float>(sample));
@@ -72,31 +71,33 @@ Tone Measure(const std::vector<double>& samples, int channels, int channel)
     return {std::abs(tone), 10 * std::log10(std::norm(tone) / 2 / rest)};
 }
 
-class DSDEncoder : public EncoderFixture<CDSDEncoderPlugin>
+class DSDEncoder : public PluginTest
 {
 protected:
     // The audible band, as ffmpeg decodes it.
     std::vector<double> Decode() const
     {
-        const std::string bytes = Output({"ffmpeg", "-v", "error", "-xerror", "-i", m_strPath, "-af",
+        const std::string bytes = Output({"ffmpeg", "-v", "error", "-xerror", "-i", m_strOutput, "-af",
                                           "aresample=44100:resampler=soxr:precision=28:osf=dbl", "-f", "f64le", "-"});
         std::vector<double> samples(bytes.size() / sizeof(double));
         std::memcpy(samples.data(), bytes.data(), bytes.size());
         return samples;
     }
 
-    void ExpectTones(const tWAVEFORMATEX& format, double decibels)
+    void ExpectTones(const PcmFormat& format, double decibels)
     {
-        ASSERT_TRUE(Encode(format, Render(format, Tones)));
+        ASSERT_TRUE(EncodeAll(*m_pEncoder, format, Render(format, Tones)));
         const std::vector<double> samples = Decode();
-        EXPECT_EQ(samples.size(), kAnalysisRate * 3 / 10 * format.nChannels);
-        for (int channel = 0; channel < format.nChannels; ++channel)
+        EXPECT_EQ(samples.size(), kAnalysisRate * 3 / 10 * format.channels);
+        for (int channel = 0; channel < format.channels; ++channel)
         {
-            const Tone tone = Measure(samples, format.nChannels, channel);
+            const Tone tone = Measure(samples, format.channels, channel);
             EXPECT_NEAR(tone.amplitude, 0.5, 0.006);
             EXPECT_GE(tone.decibelsAboveRest, decibels);
         }
     }
+
+    Encoder m_pEncoder = Create(ENCODER_INDEX_DSD);
 };
 
 } // namespace
@@ -106,33 +107,34 @@ TEST_F(DSDEncoder, TonesComeBackCleanApartAndAtHalfAmplitudeAtEveryRate)
     for (const int rate : {kDSD64Rate, kDSD128Rate, kDSD256Rate})
     {
         SCOPED_TRACE(rate);
-        m_Encoder.SetInfo(L"Settings", KXString("SampleRate=" + std::to_string(rate)));
-        ExpectTones(MakeFormat(24, 2, 44100), 110);
-        EXPECT_EQ(Python("import mutagen, sys; print(mutagen.File(sys.argv[1]).info.sample_rate, end='')", {m_strPath}),
-                  std::to_string(rate));
+        m_pEncoder->SetInfo(L"Settings", KXString("SampleRate=" + std::to_string(rate)));
+        ExpectTones({24, 2, 44100}, 110);
+        EXPECT_EQ(
+            Python("import mutagen, sys; print(mutagen.File(sys.argv[1]).info.sample_rate, end='')", {m_strOutput}),
+            std::to_string(rate));
     }
 }
 
 TEST_F(DSDEncoder, TakesEverySampleTypeAtAnyRate)
 {
-    const std::pair<tWAVEFORMATEX, double> cases[] = {{MakeFormat(8, 1, 8000), 40},
-                                                      {MakeFormat(16, 3, 48000), 90},
-                                                      {MakeFormat(32, 6, 96000), 110},
-                                                      {MakeFormat(32, 1, 352800, WAVE_FORMAT_IEEE_FLOAT), 110},
-                                                      {MakeFormat(64, 1, 384010, WAVE_FORMAT_IEEE_FLOAT), 110}};
+    const std::pair<PcmFormat, double> cases[] = {{{8, 1, 8000}, 40},
+                                                  {{16, 3, 48000}, 90},
+                                                  {{32, 6, 96000}, 110},
+                                                  {{32, 1, 352800, /*floating=*/true}, 110},
+                                                  {{64, 1, 384010, /*floating=*/true}, 110}};
     for (const auto& [format, decibels] : cases)
     {
-        SCOPED_TRACE(format.nSamplesPerSec);
+        SCOPED_TRACE(format.rate);
         ExpectTones(format, decibels);
     }
 }
 
 TEST_F(DSDEncoder, WildFloatsDoNotPoisonWhatFollows)
 {
-    const tWAVEFORMATEX format = MakeFormat(64, 1, 44100, WAVE_FORMAT_IEEE_FLOAT);
+    const PcmFormat format = {64, 1, 44100, /*floating=*/true};
     const double wild[] = {NAN, INFINITY, -INFINITY, 1e300, 40};
     const auto waveform = [&](double time, int) { return time < 0.05 ? wild[int(time * 100)] : Tones(time, 0); };
-    ASSERT_TRUE(Encode(format, Render(format, waveform)));
+    ASSERT_TRUE(EncodeAll(*m_pEncoder, format, Render(format, waveform)));
     const std::vector<double> samples = Decode();
     EXPECT_NEAR(samples[kAnalysisRate * 5 / 1000], 0, 0.001);
     EXPECT_NEAR(samples[kAnalysisRate * 45 / 1000], 0.575, 0.001);
@@ -142,11 +144,11 @@ TEST_F(DSDEncoder, WildFloatsDoNotPoisonWhatFollows)
 TEST_F(DSDEncoder, TheHeaderCountsSamplesAndTheLastBlockIsPadded)
 {
     const uint32_t channelTypes[] = {0, 1, 2, 3, 5, 6, 7};
-    for (uint16_t channels = 1; channels <= 6; ++channels)
+    for (int channels = 1; channels <= 6; ++channels)
     {
         // 600 frames make 4800 bytes for each channel; the odd byte is dropped.
-        ASSERT_TRUE(Encode(MakeFormat(16, channels, 44100), std::string(600 * 2 * channels + 1, 0)));
-        const std::string file = ReadFile(m_strPath);
+        ASSERT_TRUE(EncodeAll(*m_pEncoder, {16, channels, 44100}, std::string(600 * 2 * channels + 1, 0)));
+        const std::string file = ReadFile(m_strOutput);
         ASSERT_EQ(file.size(), 92u + 2 * 4096 * channels);
         const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
         const auto field = [&](size_t offset) { return LoadLittleEndian<uint32_t>(bytes + offset); };
@@ -161,37 +163,42 @@ TEST_F(DSDEncoder, TheHeaderCountsSamplesAndTheLastBlockIsPadded)
 
 TEST_F(DSDEncoder, ARefusalLeavesTheDestinationAlone)
 {
-    WriteFile(m_strPath, "precious");
-    for (const tWAVEFORMATEX& format : {MakeFormat(16, 7, 44100), MakeFormat(16, 0, 44100), MakeFormat(16, 2, 0),
-                                        MakeFormat(0, 2, 44100), MakeFormat(64, 2, 44100), MakeFormat(8, 2, 8000, 6)})
-        EXPECT_FALSE(m_Encoder.StartBufferBased(&format, -1));
-    m_Encoder.SetSettingInt(CDSDEncoderPlugin::kSettingSampleRate, 0);
-    EXPECT_FALSE(m_Encoder.StartBufferBased(&kCompactDisc, -1));
-    EXPECT_FALSE(Feed("four"));
-    EXPECT_FALSE(m_Encoder.FinishBufferBased());
-    EXPECT_EQ(ReadFile(m_strPath), "precious");
+    WriteFile(m_strOutput, "precious");
+    for (const PcmFormat& format : {PcmFormat{.channels = 7}, {.channels = 0}, {.rate = 0}, {.bits = 0}, {.bits = 64}})
+        EXPECT_FALSE(Start(*m_pEncoder, format)) << format;
+    const tWAVEFORMATEX muLaw = {WAVE_FORMAT_MULAW, 2, 8000, 16000, 2, 8, 0};
+    EXPECT_FALSE(m_pEncoder->StartBufferBased(&muLaw, -1));
 
-    m_Encoder.SetInfo(L"Settings", L"SampleRate=22579200");
-    EXPECT_EQ(m_Encoder.GetSettingInt(CDSDEncoderPlugin::kSettingSampleRate), kDSD64Rate);
+    // Without settings there is no rate.
+    m_pEncoder = CreateBare(ENCODER_INDEX_DSD);
+    m_pEncoder->SetInfo(L"Add Output Extension", L"0");
+    m_pEncoder->SetInfo(L"Destination Filename", KXString(m_strOutput));
+    EXPECT_FALSE(Start(*m_pEncoder));
+    EXPECT_FALSE(Feed(*m_pEncoder, "four"));
+    EXPECT_FALSE(m_pEncoder->FinishBufferBased());
+    EXPECT_EQ(ReadFile(m_strOutput), "precious");
+
+    m_pEncoder->SetInfo(L"Settings", L"SampleRate=22579200");
+    EXPECT_EQ(Info(*m_pEncoder, L"Settings"), "SampleRate=2822400");
 }
 
 TEST_F(DSDEncoder, AFailedWriteFailsTheRestOfTheRun)
 {
     const std::string pcm = Render(kCompactDisc, Tones);
-    ASSERT_TRUE(m_Encoder.StartBufferBased(&kCompactDisc, -1));
+    ASSERT_TRUE(Start(*m_pEncoder));
     {
         const FileSizeLimit limit(10000);
-        EXPECT_FALSE(Feed(pcm));
+        EXPECT_FALSE(Feed(*m_pEncoder, pcm));
     }
-    EXPECT_FALSE(Feed(pcm));
-    EXPECT_FALSE(m_Encoder.FinishBufferBased());
+    EXPECT_FALSE(Feed(*m_pEncoder, pcm));
+    EXPECT_FALSE(m_pEncoder->FinishBufferBased());
 
-    ASSERT_TRUE(Encode(kCompactDisc, pcm));
+    ASSERT_TRUE(EncodeAll(*m_pEncoder, kCompactDisc, pcm));
     {
-        const FileSizeLimit limit(ReadFile(m_strPath).size() - 1);
-        EXPECT_FALSE(Encode(kCompactDisc, pcm));
+        const FileSizeLimit limit(ReadFile(m_strOutput).size() - 1);
+        EXPECT_FALSE(EncodeAll(*m_pEncoder, kCompactDisc, pcm));
     }
     const FileSizeLimit limit(50);
-    EXPECT_FALSE(m_Encoder.StartBufferBased(&kCompactDisc, -1));
-    EXPECT_FALSE(Exists(m_strPath));
+    EXPECT_FALSE(Start(*m_pEncoder));
+    EXPECT_FALSE(Exists(m_strOutput));
 }

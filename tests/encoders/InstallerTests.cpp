@@ -167,11 +167,12 @@ TEST_F(Installer, AStalledDownloadCanBeCancelled)
     KXFilename target{KXString(folder / "package")};
 
     DependencyDownloadThread download;
-    const std::jthread user([&] {
+    std::jthread user([&] {
         WaitUntil([&] { return !m_Server.Requests().empty(); });
         download.KXWaitMessage_Cancel();
     });
     EXPECT_FALSE(download.Download(KXString(url), target, nullptr, L"Waiting"));
+    user.join();
     EXPECT_TRUE(download.GetCancel());
     EXPECT_THAT(folder.List(), testing::IsEmpty());
 

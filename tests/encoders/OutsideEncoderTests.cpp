@@ -4,6 +4,7 @@
 #include "encoders/transcode/VideoTranscodeProfile.h"
 #include "encoders/writers/CWAVCreator.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <csignal>
 #include <filesystem>
@@ -142,6 +143,32 @@ TEST_F(Mp3Encoder, NoFailedRunReplacesTheDestination)
     EXPECT_FALSE(EncodeAll(*Create(ENCODER_INDEX_MP3, L"", m_Folder / "missing/é"), {}, "pcm"));
     EXPECT_EQ(ReadFile(destination), "precious");
     EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
+TEST_F(Mp3Encoder, AFileThatLameCouldNotCompleteIsAFailure)
+{
+    // Like LAME, the script does not notice that its last bytes found no room.
+    SetLame(R"(for last; do :; done; cat > /dev/null; head -c 100000 /dev/zero > "$last"; exit 0)");
+    const Encoder encoder = Create(ENCODER_INDEX_MP3);
+    EXPECT_TRUE(EncodeAll(*encoder, {}, "pcm"));
+    EXPECT_EQ(fs::file_size(m_strOutput), 100'000u);
+
+    const FileSizeLimit limit(99'999);
+    EXPECT_FALSE(EncodeAll(*encoder, {}, "pcm"));
+    EXPECT_EQ(Info(*encoder, L"Last Error"), "LAME ran out of room.");
+}
+
+TEST_F(Mp3Encoder, NoAudioIsLeftBehindTheLengthInTheStreamingHeader)
+{
+    const Encoder encoder = Create(ENCODER_INDEX_MP3, L"CommandLine=-h");
+    ASSERT_TRUE(EncodeAll(*encoder, {.channels = 1}, "pcm", int64_t{1} << 31));
+    EXPECT_THAT(ReadFile(m_strOutput), testing::StartsWith("[-S][-h][--ignorelength][-]"));
+
+    // Refused before it is read.
+    unsigned char byte = 0;
+    ASSERT_TRUE(Start(*encoder, {.channels = 1}) && Feed(*encoder, "x"));
+    EXPECT_FALSE(encoder->EncodeBufferBased(&byte, INT32_MAX));
+    EXPECT_FALSE(encoder->FinishBufferBased());
 }
 
 TEST_F(Mp3Encoder, EstimatesFromNormalisedSettingsOrTheProfile)

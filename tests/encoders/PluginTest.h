@@ -64,9 +64,10 @@ protected:
         return true;
     }
 
-    static bool EncodeAll(IKXEncoder& encoder, const PcmFormat& format, const std::string& pcm)
+    static bool EncodeAll(IKXEncoder& encoder, const PcmFormat& format, const std::string& pcm,
+                          int64_t totalBytes = kUnknownTotalBytes)
     {
-        return Start(encoder, format) && Feed(encoder, pcm) && encoder.FinishBufferBased();
+        return Start(encoder, format, totalBytes) && Feed(encoder, pcm) && encoder.FinishBufferBased();
     }
 
     Host m_Host;

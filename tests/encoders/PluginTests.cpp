@@ -34,9 +34,13 @@ struct Kind
 };
 
 constexpr Kind kKinds[] = {
-    {0, "Monkey's Audio (APE)", "ape", "900", "0", "1"}, {2, "Uncompressed Wave", "wav", "1411200", "1", "1"},
-    {3, "MP3 Encoder", "mp3", "165", "1", "1"},          {4, "External Encoder", "", "1440", "0", "2"},
-    {6, "FLAC Encoder", "flac", "900", "0", "1"},        {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
+    {0, "Monkey's Audio (APE)", "ape", "900", "0", "1"},
+    {2, "Uncompressed Wave", "wav", "1411200", "1", "1"},
+    {3, "MP3 Encoder", "mp3", "165", "1", "1"},
+    {4, "External Encoder", "", "1440", "0", "2"},
+    {6, "FLAC Encoder", "flac", "900", "0", "1"},
+    {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
+    {11, "DSD", "dsf", "5644", "0", "1"},
 };
 
 struct Lossless
@@ -50,6 +54,7 @@ constexpr Lossless kLossless[] = {
     {ENCODER_INDEX_FLAC, L"", {}},
     {ENCODER_INDEX_FLAC, L"Ogg=1|Verify=1", {.bits = 24, .channels = 3, .extensible = true}},
     {ENCODER_INDEX_WAV, L"", {.bits = 24, .extensible = true}},
+    {ENCODER_INDEX_APE, L"", {24, 2}},
     {ENCODER_INDEX_AIFF, L"", {}},
     {ENCODER_INDEX_AIFF, L"", {24, 2}},
     {ENCODER_INDEX_AIFF, L"", {32, 1}},

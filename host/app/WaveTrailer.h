@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// How many of the bytes between the end of a WAVE file's audio and the end of the file are neither chunks nor tags.
+int64_t CountStrayBytes(const std::string& path, int64_t audioEnd, int64_t fileEnd);

@@ -190,6 +190,7 @@ TEST_F(ManagedDisplay, WhatTheUserDoesToAWindowReadsBack)
     window.SetFullScreen(true);
     EXPECT_TRUE(PumpUntil([&] { return window.GetFrame() == Screen::GetScreens().at(0).frame; }));
     window.SetFullScreen(false);
+    EXPECT_TRUE(PumpUntil([&] { return window.GetFrame().width == 450; }));
 
     Xdotool("key alt+F4");
     EXPECT_TRUE(PumpUntil([&] { return window.closeRequests == 1; }));

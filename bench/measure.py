@@ -34,6 +34,7 @@ ROWS = [
     Row("FLAC, one second", "flac", "ffmpeg", FFMPEG + " {out}.flac", 0.5, clip=True),
     Row("WAV", "wav", "sox", "sox {wav} {out}.wav", 1.0),
     Row("AIFF", "aif", "sox", "sox {wav} {out}.aif", 1.0),
+    Row("Apple Lossless", "m4a", "ffmpeg", FFMPEG + " -c:a alac {out}.m4a", 0.75),
     Row("Monkey's Audio, fast", "ape", "flac -6", FLAC, 1.0, "Compression=1000"),
     Row("Monkey's Audio, normal", "ape", "flac -6", FLAC, 1.5, "Compression=2000"),
     Row("Monkey's Audio, high", "ape", "flac -6", FLAC, 1.6, "Compression=3000"),

@@ -12,6 +12,7 @@
 #include "encoders/CFlacEncoder.h"
 #include "encoders/CMp3Encoder.h"
 #include "encoders/CWavEncoder.h"
+#include "encoders/KXALACEncoder.h"
 
 namespace
 {
@@ -103,6 +104,8 @@ IKXEncoder* NewEncoder(int index, IKXEncoderCallback* callback)
         return new ContainedEncoder<CFlacEncoder>(callback);
     case ENCODER_INDEX_AIFF:
         return new ContainedEncoder<AIFFEncoder>(callback);
+    case ENCODER_INDEX_ALAC:
+        return new ContainedEncoder<KXALACEncoder>(callback);
     case ENCODER_INDEX_DSD:
         return GetHasFeature(PRODUCT_FEATURE_DSD_ENCODER) ? new ContainedEncoder<CDSDEncoderPlugin>(callback) : nullptr;
     default:

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif", "ape", "dsf", "mp3"};
+constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif", "m4a", "ape", "dsf", "mp3"};
 
 class EveryFormat : public ProgramTest, public testing::WithParamInterface<const char*>
 {

@@ -51,6 +51,16 @@ constexpr Trip kTrips[] = {
     {"aif", {.bits = 24, .channels = 5, .rate = 48000, .extensible = true}, 20'001},
     {"aif", {32, 8, 2822400}, 999, Signal::Noise},
 
+    {"m4a", kCD, 1},
+    {"m4a", kCD, 150'001},
+    {"m4a", kCD, 4096, Signal::Silence},
+    {"m4a", kCD, 5 * 4096, Signal::IdenticalChannels},
+    {"m4a", {16, 1, 8000}, 4095, Signal::Square},
+    {"m4a", {24, 2, 192000}, 4097, Signal::Noise},
+    {"m4a", {16, 3, 48000}},
+    {"m4a", {.bits = 24, .channels = 6, .rate = 96000, .extensible = true}, 20'001},
+    {"m4a", {32, 2, 384000}, 9999, Signal::Noise},
+
     {"ape", kCD, 1},
     {"ape", kCD, 150'001},
     {"ape", kCD, 73'728, Signal::Silence, "Compression=1000"},

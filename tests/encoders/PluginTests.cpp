@@ -40,6 +40,7 @@ constexpr Kind kKinds[] = {
     {4, "External Encoder", "", "1440", "0", "2"},
     {6, "FLAC Encoder", "flac", "900", "0", "1"},
     {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
+    {10, "Apple Lossless Audio Codec (ALAC)", "m4a", "900", "0", "0"},
     {11, "DSD", "dsf", "5644", "0", "1"},
 };
 
@@ -58,6 +59,9 @@ constexpr Lossless kLossless[] = {
     {ENCODER_INDEX_AIFF, L"", {}},
     {ENCODER_INDEX_AIFF, L"", {24, 2}},
     {ENCODER_INDEX_AIFF, L"", {32, 1}},
+    {ENCODER_INDEX_ALAC, L"", {}},
+    {ENCODER_INDEX_ALAC, L"", {.bits = 24, .channels = 1, .extensible = true}},
+    {ENCODER_INDEX_ALAC, L"", {32, 2}},
 };
 
 struct LosslessEncoder : PluginTest, testing::WithParamInterface<Lossless>
@@ -189,6 +193,13 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
         {ENCODER_INDEX_AIFF, floats, ""},
         {ENCODER_INDEX_AIFF, {.rate = 0}, ""},
         {ENCODER_INDEX_AIFF, {.channels = 0}, ""},
+        {ENCODER_INDEX_ALAC, floats, ""},
+        {ENCODER_INDEX_ALAC, {.bits = 32, .floating = true, .extensible = true}, ""},
+        {ENCODER_INDEX_ALAC, {.bits = 8}, ""},
+        {ENCODER_INDEX_ALAC, {.bits = 28}, ""},
+        {ENCODER_INDEX_ALAC, {.rate = 0}, ""},
+        {ENCODER_INDEX_ALAC, {.channels = 0}, ""},
+        {ENCODER_INDEX_ALAC, {.channels = 9}, ""},
     };
     WriteFile(m_strOutput, "precious");
     for (const auto& c : cases)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "encoders/KXEncoderBase.h"
+
+// Writes 16-, 20-, 24- or 32-bit integer PCM in up to eight channels as Apple Lossless in an M4A file.
+// Channels are stored in the order given. It has no settings, and leaves "Last Error" empty.
+class KXALACEncoder : public KXEncoderBase
+{
+public:
+    explicit KXALACEncoder(IKXEncoderCallback* callback);
+    ~KXALACEncoder() override;
+
+    bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override;
+    bool EncodeBufferBased(unsigned char* data, int bytes) override;
+    // Only now does the destination become an M4A file, and a failed write show.
+    bool FinishBufferBased() override;
+
+    KXString GetDisplayName() override { return EncoderNames::kAlac; }
+    KXString GetExtensionWithoutDot() override { return L"m4a"; }
+    int GetEstimatedBitrate() override { return kLosslessBitrate; }
+    int GetConfigurableType() override { return CONFIGURABLE_NO; }
+
+private:
+    class CRun;
+
+    std::unique_ptr<CRun> m_pRun;
+};

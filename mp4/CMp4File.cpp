@@ -1,0 +1,143 @@
+#include "mp4/CMp4File.h"
+
+#include "mp4/CALACTrackBuilder.h"
+#include "mp4/metadata/CUUIDAtom.h"
+#include "mp4/movie/CFTYPAtom.h"
+
+namespace
+{
+
+// From a header that starts no atom to just behind the first letter of its type.
+constexpr uint64_t kStepPastFalseHeader = 5;
+
+template <class Atom>
+void RememberOnly(Atom*& remembered, Atom* found, const wchar_t* complaint)
+{
+    if (found && std::exchange(remembered, found))
+        throw Exception(complaint);
+}
+
+} // namespace
+
+CMp4File::CMp4File(int verifyLevel, bool allowMissingMdat)
+    : m_nVerifyLevel(verifyLevel), m_bAllowMissingMdat(allowMissingMdat)
+{}
+
+CMp4File::~CMp4File()
+{
+    Close();
+}
+
+bool CMp4File::Open(const KXFilename& name, bool forWriting)
+{
+    Close();
+    ForgetTree();
+    m_strError.Empty();
+    return Guarded([&] {
+        m_Filename = name;
+        const bool opened = m_Reader.Open(name.GetFilenameWithProperties(), forWriting);
+        m_nFileLength = m_Reader.GetLength();
+        if (!opened)
+            throw Exception(Exception::kOpenFailed);
+    });
+}
+
+bool CMp4File::Close()
+{
+    return m_bModified ? WriteFile() : m_Reader.Close(/*closeStream=*/false);
+}
+
+void CMp4File::ForgetTree()
+{
+    m_pBuilder.reset();
+    ForgetFoundAtoms();
+    m_aryAtoms.RemoveAll();
+}
+
+void CMp4File::ForgetFoundAtoms()
+{
+    m_pFileType = nullptr;
+    m_pMovie = nullptr;
+    m_pUITSPayload = nullptr;
+    m_aryMediaData.RemoveAll();
+}
+
+bool CMp4File::Read()
+{
+    ForgetTree();
+    const bool complete = Guarded([&] {
+        if (!m_Reader.GetIsOpen() || !m_Reader.Seek(0))
+            throw Exception(Exception::kOpenFailed);
+        while (std::unique_ptr<CAtom> atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited))
+            m_aryAtoms.Add(std::move(atom));
+    });
+    return complete || m_strError == Exception::kReadPastEOF;
+}
+
+bool CMp4File::Verify()
+{
+    return Guarded([&] {
+        FindTopLevelAtoms();
+        if (!m_pFileType)
+            throw Exception(L"Missing FTYP Atom");
+        if (!m_pMovie)
+            throw Exception(L"Missing MOOV Atom");
+        if (m_aryMediaData.IsEmpty())
+            SearchMediaData();
+        if (m_aryMediaData.IsEmpty() && !m_bAllowMissingMdat)
+            throw Exception(L"Missing MDAT Atom");
+        m_pMovie->Verify(&m_aryMediaData, m_nVerifyLevel);
+    });
+}
+
+void CMp4File::FindTopLevelAtoms()
+{
+    ForgetFoundAtoms();
+    for (CAtom* atom : m_aryAtoms)
+    {
+        RememberOnly(m_pMovie, dynamic_cast<CMOOVAtom*>(atom), L"Too many MOOV atoms in file");
+        RememberOnly(m_pFileType, dynamic_cast<CFTYPAtom*>(atom), L"Too many FTYP atoms in file");
+        if (auto* uuid = dynamic_cast<CUUIDAtom*>(atom); uuid && uuid->GetExtendedType() == CUUIDAtom::kUITSPayload)
+            RememberOnly(m_pUITSPayload, uuid, L"Too many UITS payload atoms in file");
+        if (auto* mediaData = dynamic_cast<CMDATAtom*>(atom))
+            m_aryMediaData.Add(mediaData);
+    }
+}
+
+// The walk of Read ends at damaged bytes, but the samples may still lie behind them.
+void CMp4File::SearchMediaData()
+{
+    const CAtom* last = m_aryAtoms.GetLast();
+    for (uint64_t from = last->GetPosition() + last->GetSize(); FindMediaDataHeader(from) != kNotFound;)
+    {
+        std::unique_ptr<CAtom> atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited);
+        from = m_Reader.GetPosition() + (atom ? 0 : kStepPastFalseHeader);
+        if (atom)
+            m_aryMediaData.Add(static_cast<CMDATAtom*>(m_aryAtoms.Add(std::move(atom))));
+    }
+}
+
+int64_t CMp4File::ScanForMDATLocation(uint64_t from)
+{
+    int64_t position = kNotFound;
+    Guarded([&] { position = FindMediaDataHeader(from); });
+    return position;
+}
+
+int64_t CMp4File::FindMediaDataHeader(uint64_t from)
+{
+    if (!m_Reader.Seek(from) || m_Reader.GetBytesLeft() <= sizeof(uint32_t))
+        return kNotFound;
+    for (auto window = m_Reader.Get<uint32_t>(); window != "mdat"_4cc; window = window << 8 | m_Reader.GetByte())
+    {
+        if (m_Reader.GetBytesLeft() == 0)
+            return kNotFound;
+    }
+
+    const int64_t header = static_cast<int64_t>(m_Reader.GetPosition()) - CAtom::kHeaderBytes;
+    if (header <= 0)
+        return kNotFound;
+    if (!m_Reader.Seek(header))
+        throw Exception(Exception::kSeekFailed);
+    return header;
+}

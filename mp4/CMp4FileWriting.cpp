@@ -1,0 +1,176 @@
+#include "audio/WaveFormat.h"
+#include "core/app/KXProcess.h"
+#include "core/files/KXFileInfo.h"
+#include "core/files/KXFileSystem.h"
+#include "mp4/CALACTrackBuilder.h"
+#include "mp4/CMp4File.h"
+#include "mp4/movie/CFTYPAtom.h"
+
+namespace
+{
+
+bool GetHasChunkOutsideMediaData(const CTRAKAtom& track)
+{
+    const auto* information = track.OneChild<CMDIAAtom>("mdia"_4cc)->OneChild<CMINFAtom>("minf"_4cc);
+    return !information->GetIsDataElsewhere() &&
+           information->OneChild<CSTBLAtom>("stbl"_4cc)->FindChunkOffsets()->GetHasChunkWithoutOwner();
+}
+
+} // namespace
+
+bool CMp4File::WriteFile()
+{
+    m_bModified = false;
+    KXString temporary;
+    const bool prepared = Guarded([&] {
+        if (m_Filename.IsEmpty() || !m_Reader.GetIsOpen())
+            throw Exception(Exception::kOpenFailed);
+        if (const KXFileInfo target(m_Filename); target.GetIsValid() && !S_ISREG(target.GetStatus().st_mode))
+            throw Exception(L"Only a regular file can be replaced");
+        // The thread's id alone may be the same in another process that is choosing its name just now.
+        temporary = KXFileSystem::GetTemporaryFilename(
+            KXFormatString(L"TempMp4FileForTagging %d", KXProcess::GetCurrentProcessId()), L"mp4");
+    });
+    if (!prepared || !Arrange() || !Guarded([&] { CheckDataCanMove(); }))
+        return false;
+
+    if (!WriteCopy(KXFilename::FromLiteral(temporary)))
+    {
+        KXFileSystem::DeleteFile(temporary);
+        return false;
+    }
+    return Guarded([&] {
+        m_Reader.Close(/*closeStream=*/true);
+        if (!KXFileSystem::SafeReplaceFile(m_Filename.GetFilenameForUseWithOperatingSystem(), temporary,
+                                           /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))
+            throw Exception(L"Failed to replace file");
+    });
+}
+
+// Only the media data in the tree is copied, and only the chunk offsets in the movie follow it.
+void CMp4File::CheckDataCanMove() const
+{
+    if (!m_pMovie)
+        throw Exception(L"The file has not been verified");
+    for (const CAtom* child : m_pMovie->GetChildren())
+    {
+        if (const auto* track = dynamic_cast<const CTRAKAtom*>(child); track && GetHasChunkOutsideMediaData(*track))
+            throw Exception(L"A chunk lies outside every MDAT Atom");
+    }
+
+    uint64_t position = 0;
+    for (const CAtom* atom : m_aryAtoms)
+    {
+        if (atom->GetType() == "moof"_4cc && atom->GetPosition() != position)
+            throw Exception(L"Movie fragments cannot be moved");
+        position += atom->GetSize();
+    }
+}
+
+bool CMp4File::WriteCopy(const KXFilename& name)
+{
+    return Guarded([&] {
+        CGeneralReader out;
+        if (!out.Open(name.GetFilenameWithProperties(), /*forWriting=*/true))
+            throw Exception(L"Failed to create temporary file");
+        if (!Put(out))
+            throw Exception(m_strError);
+        if (!out.Close(/*closeStream=*/true))
+            throw Exception(Exception::kWriteFailed);
+
+        CMp4File copy(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
+        if (!copy.Open(name, /*forWriting=*/false) || !copy.Read() || !copy.Verify() || !copy.m_strError.IsEmpty())
+            throw Exception(copy.m_strError);
+    });
+}
+
+bool CMp4File::ConvertToRelative()
+{
+    return Guarded([&] {
+        for (CAtom* atom : m_aryAtoms)
+            atom->ConvertToRelative();
+    });
+}
+
+bool CMp4File::ComputeSize()
+{
+    return Guarded([&] {
+        m_nFileLength = 0;
+        for (CAtom* atom : m_aryAtoms)
+            m_nFileLength += atom->UpdateSize();
+    });
+}
+
+bool CMp4File::ConvertToAbsolute()
+{
+    return Guarded([&] {
+        uint64_t position = 0;
+        for (CAtom* atom : m_aryAtoms)
+        {
+            if (auto* mediaData = dynamic_cast<CMDATAtom*>(atom))
+                mediaData->SetStart(position + atom->GetHeaderSize());
+            position += atom->GetSize();
+        }
+        for (CAtom* atom : m_aryAtoms)
+            atom->ConvertToAbsolute();
+    });
+}
+
+// A table that needs 64-bit offsets grows, which moves the data again. Tables never narrow, so this ends.
+bool CMp4File::Arrange()
+{
+    if (!ComputeSize())
+        return false;
+    for (uint64_t planned = 0; planned != m_nFileLength;)
+    {
+        planned = m_nFileLength;
+        if (!ConvertToRelative() || !ConvertToAbsolute() || !ComputeSize())
+            return false;
+    }
+    return true;
+}
+
+bool CMp4File::Put(CGeneralReader& out)
+{
+    m_strError.Empty();
+    return Guarded([&] {
+        for (const CAtom* atom : m_aryAtoms)
+            atom->Put(out);
+    });
+}
+
+bool CMp4File::CreateALACContainer(const KXFilename& destination, const tWAVEFORMATEX* format)
+{
+    if (!format || format->nSamplesPerSec == 0)
+    {
+        m_strError = L"Unsupported format";
+        return false;
+    }
+    return Open(destination, /*forWriting=*/true) && Guarded([&] {
+               m_pFileType = m_aryAtoms.Add(std::make_unique<CFTYPAtom>(nullptr));
+               m_pFileType->SetMajorBrand("M4A "_4cc);
+               m_pMovie = m_aryAtoms.Add(std::make_unique<CMOOVAtom>(nullptr));
+               m_aryMediaData.Add(m_aryAtoms.Add(std::make_unique<CMDATAtom>(m_Reader, nullptr)));
+               m_pBuilder = std::make_unique<CALACTrackBuilder>(*m_pMovie, *m_aryMediaData.GetLast(), *format);
+           });
+}
+
+void CMp4File::AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames)
+{
+    if (!m_pBuilder || !data || bytes == 0)
+        return;
+    const bool added = Guarded([&] {
+        m_Reader.PutString({data, bytes});
+        m_pBuilder->AddSample(bytes, frames);
+    });
+    if (!added)
+        m_pBuilder.reset();
+}
+
+bool CMp4File::WriteEncodedFile(ALACSpecificConfig& config, uint64_t totalEncodedBytes)
+{
+    const std::unique_ptr<CALACTrackBuilder> builder = std::move(m_pBuilder);
+    if (!builder && m_strError.IsEmpty())
+        m_strError = Exception::kOpenFailed;
+    return builder && Guarded([&] { builder->Finish(config, totalEncodedBytes); }) && WriteFile();
+}

@@ -1,0 +1,44 @@
+#include "mp4/metadata/CCopyrightAtom.h"
+
+#include "mp4/metadata/TagValues.h"
+
+CCopyrightAtom::CCopyrightAtom(CAtomBody& body) : CFullAtom(body)
+{
+    if (body.GetSizeLeft() >= sizeof(m_nLanguage))
+        m_nLanguage = body.Read<uint16_t>();
+    m_aryNotice = body.ReadRest();
+}
+
+uint64_t CCopyrightAtom::RecomputeSize()
+{
+    m_nSize += sizeof(m_nLanguage) + m_aryNotice.size();
+    return CFullAtom::RecomputeSize();
+}
+
+void CCopyrightAtom::Put(CGeneralReader& out) const
+{
+    CFullAtom::Put(out);
+    out.Put(m_nLanguage);
+    out.PutString(m_aryNotice);
+}
+
+void CCopyrightAtom::Print(int detail, int indent, FILE* file) const
+{
+    PrintText(indent, file, "_COPYRIGHT\n");
+    CFullAtom::Print(detail, indent + 1, file);
+}
+
+bool CCopyrightAtom::Get(KXString& text) const
+{
+    text = TagValues::DecodeText(m_aryNotice);
+    return !text.IsEmpty();
+}
+
+bool CCopyrightAtom::Set(const KXString& text)
+{
+    if (TagValues::DecodeText(m_aryNotice).IsEqualNoCase(text))
+        return false;
+    m_aryNotice = TagValues::EncodeText(text);
+    m_aryNotice.push_back(0);
+    return true;
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+// The tables that say something of every sample. Samples and chunks count from 0 unless an operation says otherwise.
+// A lookup goes on from the one before, so a walk in ascending order takes constant time a sample.
+
+#include "mp4/base/CContainerAtom.h"
+
+class CSTBLAtom;
+
+// "stsc": how many samples each chunk holds.
+class CSTSCAtom : public CFullAtom
+{
+public:
+    explicit CSTSCAtom(CAtomBody& body);
+    explicit CSTSCAtom(CAtom* parent) : CFullAtom("stsc"_4cc, parent) {}
+
+    std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
+    uint64_t RecomputeSize() override;
+    void Put(CGeneralReader& out) const override;
+    void Print(int detail, int indent, FILE* file) const override;
+    void Verify(const MediaDataList* mediaData, int level) override;
+    void AppendRoot(const CAtom* other) override;
+
+    uint32_t GetSamplesInChunk(uint32_t chunk) const { return NumberSamples(chunk + 1) - NumberSamples(chunk); }
+    // In that many chunks from the first.
+    uint32_t NumberSamples(uint32_t chunks) const;
+    // Throws when the table has no chunk that could hold the sample.
+    void GetChunkNumber(uint32_t sample, uint32_t& chunk, uint32_t& indexInChunk) const;
+    // The first chunk and the description count from 1.
+    void AddChunk(uint32_t firstChunk, uint32_t samplesPerChunk, uint32_t descriptionIndex);
+
+private:
+    struct Run
+    {
+        uint32_t firstChunk;
+        uint32_t samplesPerChunk;
+        uint32_t descriptionIndex;
+    };
+
+    struct Lookup
+    {
+        uint32_t sample = 0;
+        size_t run = 0;
+        uint32_t samplesBefore = 0;
+        uint32_t chunksBefore = 0;
+    };
+
+    std::vector<Run> m_aryRuns;
+    mutable Lookup m_LastLookup;
+    CAtomLink<CSTBLAtom> m_pSampleTable;
+};
+
+// "stsz": the bytes of each sample.
+class CSTSZAtom : public CFullAtom
+{
+public:
+    static constexpr uint32_t kNoSize = UINT32_MAX;
+
+    explicit CSTSZAtom(CAtomBody& body);
+    explicit CSTSZAtom(CAtom* parent) : CFullAtom("stsz"_4cc, parent) {}
+
+    std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
+    uint64_t RecomputeSize() override;
+    void Put(CGeneralReader& out) const override;
+    void Print(int detail, int indent, FILE* file) const override;
+    void AppendRoot(const CAtom* other) override;
+
+    uint32_t GetSampleCount() const { return m_nSampleCount; }
+    // kNoSize beyond the last sample.
+    uint32_t GetSampleSize(uint32_t sample) const;
+    // Of the samples [first, end), which must all exist.
+    uint64_t GetTotalSize(uint32_t first, uint32_t end) const;
+    // One size stands for all samples as long as they are equal.
+    void AddSamples(uint32_t size, uint32_t count);
+
+private:
+    struct Total
+    {
+        uint32_t first = 0;
+        uint32_t end = 0;
+        uint64_t bytes = 0;
+    };
+
+    uint32_t m_nDefaultSize = 0; // 0 when the sizes are listed.
+    uint32_t m_nSampleCount = 0;
+    std::vector<uint32_t> m_arySizes;
+    mutable Total m_LastTotal;
+};
+
+// "stts": the duration of each sample, in the media's time scale.
+class CSTTSAtom : public CFullAtom
+{
+public:
+    static constexpr uint32_t kNoDuration = UINT32_MAX;
+
+    explicit CSTTSAtom(CAtomBody& body);
+    explicit CSTTSAtom(CAtom* parent) : CFullAtom("stts"_4cc, parent) {}
+
+    std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
+    uint64_t RecomputeSize() override;
+    void Put(CGeneralReader& out) const override;
+    void Print(int detail, int indent, FILE* file) const override;
+    void AppendRoot(const CAtom* other) override;
+
+    uint32_t GetNumberSamples() const;
+    // The sample's duration; kNoDuration beyond the last sample.
+    uint32_t GetSampleElements(uint32_t sample) const;
+    uint64_t GetDuration() const;
+    void AddSample(uint32_t delta);
+
+private:
+    struct Run
+    {
+        uint32_t sampleCount;
+        uint32_t delta;
+    };
+
+    struct Lookup
+    {
+        size_t run = 0;
+        uint64_t samplesBefore = 0;
+    };
+
+    std::vector<Run> m_aryRuns;
+    mutable Lookup m_LastLookup;
+};
+
+// "stss": the video samples, counted from 1, at which decoding can start.
+class CSTSSAtom : public CFullAtom
+{
+public:
+    explicit CSTSSAtom(CAtomBody& body);
+
+    std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
+    uint64_t RecomputeSize() override;
+    void Put(CGeneralReader& out) const override;
+    void Print(int detail, int indent, FILE* file) const override;
+    void Verify(const MediaDataList* mediaData, int level) override;
+    void AppendRoot(const CAtom* other) override;
+
+    const std::vector<uint32_t>& GetSamples() const { return m_arySamples; }
+
+private:
+    std::vector<uint32_t> m_arySamples;
+    CAtomLink<CSTBLAtom> m_pSampleTable;
+};

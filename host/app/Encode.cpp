@@ -63,8 +63,6 @@ public:
         const KXString stored = m_Plugin.GetInfo(EncoderInfo::kSettings);
         m_Plugin.SetInfo(EncoderInfo::kSettings, stored.IsEmpty() ? overrides : stored + L'|' + overrides);
 
-        if (GetIs(EncoderNames::kMp3))
-            ProvideLame(m_Plugin);
         if ((GetIs(EncoderNames::kMp3) || GetIs(EncoderNames::kExternal)) && !m_Request.verbose)
             m_ProgramOutput.emplace();
 
@@ -189,6 +187,10 @@ void Encode(const EncodeRequest& request)
     if (input.GetIsTruncated())
         std::fprintf(stderr, "orvane: warning: %s is shorter than its header says; encoding what is there\n",
                      request.input.c_str());
+
+    // This may be a long download, which a signal must still be able to end.
+    if (std::wstring_view(encoder.displayName) == EncoderNames::kMp3)
+        ProvideLame(InstalledEncoders({&encoder, 1}).Open(encoder));
 
     CatchInterruptions();
     const KXTimer timer;

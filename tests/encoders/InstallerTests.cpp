@@ -6,6 +6,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/Wave.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
 
@@ -93,6 +94,20 @@ TEST_F(Installer, TwoProgramsThatRaceDownloadOnce)
     EXPECT_EQ(first.Wait().status + second.Wait().status, 0);
     EXPECT_EQ(ReadFile(folder / "1.mp3") + ReadFile(folder / "2.mp3"), "pcm!pcm!");
     EXPECT_EQ(m_Server.Requests().size(), 1u);
+}
+
+TEST_F(Installer, ASignalEndsAProgramThatWaitsForItsDownload)
+{
+    m_Server.Serve(kPackage, {.body = "package", .cutAfter = 3, .stall = true});
+    SetAddress(m_Server.Url("/") + Digest("package"));
+    const TempFolder folder;
+    WriteFile(folder / "in.wav", MakeWave({}, "pcm!"));
+
+    Process run({"env", "PATH=" + folder.Path(), BuiltPath("orvane"), "encode", folder / "in.wav", folder / "out.mp3"});
+    ASSERT_TRUE(WaitUntil([this] { return !m_Server.Requests().empty(); }));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait().status, 128 + SIGTERM);
+    EXPECT_THAT(folder.List(), testing::ElementsAre("in.wav"));
 }
 
 TEST_F(Installer, TakesOnlyAPackageThatIsVouchedFor)

@@ -1,17 +1,14 @@
 #include "host/tools/GlobalLockManager.h"
 
-#include "core/app/KXTimer.h"
 #include "core/text/KXString.h"
+#include "core/threads/KXEvent.h"
 #include "host/tools/Folders.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 
 namespace
 {
-
-constexpr unsigned kRetryMS = 2;
 
 std::string GetFileName(KXString name)
 {
@@ -19,17 +16,54 @@ std::string GetFileName(KXString name)
     return name.ToUTF8() + ".lock";
 }
 
-// The system has no wait with a time limit for a file lock, short of signals, which are not a library's to use.
+constexpr struct flock DescribeWholeFile(short type)
+{
+    struct flock wholeFile = {};
+    wholeFile.l_type = type;
+    wholeFile.l_whence = SEEK_SET;
+    return wholeFile;
+}
+
+// Used with the F_OFD commands, whose locks belong to the open file and so hold between threads too.
+constexpr struct flock kLocked = DescribeWholeFile(F_WRLCK);
+constexpr struct flock kUnlocked = DescribeWholeFile(F_UNLCK);
+
+struct Waiter
+{
+    int file;
+    KXEvent ended;
+};
+
+// Keeps no object on its stack: AddressSanitizer does not clear a frame that a cancel unwinds.
+void* RunWaiter(void* object)
+{
+    auto* waiter = static_cast<Waiter*>(object);
+    TEMP_FAILURE_RETRY(fcntl(waiter->file, F_OFD_SETLKW, &kLocked));
+    waiter->ended.Set();
+    return nullptr;
+}
+
+// The system's wait for a file lock has no time limit, so a thread that can be cancelled does the waiting.
+void WaitForLock(const Descriptor& file, int milliseconds)
+{
+    Waiter waiter{file.Get(), KXEvent()};
+    pthread_t thread = 0;
+    if (milliseconds == 0 || pthread_create(&thread, nullptr, RunWaiter, &waiter) != 0)
+        return;
+    if (!waiter.ended.Wait(milliseconds < 0 ? KXEvent::kInfinite : milliseconds))
+        pthread_cancel(thread);
+    pthread_join(thread, nullptr);
+}
+
 bool LockFile(const Descriptor& file, int milliseconds)
 {
-    const KXTimer timer;
-    while (flock(file.Get(), milliseconds < 0 ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
-    {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || (milliseconds >= 0 && timer.GetElapsedMS() >= milliseconds))
-            return false;
-        Sleep(kRetryMS);
-    }
-    return true;
+    const auto tryLock = [&] { return fcntl(file.Get(), F_OFD_SETLK, &kLocked) == 0; };
+    if (tryLock())
+        return true;
+
+    // The second try also succeeds when the waiting thread has taken the lock, however late.
+    WaitForLock(file, milliseconds);
+    return tryLock();
 }
 
 } // namespace
@@ -70,7 +104,7 @@ bool GlobalLockManager::Unlock(const wchar_t* name)
     if (--held->second.depth == 0)
     {
         // A forked child may still hold a copy of the descriptor.
-        flock(held->second.file.Get(), LOCK_UN);
+        fcntl(held->second.file.Get(), F_OFD_SETLK, &kUnlocked);
         m_mapHeld.erase(held);
     }
     return true;

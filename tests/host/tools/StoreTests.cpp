@@ -150,6 +150,28 @@ TEST_F(Store, ANamedLockExcludesOthersUntilItsHolderDies)
     EXPECT_TRUE(getFreeForAnotherThread());
 }
 
+TEST_F(Store, WaitsForANamedLockThatRunOutLeaveItFree)
+{
+    std::atomic<int> holders = 0;
+    std::vector<std::jthread> threads;
+    for (int index = 0; index < 4; ++index)
+    {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 100; ++round)
+            {
+                if (const KXGlobalSingleLock lock(L"Contended", round % 2, 1); lock.m_bLocked)
+                {
+                    EXPECT_EQ(++holders, 1);
+                    std::this_thread::yield();
+                    --holders;
+                }
+            }
+        });
+    }
+    threads.clear();
+    EXPECT_TRUE(KXGlobalSingleLock(L"Contended", 0, 1).m_bLocked);
+}
+
 TEST_F(Store, TheProductHasPrivateFoldersAndDownloadsOnlyFromAnAddressThatIsSet)
 {
     IKXProductInfo* product = GetProductInfo();

@@ -31,6 +31,28 @@ bool GetIsAtEnd(IKXReader& stream)
     return stream.Read(&beyond, 1) == 0 && !GetHasFailed(stream);
 }
 
+bool GetIsGZipEncoded(IKXReader& stream)
+{
+    return KXString(stream.GetInfo(IKXReader::kInfoContentEncoding)).Lower().Find(L"gzip") >= 0;
+}
+
+// As far as the file goes.
+bool GetBeginsAsGZip(const KXFilename& file)
+{
+    constexpr std::string_view kSignature = "\x1f\x8b";
+    KXBuffer start;
+    return start.FromFile(file, kSignature.size()) && kSignature.starts_with(std::string(start.begin(), start.end()));
+}
+
+// A range is "bytes first-last/total", where the total may be "*".
+bool GetIsRangeToEnd(const KXString& range, long long first)
+{
+    const KXString start = KXFormatString(L"bytes %d-", first);
+    const long long last = range.Mid(start.GetLength()).GetInt64();
+    const long long total = range.SpanExcludingReverse(L"/").GetInt64();
+    return range.BeginsWith(start, /*noCase=*/true) && (total < 1 || last == total - 1);
+}
+
 } // namespace
 
 bool CFileLoader::LoadBuffer(const KXFilename& source, KXBuffer& buffer)
@@ -176,8 +198,9 @@ bool CFileLoader::OpenSourceForResuming(Load& load)
             m_pStream->GetSize() < load.resumeAt || m_pStream->Seek(load.resumeAt, IKXReader::SeekBegin) < 0;
         return true;
     }
-    if (status == kStatusPartialContent &&
-        GetResponseHeader(L"Content-Range").BeginsWith(KXFormatString(L"bytes %d-", load.resumeAt), /*noCase=*/true))
+    // A partial target holds the bytes as they were sent, so only an answer in the same encoding continues it.
+    if (status == kStatusPartialContent && GetIsRangeToEnd(GetResponseHeader(L"Content-Range"), load.resumeAt) &&
+        GetIsGZipEncoded(*m_pStream) == GetBeginsAsGZip(load.target))
         return opened;
 
     load.createOutput = true;
@@ -257,7 +280,7 @@ void CFileLoader::ShowProgress(const Load& load, long long done, long long toRea
 
 bool CFileLoader::Decompress(const Load& load)
 {
-    if (KXString(m_pStream->GetInfo(IKXReader::kInfoContentEncoding)).Lower().Find(L"gzip") < 0)
+    if (!GetIsGZipEncoded(*m_pStream))
         return true;
     if (!load.buffer)
         return CZLibHelper().DecompressFile(load.target.GetFilenameForUseWithOperatingSystem(), {}, nullptr);

@@ -56,15 +56,25 @@ bool ReplaceThroughBackup(const wchar_t* existingFile, const wchar_t* newFile)
     return true;
 }
 
+// A copy from another volume that broke off must not pass for the file.
+bool MoveToFreeName(const wchar_t* source, const wchar_t* target)
+{
+    if (MoveFile(source, target))
+        return true;
+    if (GetIsTaken(source))
+        KXFileSystem::DeleteFile(target);
+    return false;
+}
+
 // A rename replaces the file in one step. Only a copy from another volume can break off half-way and needs a backup.
 bool Replace(const wchar_t* existingFile, const wchar_t* newFile)
 {
-    const KXFileInfo existing = GetInfo(existingFile);
-    if (existing.GetIsDirectory())
+    if (GetInfo(existingFile).GetIsDirectory())
         return false;
-    if (!existing.GetIsValid())
-        return MoveFile(newFile, existingFile);
-    return Rename(newFile, existingFile) || ReplaceThroughBackup(existingFile, newFile);
+    if (Rename(newFile, existingFile))
+        return true;
+    return GetIsTaken(existingFile) ? ReplaceThroughBackup(existingFile, newFile)
+                                    : MoveToFreeName(newFile, existingFile);
 }
 
 } // namespace

@@ -29,10 +29,11 @@ fs::path WithoutTrailingSeparator(const fs::path& path)
     return path.has_filename() ? path : path.parent_path();
 }
 
+// The system stops reading at a NUL, so the guard must not see past one either.
 fs::path MakeAbsolute(const KXString& path)
 {
     std::error_code error;
-    return fs::absolute(path.ToUTF8(), error);
+    return fs::absolute(path.ToUTF8().c_str(), error);
 }
 
 // The entry that the path names, with every link on the way resolved but itself. Empty when the way is not there.

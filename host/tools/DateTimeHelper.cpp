@@ -1,5 +1,6 @@
 #include "host/tools/DateTimeHelper.h"
 
+#include "core/files/KXDateTime.h"
 #include "core/text/KXString.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 
 namespace
 {
-
-constexpr double kSecondsPerDay = 86400;
-constexpr double kFullDateMarker = 0.1 / kSecondsPerDay;
-constexpr double kMidnightMarker = 0.2 / kSecondsPerDay;
 
 constexpr const wchar_t* kDayNames[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
 constexpr const wchar_t* kMonthNames[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
@@ -196,12 +193,12 @@ double ToDays(const Fields& fields)
 
     const seconds time = sys_days(date) - sys_days(year(1899) / December / 30) + hours(fields.hour) +
                          minutes(fields.minute - fields.zoneMinutes) + seconds(fields.second);
-    const double value = static_cast<double>(time.count()) / kSecondsPerDay;
+    const double value = static_cast<double>(time.count()) / KXDateTime::kSecondsPerDay;
     if (fields.hasTime)
-        return time % days(1) == seconds::zero() ? value + kMidnightMarker : value;
+        return time % days(1) == seconds::zero() ? value + KXDateTime::kMidnightMarker : value;
 
     const bool looksLikeYear = fields.hasMonth && fields.month == 1 && fields.day == 1;
-    return looksLikeYear || value == 0 ? value + kFullDateMarker : value;
+    return looksLikeYear || value == 0 ? value + KXDateTime::kFullDateMarker : value;
 }
 
 } // namespace
@@ -237,5 +234,6 @@ double DateTimeHelper::GetTimeZoneOffset()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return static_cast<double>(local.tm_gmtoff - (local.tm_isdst > 0 ? kDaylightSavingSeconds : 0)) / kSecondsPerDay;
+    return static_cast<double>(local.tm_gmtoff - (local.tm_isdst > 0 ? kDaylightSavingSeconds : 0)) /
+           KXDateTime::kSecondsPerDay;
 }

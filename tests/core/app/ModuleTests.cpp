@@ -16,6 +16,7 @@
 #include <bit>
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <malloc.h>
 #include <thread>
 
 using testing::HasSubstr;
@@ -89,6 +90,22 @@ TEST(Module, SharesTheHostsBlockAndServicesAndLeavesThemStanding)
     EXPECT_FALSE(GetIsMapped(TEST_MODULE));
     EXPECT_TRUE(GetBlockExists());
     EXPECT_EQ(COptionsHelper(L"Module").Get(L"Loaded", 0), 1);
+}
+
+// A sanitizer has its own heap and no string cache, and finds a leak by itself.
+TEST(Module, AHundredLoadsAndUnloadsDoNotGrowTheHeap)
+{
+    const test::Host host;
+    const auto getBytesInUseAfterLoads = [](int count) {
+        while (count-- > 0)
+        {
+            std::string missing;
+            KXLoadLibrary(kModule).GetFunction<void(std::string*)>("GetMissingServices")(&missing);
+        }
+        return static_cast<int64_t>(mallinfo2().uordblks);
+    };
+    const int64_t settled = getBytesInUseAfterLoads(20);
+    EXPECT_LT(getBytesInUseAfterLoads(100) - settled, 64 << 10);
 }
 
 TEST(Module, AFailedLoadIsReportedAndUsesUpAHandle)

@@ -45,6 +45,8 @@ KX_EXPORT void GetMissingServices(std::string* missing)
     REQUIRE(GetGlobalLockManager());
     REQUIRE(GetLogManager(/*create=*/false));
     REQUIRE(GetKXMessageBoxHelper());
+    REQUIRE(GetMainThreadMessageManager());
+    REQUIRE(GetKXUI() && GetKXSkinning() && GetKXSmallIconHelper());
     REQUIRE(GetDateTimeHelper());
     REQUIRE(GetFileSystemManager());
     REQUIRE(TranslateString(L"Cancel") == L"Cancel");

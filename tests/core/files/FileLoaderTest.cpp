@@ -220,10 +220,16 @@ TEST_F(FileLoader, AppendsOnlyWhatReallyFollowsThePartialTarget)
             request.headers["range"] = "bytes=1-";
         return test::Ranged(request, content);
     };
+    const auto stopsShort = [&](const HttpRequest& request) -> HttpResponse {
+        if (request.Header("range") != "bytes=4-")
+            return honours(request);
+        return {.status = 206, .headers = {"Content-Range: bytes 4-6/10"}, .body = "456"};
+    };
     for (const auto& [source, resumes] : {std::pair{Write("source", content), true},
                                           {Serve(honours), true},
                                           {Serve({.body = content}), false},
-                                          {Serve(misplaces), false}})
+                                          {Serve(misplaces), false},
+                                          {Serve(stopsShort), false}})
     {
         const std::pair<std::string, std::string> cases[] = {{"abcd", resumes ? "abcd456789" : content},
                                                              {"", content},
@@ -233,6 +239,26 @@ TEST_F(FileLoader, AppendsOnlyWhatReallyFollowsThePartialTarget)
         {
             Write("target", before);
             EXPECT_EQ(LoadFile(source, FILE_LOADER_FILE_EXISTS_RESUME), after) << source;
+        }
+    }
+}
+
+TEST_F(FileLoader, NeverJoinsPiecesOfDifferentEncodings)
+{
+    const std::string packed = Gzip(m_strContent);
+    for (const bool serverPacks : {false, true})
+    {
+        const KXString url = Serve([&, serverPacks](const HttpRequest& request) {
+            HttpResponse response = test::Ranged(request, serverPacks ? packed : m_strContent);
+            if (serverPacks)
+                response.headers.push_back("Content-Encoding: gzip");
+            return response;
+        });
+        for (const bool targetPacked : {false, true})
+        {
+            Write("target", (targetPacked ? packed : m_strContent).substr(0, 1000));
+            EXPECT_TRUE(LoadFile(url, FILE_LOADER_FILE_EXISTS_RESUME) == m_strContent) << serverPacks << targetPacked;
+            EXPECT_EQ(m_Server.Requests().back().Header("range"), serverPacks == targetPacked ? "bytes=1000-" : "");
         }
     }
 }

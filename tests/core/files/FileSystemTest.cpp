@@ -1,3 +1,4 @@
+#include "core/app/CLogHelper.h"
 #include "core/app/COptionsHelper.h"
 #include "core/containers/KXBuffer.h"
 #include "core/files/KXFile.h"
@@ -5,6 +6,7 @@
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXListFiles.h"
 #include "core/services/IKXReader.h"
+#include "core/services/ILogManager.h"
 #include "core/services/Services.h"
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/Process.h"
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace
@@ -229,10 +232,12 @@ TEST_F(FileSystem, MakesDirectoryTrees)
 TEST_F(FileSystem, GuardsSystemFoldersInEverySpelling)
 {
     Link("/", "root");
+    KXString cutByNul = L"/%00x";
+    cutByNul.Dehexify();
     for (const KXString& path :
          {KXString(L"/"), KXString(L"//"), KXString(L"///"), KXString(L"/tmp/.."), KXString(L"/./missing/../"),
           Path("root/."), Path("root/tmp/../"), KXString(L"/u/library//"), KXString(L"/u/Orvane/../Library"),
-          KXString(L"/u/Orvane/application support/x/..")})
+          KXString(L"/u/Orvane/application support/x/.."), cutByNul})
         EXPECT_TRUE(KXFileSystem::GetIsProtectedDirectory(path)) << path;
     for (const wchar_t* path : {L"/u/orvane/Library", L"/u/Library/x", L"/tmp/x"})
         EXPECT_FALSE(KXFileSystem::GetIsProtectedDirectory(path)) << KXString(path);
@@ -292,6 +297,7 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesSurvivesAKilledMove)
     FakeCommand("mv", "printf half > \"$4\"; kill -KILL $$");
     EXPECT_FALSE(KXFileSystem::SafeReplaceFile(song, WriteElsewhere("newer"), 1, true, false));
     EXPECT_EQ(Read("Song.m4a"), "new");
+    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(Path("Other.m4a"), WriteElsewhere("other"), 1, true, false));
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song (1).m4a", "Song.m4a"));
 }
 
@@ -333,6 +339,27 @@ TEST_F(FileSystem, TemporaryFolderFollowsAUsableSetting)
         EXPECT_EQ(settings.Get(kSetting, KXString()), kept ? setting : KXString());
     }
     EXPECT_EQ(KXFileInfo(standard).GetStatus().st_mode & ACCESSPERMS, unsigned{S_IRWXU});
+}
+
+TEST_F(FileSystem, FailuresAreLoggedWithThePathAsItIs)
+{
+    GetLogManager()->SetCategories(LOG_CATEGORY_CORE);
+    // No user may delete what a process has in /proc.
+    Link("/proc/self", "%s%d");
+    const KXString file = Path("%s%d/status");
+    const KXString blocked = Write("%s") + L"/below/";
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KXFileSystem::DeleteFile(Path("missing")) || KXFileSystem::DeleteFile(file));
+    EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(blocked) ||
+                 KXFileSystem::DeleteDirectoryTree(Path("%d/Application Support")));
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(log, testing::ContainsRegex("KXFileSystem::DeleteFile: Error [1-9][0-9]* deleting existing file: "));
+    EXPECT_THAT(log, HasSubstr(file.ToUTF8() + "\n"));
+    EXPECT_THAT(log, HasSubstr("KXFileSystem::MakeDirectoryTree: Failed! Path=" + blocked.ToUTF8()));
+    EXPECT_THAT(log, HasSubstr("REJECTING DELETE BECAUSE PATH=" + m_Folder / "%d/Application Support"));
+    EXPECT_THAT(log, testing::Not(HasSubstr("missing")));
 }
 
 TEST_F(FileSystem, TellsSizes)

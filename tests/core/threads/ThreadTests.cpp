@@ -1,4 +1,7 @@
+#include "core/app/CLogHelper.h"
 #include "core/app/KXProcess.h"
+#include "core/services/ILogManager.h"
+#include "core/services/Services.h"
 #include "core/threads/CThreadParallelizer.h"
 #include "core/threads/KXCmdTarget.h"
 #include "core/threads/KXThread.h"
@@ -13,6 +16,7 @@
 
 using platform::RunLoop;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace
@@ -66,6 +70,30 @@ public:
     std::vector<int> m_aryCommands;
     std::vector<int> m_aryTicks;
     std::function<void(const KXCmd&)> m_OnCmd;
+};
+
+// While it lives, a new thread asks for a stack larger than the address space.
+class NoRoomForThreads
+{
+public:
+    NoRoomForThreads()
+    {
+        pthread_getattr_default_np(&m_Usual);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t{1} << 60);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+
+    ~NoRoomForThreads()
+    {
+        pthread_setattr_default_np(&m_Usual);
+        pthread_attr_destroy(&m_Usual);
+    }
+
+private:
+    pthread_attr_t m_Usual;
 };
 
 void RunLoopDry()
@@ -404,6 +432,27 @@ TEST(CThreadParallelizer, ProcessesEveryIndexOnce)
             EXPECT_EQ(iterations.indexesByThread[0], expected);
         }
     }
+}
+
+TEST(Threads, ThatCannotBeCreatedFailAStartButNotALoop)
+{
+    const test::Host host;
+    GetLogManager()->SetCategories(LOG_CATEGORY_CORE);
+    Worker worker(WaitForCancel);
+    Iterations iterations;
+    testing::internal::CaptureStderr();
+    {
+        const NoRoomForThreads full;
+        EXPECT_FALSE(worker.Start());
+        CThreadParallelizer(2).Process(&iterations, 0, 2);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("KXThread::StartThread: Error creating thread!"));
+    EXPECT_THAT(log, HasSubstr("CThreadParallelizer::Process: Error creating thread!"));
+    EXPECT_THAT(iterations.indexesByThread[1], ElementsAre(0, 1, 2));
+    EXPECT_FALSE(worker.GetRunning());
+    EXPECT_EQ(worker.GetRunCount(), 0);
+    EXPECT_TRUE(worker.Start() && worker.Stop());
 }
 
 TEST(CThreadParallelizer, RunsItsParticipantsSideBySide)

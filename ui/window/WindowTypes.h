@@ -126,6 +126,7 @@ constexpr unsigned WS_GROUP = 0x00020000;
 constexpr unsigned WS_TABSTOP = 0x00010000;
 
 constexpr unsigned WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr unsigned WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr unsigned WS_EX_TOPMOST = 0x00000008;
 constexpr unsigned WS_EX_TRANSPARENT = 0x00000020;
 constexpr unsigned WS_EX_TOOLWINDOW = 0x00000080;
@@ -176,7 +177,8 @@ constexpr int IDC_HAND = 32649;
 // One notch of the mouse wheel.
 constexpr int WHEEL_DELTA = 120;
 
-// The class name that menu windows are created with.
+// The class names that dialogs and menu windows are created with.
+inline constexpr wchar_t kPopupWindowClass[] = L"Orvane Popup Class";
 inline constexpr wchar_t kMenuWindowClass[] = L"Orvane Menu Class";
 
 // Timers of the base classes. Ids are private to a window, so a class numbers its own timers outside 5000 to 6999.

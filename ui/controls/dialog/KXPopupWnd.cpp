@@ -12,8 +12,6 @@
 namespace
 {
 
-constexpr wchar_t kPopupWindowClass[] = L"Orvane Popup Class";
-
 // Hit-test codes of the frame. The corners lie between the top and the last one.
 enum EFrameParts : unsigned
 {

@@ -63,7 +63,10 @@ public:
         const KXString stored = m_Plugin.GetInfo(EncoderInfo::kSettings);
         m_Plugin.SetInfo(EncoderInfo::kSettings, stored.IsEmpty() ? overrides : stored + L'|' + overrides);
 
-        if ((GetIs(EncoderNames::kMp3) || GetIs(EncoderNames::kExternal)) && !m_Request.verbose)
+        // Apple Lossless runs a program too: the one that moves its finished file from another volume.
+        const bool runsPrograms =
+            GetIs(EncoderNames::kMp3) || GetIs(EncoderNames::kExternal) || GetIs(EncoderNames::kAlac);
+        if (runsPrograms && !m_Request.verbose)
             m_ProgramOutput.emplace();
 
         if (m_Plugin.GetInfo(EncoderInfo::kBufferInput).GetInt() != 0)

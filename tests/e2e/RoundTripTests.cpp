@@ -72,6 +72,7 @@ struct RoundTrip : ProgramTest, testing::WithParamInterface<Trip>
 {};
 
 using FlacFile = ProgramTest;
+using M4aFile = ProgramTest;
 using DsfFile = ProgramTest;
 using RawFile = ProgramTest;
 
@@ -109,6 +110,18 @@ TEST_F(FlacFile, HasSeekTableAndPaddingUnlessToldOtherwise)
     EXPECT_THAT(listBlocks(11, {}), HasSubstr("seek points: 100\n"));
     EXPECT_THAT(listBlocks(1, {"--set", "AddST=0", "--set", "AddPB=0"}),
                 AllOf(Not(HasSubstr("SEEKTABLE")), Not(HasSubstr("PADDING"))));
+}
+
+TEST_F(M4aFile, TheSidesOfSixPointOneBecomeItsSurroundPair)
+{
+    const TempFolder folder;
+    WriteFile(folder / "pcm", MakePcm({.channels = 7}, 1000));
+    Output({"ffmpeg", "-v", "error", "-f", "s16le", "-ch_layout", "6.1", "-i", folder / "pcm", m_strInput});
+    Output(Encode("out.m4a"));
+
+    // ffmpeg calls that pair "back".
+    EXPECT_TRUE(Output({"ffmpeg", "-v", "error", "-i", m_Folder / "out.m4a", "-af",
+                        "channelmap=FL|FR|FC|LFE|BC|BL|BR:6.1", "-f", "s16le", "-"}) == ReadFile(folder / "pcm"));
 }
 
 // DSD is not lossless, so it has no row in the table.

@@ -1,5 +1,5 @@
-// Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed,
-// keep the audio, and be found by the next open.
+// Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed
+// (unless the file may be an unfinished recording), keep the audio, and be found by the next open.
 
 #include "fuzz/Host.h"
 #include "tags/CWAVInfo.h"
@@ -95,7 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wave.Set(kFieldFeedURL, L"http://feed");
     if (choices & SET_UITS)
         wave.Set(kFieldUITSPayload, L"payload");
-    Require(wave.SaveMetadataChanges(choices & REMOVE_TAG) && wave.Close() == CWAVInfo::kSuccess, "the save failed");
+    if (!wave.SaveMetadataChanges(choices & REMOVE_TAG))
+    {
+        Require(audio.IsEmpty() && wave.GetTrailerBytes() > 0, "the save failed");
+        return 0;
+    }
+    Require(wave.Close() == CWAVInfo::kSuccess, "the close failed");
 
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");

@@ -78,7 +78,8 @@ public:
     virtual bool Set(const KXString& name, KXString value);
 
     // With `remove` the file's ID3 chunk is deleted. The object goes on describing the file, except after a failure
-    // while chunks were being moved: then it is no longer open.
+    // while chunks were being moved: then it is no longer open. No chunk is added to or moved in a file whose empty
+    // data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
 
     // The user's setting, read once in the object's life.

@@ -38,7 +38,10 @@ bool WritePictureFile(const KXPropertyMap& properties, KXString& path)
     const KXString name = KXFileSystem::GetTemporaryFilename(
         L"WAV Image", GetPictureExtension(properties.GetProperty(kPropertyMimeType)));
     if (!picture.ToFile(KXFilename(name)))
+    {
+        KXFileSystem::DeleteFile(name);
         return false;
+    }
     path = name;
     return true;
 }

@@ -24,6 +24,7 @@ struct CIFFInfo::SavePlan
     long long m_nTailStart = 0;
     long long m_nTailBytes = 0;
     long long m_nNewTailStart = 0;
+    bool m_bTailMayBeAudio = false;
 
     long long GetNewLength() const { return m_nNewTailStart + m_nTailBytes; }
     bool GetRearranges() const { return m_bDropsChunks || m_bAppendTag || m_bAppendUITS; }
@@ -90,7 +91,7 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     return Walk(/*allChunks=*/true) == kSuccess;
 }
 
-// Decides the new layout without changing the file. False when the file cannot hold it.
+// Decides the new layout without changing the file. False when the file cannot take it.
 bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
 {
     const bool hasTagChunk = m_nID3ChunkIndex >= 0;
@@ -101,19 +102,19 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         return false;
     const long long tagBytes = plan.m_bufTag.GetSize();
 
+    PlanTail(plan);
     plan.m_nTagID = ChunkID(GetID3ChunkIDName());
     if (writeTag && hasTagChunk && (!uitsChanged || uitsIndex > m_nID3ChunkIndex))
     {
         const CIFFChunk& old = m_aryChunks[m_nID3ChunkIndex];
         plan.m_nTagID = old.m_nID;
-        plan.m_bOverwriteTag = (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes)) &&
-                               old.GetPaddedEnd() <= m_nTotalBytes;
+        const bool hasPad = old.GetPaddedEnd() <= plan.m_nTailStart;
+        plan.m_bOverwriteTag = hasPad && (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
     }
     plan.m_bAppendTag = writeTag && !plan.m_bOverwriteTag;
     // The UITS chunk is kept behind an ID3 chunk that is new to the file.
     plan.m_bAppendUITS = uitsChanged || (m_pUITSChunk && writeTag && !hasTagChunk);
 
-    PlanTail(plan);
     const auto drop = [&](int index) {
         const long long position = m_aryChunks[index].m_nPosition;
         std::erase_if(plan.m_aryKept, [&](const CIFFChunk& chunk) { return chunk.m_nPosition == position; });
@@ -133,6 +134,8 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         plan.m_nNewTailStart += kChunkHeaderBytes + PadToEven(m_pUITSChunk->m_nSize);
     if (!plan.GetRearranges())
         plan.m_nNewTailStart = plan.m_nTailStart;
+    else if (plan.m_bTailMayBeAudio)
+        return false;
 
     return std::max(plan.GetNewLength(), m_nTotalBytes) <= GetMaxFileBytes() &&
            std::abs(plan.GetNewLength() - m_nTotalBytes) < INT_MAX;
@@ -154,6 +157,10 @@ void CIFFInfo::PlanTail(SavePlan& plan)
     const bool lacksPad = last.GetBodyEnd() == m_nTotalBytes || last.GetBodyEnd() == id3v1Position;
     plan.m_nTailStart = lacksPad ? last.GetBodyEnd() : last.GetPaddedEnd();
     plan.m_nTailBytes = m_nTotalBytes - plan.m_nTailStart;
+
+    // A recording that broke off says that it has no audio, and players take all that follows for it.
+    plan.m_bTailMayBeAudio = last.m_nID == kChunkData && last.m_nBodyBytes == 0 && plan.m_nTailBytes > 0 &&
+                             plan.m_nTailStart != id3v1Position;
 }
 
 // A disk that is too full is found out here, while every chunk is still where it was.

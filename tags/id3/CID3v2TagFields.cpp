@@ -1,5 +1,9 @@
 #include "tags/id3/CID3v2Tag.h"
 
+#include "core/files/KXDateTime.h"
+
+#include <algorithm>
+
 namespace
 {
 
@@ -32,12 +36,12 @@ constexpr StandardField kStandardFields[] = {
     {"TCON", L"Genre", kBoth | ID3V2_FIELD_GENRE},
 
     {"TYER", kFieldYear, kV23},
-    {"TDAT", L"Day and Month", kV23},
-    {"TXXX", L"Day and Month", kV24, L"Day and Month"},
     {"TDRC", kFieldDate, kV24 | ID3V2_FIELD_DATE},
     {"TXXX", kFieldDate, kV23 | ID3V2_FIELD_DATE, kFieldDate},
     {"TDRL", kFieldDate, kOnlyRead | ID3V2_FIELD_DATE},
     {"TYER", kFieldDate, kOnlyRead | ID3V2_FIELD_DATE},
+    {"TDAT", kFieldDate, kReadAndReplaced | ID3V2_FIELD_DATE},
+    {"TIME", kFieldDate, kReadAndReplaced | ID3V2_FIELD_DATE},
 
     {"TCOM", L"Composer", kBoth},
     {"TIT1", L"Grouping", kBoth},
@@ -77,6 +81,30 @@ constexpr StandardField kStandardFields[] = {
     {"APIC", kFieldImageFile, kReadAndReplaced, L"", ID3V2_PICTURE_OTHER},
     {"APIC", kFieldImageFile, kOnlyRead},
 };
+
+// Version 2.3 spreads a date over three frames of four digits: YYYY, DDMM and HHMM. Gives it in ISO 8601.
+KXString JoinDateFrames(const KXPointerArray<CID3v2Frame>& frames)
+{
+    constexpr int kDigits = 4;
+    const auto getText = [&](const char* id) {
+        const auto found = std::ranges::find_if(frames, [&](auto* frame) { return frame->m_Header.HasID(id); });
+        return found != frames.end() ? (*found)->m_mapProperties.GetProperty(kPropertyValue) : KXString();
+    };
+    const KXString year = getText("TYER");
+    const KXString day = getText("TDAT");
+    const KXString time = getText("TIME");
+    if (year.GetLength() != kDigits || day.GetLength() != kDigits)
+        return year;
+
+    const KXString date = year + L"-" + day.Mid(2) + L"-" + day.Left(2);
+    const KXString joined = time.GetLength() == kDigits ? date + L"T" + time.Left(2) + L":" + time.Mid(2) : date;
+    return KXDateTime().Parse(joined) ? joined : year;
+}
+
+bool GetHoldsPartOfDate(const CID3v2Frame& frame)
+{
+    return frame.m_Header.HasID("TYER") || frame.m_Header.HasID("TDAT") || frame.m_Header.HasID("TIME");
+}
 
 } // namespace
 
@@ -169,7 +197,9 @@ bool CID3v2Tag::Get(const KXString& name, KXPropertyMap& properties, int flags)
     if ((flags & ID3_GET_STORED) || properties.IsEmpty())
         return true;
 
-    const KXString stored = properties.GetProperty(kPropertyValue);
+    const KXString stored = fields[0]->HasFlag(ID3V2_FIELD_DATE) && GetHoldsPartOfDate(*frames[0])
+                                ? JoinDateFrames(frames)
+                                : properties.GetProperty(kPropertyValue);
     if (fields[0]->HasFlag(ID3V2_FIELD_NUMBER_OF_TOTAL))
         properties.SetProperty(kPropertyValueOriginal, stored);
     properties.SetProperty(kPropertyValue, fields[0]->ConvertFromStored(stored));

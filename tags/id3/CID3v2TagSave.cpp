@@ -69,6 +69,9 @@ bool CID3v2Tag::Set(const KXString& name, KXString value)
     RemoveFrames(name);
     if (name == kFieldFeedURL)
         Set(kFieldPodcastFlag, value.IsEmpty() ? L"" : kPodcastFlagValue);
+    // A podcast's copy of the old date would otherwise be read as the date, and so live on.
+    if (name.IsEqualNoCase(kFieldDate) && !GetSimple(kFieldFeedURL).IsEmpty())
+        RemoveFrames(kInternalPodcastDate);
     if (frames.IsEmpty())
         return false;
 

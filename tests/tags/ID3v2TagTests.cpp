@@ -30,7 +30,8 @@ std::string Deflate(const std::string& plain)
 {
     std::string packed(compressBound(plain.size()), '\0');
     uLongf size = packed.size();
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+             plain.size());
     return packed.substr(0, size);
 }
 
@@ -103,9 +104,10 @@ TEST_F(ID3v2Tag, RejectedHeaderLeavesAnEmptyTagThatSavesAsVersion23)
 TEST_F(ID3v2Tag, FindsTheFramesOfEveryLayout)
 {
     const std::string name(254, 'n'); // With the encoding byte its size is FF.
-    const auto frames = [&](int version) { return Frame(version, "TIT2", Text(name)) + Frame(version, "TALB", Text("\xFF\xE0\xFF")); };
-    const auto byBody = [&](int version, size_t size)
-    {
+    const auto frames = [&](int version) {
+        return Frame(version, "TIT2", Text(name)) + Frame(version, "TALB", Text("\xFF\xE0\xFF"));
+    };
+    const auto byBody = [&](int version, size_t size) {
         const std::string album = Synchronize(Text("\xFF\xE0\xFF"));
         return Frame(version, "TALB", album.substr(0, size)) + album.substr(size) + Frame(version, "TIT2", Text(name));
     };
@@ -153,10 +155,15 @@ TEST_F(ID3v2Tag, UnsynchronizeBufferStopsAtTheLimit)
 
 TEST_F(ID3v2Tag, Version22IsWidened)
 {
-    Load(Tag(2, Frame(2, "PIC", "\1JPG\4\xFF\xFE" "d\0\0\0"s + kJpeg) + Frame(2, "TBP", Text("120"))));
+    Load(Tag(2, Frame(2, "PIC",
+                      "\1JPG\4\xFF\xFE"
+                      "d\0\0\0"s +
+                          kJpeg) +
+                    Frame(2, "TBP", Text("120"))));
     EXPECT_EQ(Property(kFieldImageFile, kPropertyMimeType), "image/jpeg");
     EXPECT_EQ(Image(), kJpeg);
-    EXPECT_THAT(Save(), HasSubstr(Frame(3, "APIC", "\0image/jpeg\0\4Picture\0"s + kJpeg) + Frame(3, "TBP?", Text("120"))));
+    EXPECT_THAT(Save(),
+                HasSubstr(Frame(3, "APIC", "\0image/jpeg\0\4Picture\0"s + kJpeg) + Frame(3, "TBP?", Text("120"))));
 }
 
 TEST_F(ID3v2Tag, ReadsFrameFlagsByVersionAndWritesTheFrameBackUnchanged)
@@ -202,7 +209,9 @@ TEST_F(ID3v2Tag, DecodesEveryEncoding)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"\0A\0\0B\xE9\0"s, "A;Bé"},
-        {"\1\xFF\xFE" "A\0\0\1\0\0\xFE\xFF\0B"s, "AĀ;B"},
+        {"\1\xFF\xFE"
+         "A\0\0\1\0\0\xFE\xFF\0B"s,
+         "AĀ;B"},
         {"\1A\0\x3C\xD8\xB5\xDF"s, "A🎵"},
         {"\2\xFF\xFE\0A\xD8\x3C\xDF\xB5\0\0"s, "A🎵"},
         {"\3A🎵\0é"s, "A🎵;é"},
@@ -231,6 +240,7 @@ TEST_F(ID3v2Tag, ConvertsStoredValues)
         {L"Genre", "TCON", Text("(17)Hard"), "Rock"},
         {L"Genre", "TCON", Text("(1)(2)"), "Classic Rock"},
         {L"Genre", "TCON", Text("(200)"), "200"},
+        {L"Genre", "TCON", Text("(4294967295)"), "4294967295"},
         {L"Genre", "TCON", Text("(RX)"), "(RX)"},
         {L"Genre", "TCON", Text("-1"), ""},
         {L"Replay Gain", "TXXX", Text("REPLAYGAIN_TRACK_GAIN\0-6.50 dB"s), KXFormatString(L"%f", -6.5).ToUTF8()},
@@ -289,13 +299,17 @@ TEST_F(ID3v2Tag, SetBuildsTheseFrames)
         {3, L"Replay Gain", L"1.5", "TXXX", Text("replaygain_track_gain\0+1.50 dB\0"s)},
         {3, L"Replay Gain", L"-3,2", "TXXX", Text("replaygain_track_gain\0-3.20 dB\0"s)},
         {3, L"Replay Gain", L"0", "TXXX", Text("replaygain_track_gain\0\0"s)},
-        {3, L"Peak Level", L"0.5", "TXXX", Text("replaygain_track_peak\0" "0.500000\0"s)},
+        {3, L"Peak Level", L"0.5", "TXXX",
+         Text("replaygain_track_peak\0"
+              "0.500000\0"s)},
         {3, L"Cue Sheet", L"é", "TXXX", Text("Cue Sheet (Base64)\0w6kA\0"s)},
         {3, L"Rating", L"3", "POPM", "\0\x80"s},
         {3, L"Rating", L"9", "POPM", "\0\0"s},
         {3, L"Private", L"YWJj", "PRIV", "me\0abc"s},
         {3, L"Year", L"2021", "TYER", Text("2021\0"s)},
-        {3, L"Date", L"44198", "TXXX", Text("Date\0" "2021-01-02\0"s)},
+        {3, L"Date", L"44198", "TXXX",
+         Text("Date\0"
+              "2021-01-02\0"s)},
         {4, L"Date", L"44197", "TDRC", Text("2021\0"s)},
         {4, L"Date", L"44381.5", "TDRC", Text("2021-07-04T12:00:00\0"s)},
     };
@@ -339,6 +353,23 @@ TEST_F(ID3v2Tag, EachVersionKeepsABareYearInItsOwnFrame)
     EXPECT_FALSE(m_Tag.m_bModified);
 }
 
+TEST_F(ID3v2Tag, JoinsTheDateFramesOfVersion23)
+{
+    const std::string year = Frame(3, "TYER", Text("2021"));
+    const std::string day = Frame(3, "TDAT", Text("0407"));
+    const std::pair<std::string, std::string> cases[] = {{day, ""},
+                                                         {year + Frame(3, "TDAT", Text("0000")), "44197"},
+                                                         {day + year, "44381"},
+                                                         {year + day + Frame(3, "TIME", Text("1800")), "44381.75"}};
+    for (const auto& [frames, days] : cases)
+    {
+        Load(Tag(3, frames));
+        EXPECT_EQ(Value(kFieldDate), days);
+    }
+    m_Tag.Set(kFieldDate, L"");
+    EXPECT_THAT(Summaries(), ElementsAre("TYER (Year): 2021"));
+}
+
 TEST_F(ID3v2Tag, ACoverReplacesOnlyTheCoverAndOnlyWhenItCanBeRead)
 {
     const TempFolder folder;
@@ -375,14 +406,21 @@ TEST_F(ID3v2Tag, PadsToTheOldRoomOrToABlock)
 
 TEST_F(ID3v2Tag, SortsFramesAndKeepsTheOrderOfEquals)
 {
-    std::string frames = Frame(3, "ZZZZ", "") + Frame(3, "TXXX", Text("b\0" "1"s)) + Frame(3, "GEOB", "") +
-                         Frame(3, "TXXX", Text("A\0" "2"s)) + Frame(3, "COMM", Text("eng\0first"s)) +
-                         Frame(3, "COMM", Text("deu\0second"s)) + Frame(3, "TALB", Text("a")) + Frame(3, "TIT2", Text("n"));
+    std::string frames = Frame(3, "ZZZZ", "") +
+                         Frame(3, "TXXX",
+                               Text("b\0"
+                                    "1"s)) +
+                         Frame(3, "GEOB", "") +
+                         Frame(3, "TXXX",
+                               Text("A\0"
+                                    "2"s)) +
+                         Frame(3, "COMM", Text("eng\0first"s)) + Frame(3, "COMM", Text("deu\0second"s)) +
+                         Frame(3, "TALB", Text("a")) + Frame(3, "TIT2", Text("n"));
     Load(Tag(3, frames));
     Save();
-    EXPECT_THAT(Summaries(), ElementsAre("TIT2 (Name): n", "TALB (Album): a", "COMM (Comment): first",
-                                         "COMM (Comment): second", "TXXX (A): 2", "TXXX (b): 1",
-                                         "GEOB: <unknown data type>", "ZZZZ: <unknown data type>"));
+    EXPECT_THAT(Summaries(),
+                ElementsAre("TIT2 (Name): n", "TALB (Album): a", "COMM (Comment): first", "COMM (Comment): second",
+                            "TXXX (A): 2", "TXXX (b): 1", "GEOB: <unknown data type>", "ZZZZ: <unknown data type>"));
 
     frames.clear();
     for (int picture = 0; picture < 40; ++picture)
@@ -410,6 +448,10 @@ TEST_F(ID3v2Tag, PodcastFramesFollowTheOrdinaryFields)
     m_Tag.Set(kFieldFeedURL, L"");
     Save();
     EXPECT_THAT(Summaries(), ElementsAre("TDRL (Date): 2021-07-04"));
+
+    Load(Tag(3, podcast));
+    m_Tag.Set(kFieldDate, L"");
+    EXPECT_THAT(Save(), testing::Not(HasSubstr("TDRL")));
 }
 
 TEST_F(ID3v2Tag, SummarisesFramesInOneLine)
@@ -418,9 +460,10 @@ TEST_F(ID3v2Tag, SummarisesFramesInOneLine)
                     Frame(3, "TXXX", Text("abcdefghijklmnopqrstu\0"s + std::string(128, 'v'))) +
                     Frame(3, "TXXX", Text("abcdefghijklmnopqrst\0"s + std::string(129, 'v'))) + Picture(3, "", "abc") +
                     Picture(4, "Back", "abc") + Frame(3, "TOWN", Text("me"))));
-    EXPECT_THAT(Summaries(), ElementsAre("COMM (Mood): a\\nb\\nc", "TXXX (abcdefghijklmnopqr..): " + std::string(128, 'v'),
-                                         "TXXX (abcdefghijklmnopqrst): <too large to display>",
-                                         "APIC (Image File) (Cover): YWJj", "APIC (Back) (4): YWJj", "TOWN: me"));
+    EXPECT_THAT(Summaries(),
+                ElementsAre("COMM (Mood): a\\nb\\nc", "TXXX (abcdefghijklmnopqr..): " + std::string(128, 'v'),
+                            "TXXX (abcdefghijklmnopqrst): <too large to display>", "APIC (Image File) (Cover): YWJj",
+                            "APIC (Back) (4): YWJj", "TOWN: me"));
     EXPECT_EQ(m_Tag.GetFrameSummary(-1), L"<invalid frame>");
     EXPECT_EQ(m_Tag.GetFrameSummary(6), L"<invalid frame>");
 }

@@ -170,6 +170,7 @@ TEST_F(WaveSaving, RepairsBadSizesAndKeepsWhatFollowsTheChunks)
 {
     const std::string data = Chunk("data", kAudio);
     const std::string unpadded = data.substr(0, data.size() - 1);
+    const std::string roomyTag = TagChunk(9001);
     const std::string id3v1 = "TAGTitle" + std::string(120, ' ');
     const std::string zeroDataSize64 = Rf64(kFormat + DataChunk64("") + kAudio, 0).replace(20, 8, Little(0, 8));
     const std::pair<std::string, std::string> cases[] = {
@@ -182,6 +183,7 @@ TEST_F(WaveSaving, RepairsBadSizesAndKeepsWhatFollowsTheChunks)
         {zeroDataSize64, ""},
         {Riff(kFormat + data), id3v1},
         {Riff(kFormat + unpadded), id3v1},
+        {Riff(kFormat + data + roomyTag.substr(0, roomyTag.size() - 1)), id3v1},
         {Riff(kFormat + data), "TAGX" + std::string(124, '\0')},
         {Riff(kFormat + data), std::string(100, '\0')},
         {Riff(kFormat + TagChunk() + data), "xyz"},
@@ -230,6 +232,10 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
     const std::string changedElsewhere = Build("fdIL", kAudio, false);
     WriteFile(m_strPath, changedElsewhere);
     expectRefusal(changedElsewhere);
+
+    const std::string unfinishedRecording = Riff(kFormat + Chunk("data", "")) + kAudio;
+    ASSERT_EQ(OpenBytes(wave, unfinishedRecording), 0);
+    expectRefusal(unfinishedRecording);
 
     wave.SetReadOnly(true);
     ASSERT_EQ(OpenBytes(wave, good), 0);
@@ -409,9 +415,8 @@ wave.save(v2_version=version))",
                                                                  {L"Comment", "née"},
                                                                  {L"気分", "calm"},
                                                                  {L"Rating", "4"},
-                                                                 {L"Date", v4 ? "44381" : "44197"},
-                                                                 {L"Year", v4 ? "(none)" : "2021"},
-                                                                 {L"Day and Month", v4 ? "(none)" : "0407"}};
+                                                                 {L"Date", "44381"},
+                                                                 {L"Year", v4 ? "(none)" : "2021"}};
         for (const auto& [name, value] : theirs)
             EXPECT_EQ(Field(wave, name), value);
         EXPECT_TRUE(ReadFile(Field(wave, kFieldImageFile)) == cover);

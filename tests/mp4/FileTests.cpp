@@ -1,0 +1,399 @@
+#include "audio/WaveFormat.h"
+#include "codecs/alac/ALACSpecificConfig.h"
+#include "mp4/CALACTrackBuilder.h"
+#include "mp4/descriptions/SoundEntries.h"
+#include "mp4/metadata/CUUIDAtom.h"
+#include "mp4/metadata/MetadataItemAtom.h"
+#include "mp4/metadata/MetadataItemKeysAtom.h"
+#include "mp4/metadata/TagItems.h"
+#include "tests/mp4/Mp4Test.h"
+#include "tests/support/FileSizeLimit.h"
+
+#include <filesystem>
+#include <sstream>
+
+using namespace test;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace
+{
+
+struct Recipe
+{
+    const char* name;
+    const char* options;
+    uint32_t audioType;
+    bool video = false;
+};
+
+void PrintTo(const Recipe& recipe, std::ostream* stream)
+{
+    *stream << recipe.name;
+}
+
+constexpr Recipe kRecipes[] = {
+    {"aac", "-c:a aac -f ipod", AUDIO_TYPE_MPEG4},
+    {"aac_faststart", "-c:a aac -movflags +faststart -f ipod", AUDIO_TYPE_MPEG4},
+    {"alac_faststart", "-c:a alac -movflags +faststart -f ipod", AUDIO_TYPE_ALAC},
+    {"video", "-c:a aac -c:v mpeg4 -f mp4", AUDIO_TYPE_MPEG4, true},
+    {"video_faststart", "-c:a alac -c:v mpeg4 -bf 2 -movflags +faststart -f mp4", AUDIO_TYPE_ALAC, true},
+    {"mov_aac_keys", "-c:a aac -c:v mjpeg -movflags use_metadata_tags+faststart -f mov", AUDIO_TYPE_MPEG4, true},
+    {"mov_pcm_keys", "-c:a pcm_s16le -movflags use_metadata_tags+faststart -f mov", AUDIO_TYPE_PCM_LITTLE_ENDIAN},
+};
+
+class Files : public Mp4Test
+{
+protected:
+    void Make(const Recipe& recipe)
+    {
+        Command command = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=r=22050:d=1.5"};
+        std::istringstream words((recipe.video ? "-f lavfi -i testsrc=s=32x24:r=10:d=1.5 " : "") +
+                                 std::string("-metadata title=Tune ") + recipe.options);
+        for (std::string word; words >> word;)
+            command.push_back(word);
+        command.push_back(m_strPath);
+        Output(command);
+    }
+
+    static CContainerAtom& ItemList(CMp4File& file) { return At<CContainerAtom>(*file.GetMovie(), "udta/meta/ilst"); }
+
+    template <class Item>
+    static void AddItem(CMp4File& file, uint32_t code, const KXString& text)
+    {
+        CContainerAtom& list = ItemList(file);
+        EXPECT_TRUE(list.AddChild(std::make_unique<Item>(code, &list))->Set(text));
+    }
+};
+
+class RealFiles : public Files, public testing::WithParamInterface<Recipe>
+{
+protected:
+    void SetUp() override { Make(GetParam()); }
+};
+
+class Container : public Mp4Test
+{
+protected:
+    // Packet i has i + 1 bytes, all of that value.
+    bool Build(CMp4File& file, uint32_t rate, const std::vector<uint32_t>& frames)
+    {
+        const tWAVEFORMATEX format = {WAVE_FORMAT_PCM, 2, rate, 0, 4, 16, 0};
+        if (!file.CreateALACContainer(KXString(m_strPath), &format))
+            return false;
+        uint32_t total = 0;
+        for (uint32_t size = 1; size <= frames.size(); total += size++)
+            file.AddSample(ByteVector(size, size).data(), size, frames[size - 1]);
+        ALACSpecificConfig config;
+        config.sampleRate = rate;
+        return file.WriteEncodedFile(config, total);
+    }
+
+    CMOOVAtom& BuildAndLoad(uint32_t rate, const std::vector<uint32_t>& frames)
+    {
+        EXPECT_TRUE(Build(m_File, rate, frames) && Load(m_File)) << m_File.GetErrorText();
+        return *m_File.GetMovie();
+    }
+
+    CMp4File m_File{/*verifyLevel=*/1};
+};
+
+} // namespace
+
+TEST_P(RealFiles, AreWrittenBackToTheSameBytesAlsoFromACopy)
+{
+    const std::string original = ReadFile(m_strPath);
+    CMp4File file(/*verifyLevel=*/1);
+    ASSERT_TRUE(Load(file)) << file.GetErrorText();
+    CSOUNAtom* sound = file.GetMovie()->GetFirstTrack(MEDIA_TYPE_AUDIO)->GetSOUNAtom();
+    EXPECT_EQ(sound->GetAudioType(), GetParam().audioType);
+    EXPECT_EQ(sound->GetSampleRate(), 22050u);
+    if (GetParam().video)
+    {
+        EXPECT_EQ(file.GetMovie()->GetFirstTrack(MEDIA_TYPE_VIDEO)->GetVIDEAtom()->GetEncoding().width, 32);
+    }
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_TRUE(ReadFile(m_strPath) == original);
+
+    ASSERT_TRUE(Load(file));
+    for (int i = 0; i < file.GetAtoms().GetCount(); ++i)
+        file.GetAtoms().SetAt(i, file.GetAtoms()[i]->Copy(nullptr).release());
+    ASSERT_TRUE(file.Verify() && file.WriteFile()) << file.GetErrorText();
+    EXPECT_TRUE(ReadFile(m_strPath) == original);
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}
+
+TEST_P(RealFiles, DecodeTheSameAfterATagHasGrown)
+{
+    const Command decode = {"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"};
+    const std::string frames = Output(decode);
+    const std::string title(250, 't');
+    {
+        CMp4File file;
+        ASSERT_TRUE(Load(file));
+        CAtom* item = ItemList(file).GetChildren()[0];
+        KXString old;
+        EXPECT_TRUE(At<CTagAtomBase>(*item).Get(old));
+        EXPECT_EQ(old, L"Tune");
+        if (std::string_view(GetParam().name).ends_with("keys"))
+        {
+            EXPECT_EQ(At<MetadataItemKeysAtom>(*file.GetMovie(), "udta/meta/keys").GetKeys().at(0).name.size(), 5u);
+            EXPECT_TRUE(At<MetadataItemAtom>(*item).Set(KXString(title), 0, TAG_DATA_UTF8, 0, 0));
+        }
+        else
+            EXPECT_TRUE(At<CNameAtom>(*item).Set(KXString(title)));
+        file.SetModified();
+    }
+    EXPECT_EQ(Output(decode), frames);
+    EXPECT_THAT(Output({"ffprobe", "-v", "error", "-show_format", m_strPath}), HasSubstr("title=" + title + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealFiles, testing::ValuesIn(kRecipes), testing::PrintToStringParamName());
+
+TEST_F(Files, SamplesAreWhereFfprobeFindsThem)
+{
+    Make(kRecipes[4]);
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    for (const MEDIA_TYPES type : {MEDIA_TYPE_AUDIO, MEDIA_TYPE_VIDEO})
+    {
+        std::string packets;
+        for (CTRAKAtom* track = file.GetMovie()->GetFirstTrack(type); track->HasMoreSamples(); track->NextSample())
+        {
+            uint64_t position;
+            uint32_t size, duration;
+            track->GetSampleInfo(position, size, duration);
+            packets += std::to_string(size) + "," + std::to_string(position) + "\n";
+        }
+        EXPECT_EQ(packets, Output({"ffprobe", "-v", "error", "-select_streams", std::string(1, type), "-show_entries",
+                                   "packet=size,pos", "-of", "csv=p=0", m_strPath}));
+    }
+}
+
+TEST_F(Files, TradeTagsWithMutagen)
+{
+    Make(kRecipes[1]);
+    Python(R"(import sys
+from mutagen.mp4 import MP4
+file = MP4(sys.argv[1])
+file.update({'©ART': 'Björk 🎵', 'trkn': [(3, 12)], 'tmpo': [120], 'cpil': True, 'plID': [2**40], '----:ns:Mood': [b'calm']})
+file.save())",
+           {m_strPath});
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    const std::array<const char*, 3> changes[] = {{"©ART", "Björk 🎵", "Sigur Rós"},
+                                                  {"trkn", "3/12", "5"},
+                                                  {"tmpo", "120", "300"},
+                                                  {"cpil", "1", "0"},
+                                                  {"plID", "1099511627776", ""}};
+    for (const auto& [code, theirs, ours] : changes)
+    {
+        KXString text;
+        auto& item = At<CTagAtomBase>(ItemList(file), code);
+        item.Get(text);
+        EXPECT_EQ(text.ToUTF8(), theirs);
+        item.Set(KXString(ours));
+    }
+    WriteFile(m_Folder / "cover.png", "picture");
+    AddItem<CCoverartAtom>(file, "covr"_4cc, KXString(m_Folder / "cover.png"));
+    AddItem<CStandardGenreAtom>(file, CMp4File::GetItemCode(L"Genre"), L"Rock");
+    AddItem<CDiskNumAtom>(file, CMp4File::GetItemCode(L"Disc #"), L"1/2");
+    ASSERT_TRUE(file.WriteFile());
+
+    EXPECT_EQ(Python(R"(import sys
+from mutagen.mp4 import MP4
+tags = MP4(sys.argv[1])
+print(*(tags[key] for key in '©ART trkn tmpo cpil plID ©gen disk'.split()), tags['covr'][0].imageformat == 14,
+      tags['covr'][0].decode(), tags['----:ns:Mood'][0].decode()))",
+                     {m_strPath}),
+              "['Sigur Rós'] [(5, 12)] [300] False [1099511627776] ['Rock'] [(1, 2)] True picture calm\n");
+}
+
+TEST_F(Files, TheTopLevelIsChecked)
+{
+    const std::string head = kFileType + MakeMovie("");
+    const std::string mediaData = Atom("mdat", "data");
+    const std::string uits = Atom("uuid", Hex("99454E27 963A4B56 8E761DB6 8C899CD4"));
+    const struct
+    {
+        std::string bytes;
+        bool sound;
+        const char* error;
+    } cases[] = {
+        {head + uits + Atom("uuid", Zeros(16)) + mediaData, true, ""},
+        {head + mediaData + Words({99}) + "free", true, "Read past EOF"},
+        {head + Zeros(9) + "mdat" + Zeros(3) + mediaData, true, ""},
+        {head + mediaData + Atom("dinf", "x"), false, "Expected empty size"},
+        {head + MakeMovie(""), false, "Too many MOOV atoms in file"},
+        {head + kFileType, false, "Too many FTYP atoms in file"},
+        {head + uits + uits, false, "Too many UITS payload atoms in file"},
+        {"", false, "Missing FTYP Atom"},
+        {kFileType, false, "Missing MOOV Atom"},
+        {head + Words({0}) + "mdatdata", false, "Missing MDAT Atom"},
+        {kFileType + Atom("moov") + mediaData, false, "moov atom has wrong number of mvhd atoms"},
+    };
+    CMp4File file;
+    EXPECT_FALSE(file.Read());
+    EXPECT_EQ(file.GetErrorText(), L"Failed to open file");
+    for (const auto& c : cases)
+    {
+        WriteFile(m_strPath, c.bytes);
+        EXPECT_EQ(Load(file), c.sound) << c.error;
+        EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(c.error));
+        EXPECT_EQ(file.GetErrorText().IsEmpty(), !*c.error);
+    }
+}
+
+TEST_F(Files, AreLeftAloneWhenWritingWouldLoseSomething)
+{
+    const auto expectRefusal = [this](const std::string& bytes, const char* error, auto change) {
+        SCOPED_TRACE(error);
+        WriteFile(m_strPath, bytes);
+        CMp4File file(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
+        ASSERT_TRUE(Load(file));
+        change(file);
+        EXPECT_FALSE(file.WriteFile());
+        EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(error));
+        EXPECT_EQ(ReadFile(m_strPath), bytes);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    };
+    const std::string start = kFileType + Atom("mdat", "data");
+    const auto grow = [](CMp4File& file) { file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie())); };
+
+    expectRefusal(start + MakeMovie(MakeTrack({{24, 500}})) + Words({0}) + "mdat" + Zeros(200), "outside every", grow);
+    expectRefusal(start + MakeMovie("") + Atom("moof") + Atom("mdat"), "fragments", grow);
+    expectRefusal(start + MakeMovie(""), "wrong number of mvhd",
+                  [](CMp4File& file) { file.GetMovie()->AddMVHD(std::make_unique<CMVHDAtom>(file.GetMovie())); });
+}
+
+TEST_F(Files, AFullDiskLeavesTheOldFileAndALaterTryWorks)
+{
+    const std::string bytes = kFileType + MakeMovie(MakeTrack({{1000}})) + Atom("mdat", std::string(300'000, 's'));
+    WriteFile(m_strPath, bytes);
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    ASSERT_THAT(ListTemporaryFiles(), IsEmpty());
+    for (const size_t room : {size_t{100}, size_t{100'000}, bytes.size() - 1})
+    {
+        EXPECT_FALSE((FileSizeLimit(room), file.WriteFile()));
+        EXPECT_EQ(file.GetErrorText(), L"Failed to write file");
+        EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    }
+    EXPECT_TRUE(file.WriteFile());
+    EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+}
+
+TEST_F(Files, OffsetsIntoAnotherFileStay)
+{
+    const std::string elsewhere = MakeTrack({.offsets = {32, 9999}, .inThisFile = false});
+    WriteFile(m_strPath, kFileType + Large("mdat", 20) + "data" + MakeMovie(MakeTrack({{32}}) + elsewhere));
+    CMp4File file;
+    ASSERT_TRUE(Load(file) && file.WriteFile());
+    EXPECT_EQ(ReadFile(m_strPath), kFileType + Atom("mdat", "data") + MakeMovie(MakeTrack({{24}}) + elsewhere));
+}
+
+TEST_F(Files, OffsetsThatArePushedPast4GiBGet64Bits)
+{
+    // The second track fits until the first one's table has grown.
+    const std::string head = kFileType + MakeMovie(MakeTrack({{5000, 0xFFFFFFF8}}) + MakeTrack({{0xFFFFFFE8}, "vide"}) +
+                                                   MakeTrack({{6000}, "text"}));
+    WriteFile(m_strPath, head + Large("mdat", 0x100000000));
+    CMp4File file(/*verifyLevel=*/1);
+    ASSERT_TRUE(Load(file));
+    file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+    ASSERT_TRUE(file.WriteFile() && Load(file)) << file.GetErrorText();
+
+    constexpr uint32_t kGrowth = 16 + 8 + 4;
+    const auto offsets = [&](int track) {
+        return Written(*file.GetMovie()->GetTracks()[track]->GetSampleTable()->FindChunkOffsets());
+    };
+    EXPECT_EQ(offsets(0), Full("co64", Words({2, 0, 5000 + kGrowth, 1, kGrowth - 8})));
+    EXPECT_EQ(offsets(1), Full("co64", Words({1, 1, kGrowth - 24})));
+    EXPECT_EQ(offsets(2), Full("stco", Words({1, 6000 + kGrowth})));
+}
+
+TEST_F(Container, ThirteenPacketsMakeExactlyThisFile)
+{
+    std::vector<uint32_t> frames(12, 4096);
+    frames.push_back(1000);
+    setenv("TZ", "XST-5XDT,0,365", 1);
+    const uint64_t before = std::time(nullptr);
+    CMOOVAtom& movie = BuildAndLoad(96000, frames);
+    unsetenv("TZ");
+
+    const auto stamps = [&](const char* path) {
+        const uint64_t time = At<CTimedHeaderAtom>(movie, path).GetCreationTime();
+        EXPECT_THAT(time - 2082844800, testing::AllOf(testing::Ge(before), testing::Le(std::time(nullptr))));
+        return Words({static_cast<uint32_t>(time), static_cast<uint32_t>(time)});
+    };
+    const std::string matrix = Words({0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000});
+    const uint32_t bitRate = 91 * 8 * 96000 / 50152;
+    const std::string config = Full("alac", Hex("00001000 00 00 28 0a 0e 00 00ff") + Words({0, bitRate, 96000}));
+    const std::string table =
+        Atom("stbl", Full("stsd", Words({1}) + Atom("alac", Words({0, 1, 0, 0, 0x20010, 0, 30464 << 16}) + config)) +
+                         Full("stts", Words({2, 12, 4096, 1, 1000})) + Full("stsc", Words({2, 1, 5, 1, 3, 3, 1})) +
+                         Full("stsz", Words({0, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})) +
+                         Full("stco", Words({3, 658, 658 + 15, 658 + 55})));
+    const std::string media =
+        Full("mdhd", stamps("trak/mdia/mdhd") + Words({96000, 50152, 0x55C40000})) +
+        Full("hdlr", Zeros(4) + "soun" + Zeros(14)) +
+        Atom("minf",
+             Full("smhd", Zeros(4)) + Atom("dinf", Full("dref", Words({1}) + Atom("url ", Words({1})))) + table);
+    const std::string trackHeader =
+        Atom("tkhd", Words({7}) + stamps("trak/tkhd") + Words({1, 0, 50152, 0, 0, 0, 0x1000000}) + matrix + Zeros(8));
+    const std::string movieHeader = Full("mvhd", stamps("mvhd") + Words({96000, 50152, 0x10000, 0x1000000, 0, 0}) +
+                                                     matrix + Zeros(24) + Words({2}));
+    std::string packets;
+    for (char size = 1; size <= 13; ++size)
+        packets.append(size, size);
+
+    EXPECT_EQ(table.size(), 268u);
+    EXPECT_EQ(movie.GetSize(), 618u);
+    EXPECT_EQ(ReadFile(m_strPath), Atom("ftyp", "M4A " + Zeros(4) + "M4A mp42isom" + Zeros(4)) +
+                                       Atom("moov", movieHeader + Atom("trak", trackHeader + Atom("mdia", media))) +
+                                       Atom("mdat", packets));
+}
+
+TEST_F(Container, FullChunksNoPacketsAndNoRate)
+{
+    const char* const runs = "trak/mdia/minf/stbl/stsc";
+    EXPECT_EQ(Written(At(BuildAndLoad(44100, std::vector<uint32_t>(10, 4096)), runs)),
+              Full("stsc", Words({1, 1, 5, 1})));
+    EXPECT_EQ(Written(At(BuildAndLoad(48000, {}), runs)), Full("stsc", Words({0})));
+    EXPECT_EQ(m_File.GetMovie()->GetTimescale(), 44100u);
+
+    WriteFile(m_strPath, "precious");
+    EXPECT_FALSE(Build(m_File, 0, {1}));
+    EXPECT_EQ(ReadFile(m_strPath), "precious");
+}
+
+TEST_F(Container, HeadersWidenOnlyForADurationBeyond32Bits)
+{
+    for (const uint32_t last : {0x7FFFFFFFu, 0x80000000u})
+    {
+        CMOOVAtom& movie = BuildAndLoad(192000, {0x80000000, last});
+        for (const char* path : {"mvhd", "trak/tkhd", "trak/mdia/mdhd"})
+        {
+            const auto& header = At<CTimedHeaderAtom>(movie, path);
+            EXPECT_EQ(header.GetDuration(), uint64_t{0x80000000} + last);
+            EXPECT_EQ(header.GetVersion(), last >> 31);
+        }
+    }
+}
+
+TEST_F(Container, PacketsPast4GiBKeepTheirPositions)
+{
+    CMOOVAtom movie(nullptr);
+    CMDATAtom mediaData(Stream(""), nullptr);
+    CALACTrackBuilder builder(movie, mediaData, {WAVE_FORMAT_PCM, 2, 44100, 0, 4, 16, 0});
+    for (int i = 0; i < 11; ++i)
+        builder.AddSample(1'000'000'000, 4096);
+    ALACSpecificConfig config;
+    builder.Finish(config, 0);
+
+    auto& written = Parse<CMOOVAtom>(Written(movie));
+    written.Verify(nullptr, /*level=*/1);
+    EXPECT_EQ(At<CCO64Atom>(written, "trak/mdia/minf/stbl/co64").NumberChunks(), 3u);
+    EXPECT_EQ(written.GetTracks()[0]->GetSampleTable()->GetSamplePosition(9), 9'000'000'000u);
+}

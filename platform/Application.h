@@ -30,7 +30,7 @@ public:
     static bool Connect();
     // Closes the windows that are left and drops the waiting events.
     static void Disconnect();
-    // Returns once the display has carried out everything asked of it so far.
+    // Returns once the display and the window manager have carried out everything asked of them so far.
     static void Synchronize();
 
     // Any thread. The event is dropped if its window is gone by its turn. A posted mouse event also stands for the

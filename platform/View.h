@@ -23,7 +23,13 @@ struct DraggingInfo
     uint64_t sourceOperations = kDragOperationNone;
 };
 
-// The content of a window: it paints it and takes its mouse events. Any operation may close and delete the window.
+enum class DraggingContext
+{
+    OutsideApplication,
+    WithinApplication,
+};
+
+// The content of a window: it paints it and takes its mouse events. Painting, an event and a drop may delete both.
 class View
 {
 public:
@@ -35,7 +41,14 @@ public:
     // Whether a left click that makes the window the key window is also delivered.
     virtual bool AcceptsFirstMouse() const { return true; }
 
-    // The entry points of a drop. The display's own drags are not taken.
+    // Called when the view is put into a window, and whenever that changes its size.
+    virtual void UpdateTrackingAreas(const Rect& /*bounds*/) {}
+    // Plain moves and cursor updates are delivered only where this holds; drags are, anywhere.
+    virtual bool TracksMouseAt(Point) const { return true; }
+
+    // The entry points of dragging and dropping. The display's own drags are not taken.
+    virtual DragOperation GetSourceOperations(DraggingContext) const { return kDragOperationNone; }
+    virtual bool WantsPeriodicDraggingUpdates() const { return false; }
     virtual DragOperation DraggingEntered(const DraggingInfo&) { return kDragOperationNone; }
     virtual DragOperation DraggingUpdated(const DraggingInfo&) { return kDragOperationNone; }
     virtual bool PrepareForDragOperation(const DraggingInfo&) { return false; }

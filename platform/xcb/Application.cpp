@@ -24,8 +24,8 @@ void Application::Disconnect()
 
 void Application::Synchronize()
 {
-    if (const Connection* connection = Connection::GetExisting())
-        connection->Ask(xcb_get_input_focus, xcb_get_input_focus_reply);
+    if (Connection* connection = Connection::GetExisting())
+        connection->GetMarker().Synchronize();
 }
 
 void Application::PostEvent(const Event& event)

@@ -3,13 +3,13 @@
 #include "platform/RunLoop.h"
 #include "platform/xcb/EventSource.h"
 #include "platform/xcb/Keymap.h"
+#include "platform/xcb/Marker.h"
 #include "platform/xcb/Selection.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <xcb/xcb_cursor.h>
@@ -18,6 +18,8 @@ namespace platform
 {
 namespace
 {
+
+constexpr uint32_t kWindowManagerEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
 
 std::atomic<Connection*> g_pConnection = nullptr;
 std::mutex g_ConnectMutex;
@@ -104,6 +106,7 @@ Connection::Connection(xcb_connection_t* connection, xcb_screen_t& screen)
     xcb_create_gc(connection, m_nGraphicsContext, screen.root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     m_dScale = ScaleFromResources(GetProperty(screen.root, XCB_ATOM_RESOURCE_MANAGER).bytes);
     m_pKeymap = std::make_unique<Keymap>(*this);
+    m_pMarker = std::make_unique<Marker>(*this);
     if (xcb_cursor_context_new(connection, &screen, &m_pCursorTheme) < 0)
         m_pCursorTheme = nullptr;
 }
@@ -177,9 +180,16 @@ void Connection::TellWindowManager(xcb_window_t window, std::string_view request
     message.window = window;
     message.type = Atom(request);
     std::copy(words.begin(), words.end(), message.data.data32);
-    xcb_send_event(m_pConnection, false, GetRoot(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+    SendEvent(GetRoot(), kWindowManagerEvents, message);
+}
+
+void Connection::TellWindowManagerOfWithdrawal(xcb_window_t window) const
+{
+    xcb_unmap_notify_event_t notice = {};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = GetRoot();
+    notice.window = window;
+    SendEvent(GetRoot(), kWindowManagerEvents, notice);
 }
 
 void Connection::ReadEvents()

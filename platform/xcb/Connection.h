@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@ namespace platform
 {
 
 class Keymap;
+class Marker;
 class Selection;
 
 struct Free
@@ -66,6 +68,7 @@ public:
     xcb_gcontext_t GetGraphicsContext() const { return m_nGraphicsContext; }
     xcb_cursor_t GetCursor(Cursor cursor);
     Keymap& GetKeymap() { return *m_pKeymap; }
+    Marker& GetMarker() { return *m_pMarker; }
     Selection& GetSelection();
 
     // Any thread. Sends a request and waits for its reply.
@@ -85,11 +88,22 @@ public:
     void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::string_view bytes) const;
     void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, const std::vector<uint32_t>& words) const;
     void TellWindowManager(xcb_window_t window, std::string_view request, const std::vector<uint32_t>& words);
+    void TellWindowManagerOfWithdrawal(xcb_window_t window) const;
 
     // Null when none has arrived. Of a run of pointer moves only the last is given.
     XEvent TakeEvent();
     // Waits for an event of a kind and leaves the others in their order. Null when the time ran out.
     XEvent WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted, int timeoutMilliseconds);
+
+    // Every event is sent at full length, which most of the records fall short of.
+    template <class Record>
+    void SendEvent(xcb_window_t destination, uint32_t eventMask, const Record& record) const
+    {
+        char wire[32] = {};
+        static_assert(sizeof record <= sizeof wire);
+        std::memcpy(wire, &record, sizeof record);
+        xcb_send_event(m_pConnection, false, destination, eventMask, wire);
+    }
 
 private:
     void ReadEvents();
@@ -104,6 +118,7 @@ private:
     xcb_cursor_context_t* m_pCursorTheme = nullptr;
     std::map<Cursor, xcb_cursor_t> m_mapCursors;
     std::unique_ptr<Keymap> m_pKeymap;
+    std::unique_ptr<Marker> m_pMarker;
     std::unique_ptr<Selection> m_pSelection;
 };
 

@@ -177,6 +177,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
     const auto& mouse = As<xcb_button_press_event_t>(event);
     if (connection.GetKeymap().HandleEvent(event))
         return;
+    if (const int mark = connection.GetMarker().Read(event); mark != Marker::kNoMark)
+        return XWindow::HandleMark(mark);
 
     switch (TypeOf(event))
     {
@@ -287,6 +289,9 @@ void EventSource::Route(Event event)
 
     View* view = window->m_pView;
     if (!view || !event.IsMouse() || window->m_bIgnoresMouse)
+        return;
+    const bool isHover = event.type == EventType::MouseMoved || event.type == EventType::CursorUpdate;
+    if (isHover && !view->TracksMouseAt(event.location))
         return;
     if (!isFirstMouse || event.type != EventType::LeftMouseDown || view->AcceptsFirstMouse())
         view->HandleMouseEvent(event);

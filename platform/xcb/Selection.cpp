@@ -2,8 +2,6 @@
 
 #include "platform/Pasteboard.h"
 
-#include <cstring>
-
 namespace platform
 {
 namespace
@@ -88,11 +86,7 @@ void Selection::HandleRequest(const xcb_selection_request_event_t& request)
     answer.selection = request.selection;
     answer.target = request.target;
     answer.property = Answer(request.requestor, property, request.target) ? property : XCB_NONE;
-
-    // Every event is sent at full length, which this record falls short of.
-    char wire[32] = {};
-    std::memcpy(wire, &answer, sizeof answer);
-    xcb_send_event(m_Connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
+    m_Connection.SendEvent(request.requestor, XCB_EVENT_MASK_NO_EVENT, answer);
 }
 
 bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target)

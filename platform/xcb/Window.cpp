@@ -88,6 +88,7 @@ std::vector<int> Window::GetVisibleNumbers()
 void Window::SetView(View* view)
 {
     m_pNative->m_pView = view;
+    m_pNative->UpdateTrackingAreas();
 }
 
 View* Window::GetView() const

@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr int kLargestExtent = 16384;
-constexpr int kWindowManagerPatienceMs = 400;
 constexpr uint32_t kBlankPixel = 0xFFF0F0F0;
 constexpr uint32_t kFromApplication = 1;
 
@@ -155,16 +154,16 @@ void XWindow::SetFrame(const Rect& frame)
         return;
 
     const Rect old = std::exchange(m_Rect, wanted);
-    if (IsManaged() && m_bVisible)
-    {
+    const bool needsConsent = IsManaged() && m_bVisible;
+    if (needsConsent)
         WriteSizeHints();
-        AwaitWindowManager();
-    }
     const Rect rect = GetServerRect();
     const int32_t values[] = {rect.x, rect.y, rect.width, rect.height};
     xcb_configure_window(*m_pConnection, m_nId,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    if (needsConsent)
+        AwaitWindowManager();
     m_Rect = old;
     AdoptRect(wanted);
 }
@@ -176,29 +175,51 @@ void XWindow::AdoptRect(const Rect& rect)
         return;
     m_pPixels.reset();
     m_rectInvalid = {0, 0, rect.width, rect.height};
+    UpdateTrackingAreas();
     if (m_pDelegate)
         m_pDelegate->WindowDidResize();
 }
 
-// Until the window manager has acted, the server still reports older frames. One that refuses us sends no sign of it.
+void XWindow::UpdateTrackingAreas() const
+{
+    if (m_pView)
+        m_pView->UpdateTrackingAreas({0, 0, m_Rect.width, m_Rect.height});
+}
+
+// Until the window manager has acted, the server still reports older frames and states.
 void XWindow::AwaitWindowManager()
 {
     StopAwaiting();
-    m_nAwaitTimer = RunLoop::StartTimer(kWindowManagerPatienceMs, [this] {
-        StopAwaiting();
-        HandleConfigure();
-    });
+    m_nAwaitedMark = m_pConnection->GetMarker().Send();
+    m_nAwaitTimer = RunLoop::StartTimer(Marker::kPatienceMs, [this] { CatchUp(); });
 }
 
 void XWindow::StopAwaiting()
 {
+    m_nAwaitedMark = Marker::kNoMark;
     RunLoop::StopTimer(std::exchange(m_nAwaitTimer, RunLoop::kNoTimer));
+}
+
+void XWindow::HandleMark(int mark)
+{
+    for (XWindow* window : GetAll())
+    {
+        if (window->m_nAwaitedMark == mark)
+            return window->CatchUp();
+    }
+}
+
+void XWindow::CatchUp()
+{
+    StopAwaiting();
+    HandleStateChange();
+    HandleConfigure();
 }
 
 // The event itself may be stale, and its coordinates those of the window manager's frame.
 void XWindow::HandleConfigure()
 {
-    if (!IsManaged() || !m_bOnScreen)
+    if (!IsManaged() || !m_bOnScreen || m_nAwaitedMark != Marker::kNoMark)
         return;
     const auto size = m_pConnection->Ask(xcb_get_geometry, xcb_get_geometry_reply, m_nId);
     const auto place = m_pConnection->Ask(xcb_translate_coordinates, xcb_translate_coordinates_reply, m_nId,
@@ -207,8 +228,6 @@ void XWindow::HandleConfigure()
         return;
     const Rect actual = {place->dst_x, place->dst_y, size->width, size->height};
     if (actual == GetServerRect())
-        return StopAwaiting();
-    if (m_nAwaitTimer != RunLoop::kNoTimer)
         return;
     KeyFocus::Get().HandleUserMove(*this);
     AdoptRect(actual);
@@ -221,18 +240,9 @@ void XWindow::SetParentAndStyle(XWindow* parent, uint32_t styleMask)
     const bool visible = m_bVisible, wasManaged = IsManaged();
     const Rect frame = GetFrame(), origin = parent ? parent->GetFrame() : Rect();
     Hide();
-    if (visible && wasManaged)
-    {
-        // The window manager hands the window back to the root, which would undo a new parent set before that.
-        const auto isHandedBack = [this](const xcb_generic_event_t& event) {
-            const auto& change = As<xcb_reparent_notify_event_t>(event);
-            return TypeOf(event) == XCB_REPARENT_NOTIFY && change.window == m_nId &&
-                   change.parent == m_pConnection->GetRoot();
-        };
-        const auto tree = m_pConnection->Ask(xcb_query_tree, xcb_query_tree_reply, m_nId);
-        if (tree && tree->parent != tree->root)
-            m_pConnection->WaitForEvent(isHandedBack, 5 * kWindowManagerPatienceMs);
-    }
+    // The window manager hands the window back to the root, which would undo a new parent set before that.
+    if (wasManaged)
+        m_pConnection->GetMarker().Synchronize();
 
     m_pParent = parent;
     m_nStyleMask = styleMask;
@@ -267,10 +277,14 @@ void XWindow::Hide()
     if (!m_pConnection || !std::exchange(m_bVisible, false))
         return;
     StopAwaiting();
+    m_bMiniaturized = false;
     for (XWindow* window : GetAll())
         window->m_bOnScreen = window->m_bOnScreen && window->IsVisibleWithParents();
     KeyFocus::Get().Withdraw(*this);
     xcb_unmap_window(*m_pConnection, m_nId);
+    // Unmapping tells the window manager nothing of a window that it has minimised, or has yet to show.
+    if (IsManaged())
+        m_pConnection->TellWindowManagerOfWithdrawal(m_nId);
     xcb_flush(*m_pConnection);
 }
 
@@ -391,11 +405,12 @@ void XWindow::RequestState(bool& flag, bool value, std::string_view name, std::s
     WriteSizeHints();
     const xcb_atom_t other = otherName.empty() ? XCB_NONE : m_pConnection->Atom(otherName);
     m_pConnection->TellWindowManager(m_nId, kState, {value, m_pConnection->Atom(name), other, kFromApplication});
+    AwaitWindowManager();
 }
 
 void XWindow::HandleStateChange()
 {
-    if (!m_bVisible)
+    if (!m_bVisible || m_nAwaitedMark != Marker::kNoMark)
         return;
     const std::vector<uint32_t> atoms = m_pConnection->GetProperty(m_nId, m_pConnection->Atom(kState)).Words();
     const auto has = [&](std::string_view name) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RunLoop.h"
-#include "platform/xcb/Connection.h"
+#include "platform/xcb/Marker.h"
 
 namespace platform
 {
@@ -47,6 +47,7 @@ public:
     // Sets one of the flags that the window manager is told about.
     void RequestState(bool& flag, bool value, std::string_view name, std::string_view otherName = {});
 
+    void UpdateTrackingAreas() const;
     void Invalidate(const Rect& area);
     bool NeedsPaint() const { return m_bOnScreen && m_pView && !m_bPainting && !m_rectInvalid.IsEmpty(); }
     void Paint();
@@ -56,6 +57,7 @@ public:
     void HandleDisappearance();
     void HandleConfigure();
     void HandleStateChange();
+    static void HandleMark(int mark);
 
     Window& m_Window;
     // Null unless open.
@@ -86,6 +88,7 @@ private:
     void Present(const std::vector<uint32_t>& pixels, int width, const Rect& area) const;
     void AwaitWindowManager();
     void StopAwaiting();
+    void CatchUp();
     void AdoptRect(const Rect& rect);
 
     // In the parent's content, or on the screen.
@@ -94,7 +97,8 @@ private:
     bool m_bPainting = false;
     // Shared with a paint in progress, during which the window may be resized or deleted.
     std::shared_ptr<std::vector<uint32_t>> m_pPixels;
-    // Runs while a frame that we asked for is not confirmed.
+    // Set while the window manager has yet to deal with a frame or a state that we asked for.
+    int m_nAwaitedMark = Marker::kNoMark;
     RunLoop::TimerId m_nAwaitTimer = RunLoop::kNoTimer;
 };
 

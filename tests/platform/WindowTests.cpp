@@ -67,6 +67,7 @@ class BareDisplay : public testing::Test
 
 class ManagedDisplay : public testing::Test
 {
+protected:
     Display m_Display{{.windowManager = true}};
 };
 
@@ -173,6 +174,47 @@ TEST_F(ManagedDisplay, AFrameReadsBackAtOnceAndNeverFallsBack)
     EXPECT_TRUE(PumpUntil([&] { return Window::GetNumberAtPoint({659, 359}) == window.GetNumber(); }));
     Settle();
     EXPECT_THAT(window.widths, ElementsAre(310, 320, 330));
+}
+
+TEST_F(ManagedDisplay, AFrameThatIsRefusedGivesWayToTheRealOne)
+{
+    TestWindow window;
+    window.SetMinimumSize(250, 150);
+    window.Present();
+    window.SetFrame({100, 100, 50, 50});
+    Settle();
+    EXPECT_THAT(window.widths, ElementsAre(50, 250));
+}
+
+TEST_F(ManagedDisplay, AStateIsNotUndoneByTheReportOfAnEarlierOne)
+{
+    TestWindow window;
+    window.Present();
+    window.SetZoomed(true);
+    Application::Synchronize();
+    {
+        const Display::PausedWindowManager pause(m_Display);
+        window.SetZoomed(false);
+        while (RunLoop::RunOnce(0))
+            continue;
+        EXPECT_FALSE(window.IsZoomed());
+    }
+    Settle();
+    EXPECT_EQ(window.GetFrame().width, 300);
+}
+
+TEST_F(ManagedDisplay, AWindowThatIsHiddenBeforeItAppearsStaysHidden)
+{
+    TestWindow window;
+    {
+        const Display::PausedWindowManager pause(m_Display);
+        window.OrderFront();
+        window.OrderOut();
+    }
+    Settle();
+    EXPECT_EQ(Window::GetNumberAtPoint({200, 200}), Window::kNoWindow);
+    window.Present();
+    EXPECT_EQ(Window::GetNumberAtPoint({200, 200}), window.GetNumber());
 }
 
 TEST_F(ManagedDisplay, WhatTheUserDoesToAWindowReadsBack)

@@ -127,6 +127,18 @@ private:
     std::thread m_Thread{Watch, m_Done.get_future()};
 };
 
+Display::PausedWindowManager::PausedWindowManager(const Display& display) : m_Process(display.m_WindowManager.value())
+{
+    m_Process.Signal(SIGSTOP);
+    siginfo_t info = {};
+    waitid(P_PID, m_Process.Id(), &info, WSTOPPED);
+}
+
+Display::PausedWindowManager::~PausedWindowManager()
+{
+    m_Process.Signal(SIGCONT);
+}
+
 Display::Display(DisplayOptions options)
     : m_Server(Mortal({"Xvfb", "-displayfd", "1", "-screen", "0",
                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-nolisten",

@@ -25,6 +25,17 @@ public:
     static constexpr int kWidth = 1600;
     static constexpr int kHeight = 1200;
 
+    // For the length of a scope, requests pile up as they would on a busy machine.
+    class PausedWindowManager
+    {
+    public:
+        explicit PausedWindowManager(const Display& display);
+        ~PausedWindowManager();
+
+    private:
+        const Process& m_Process;
+    };
+
     explicit Display(DisplayOptions options = {});
     ~Display();
 
@@ -56,7 +67,7 @@ void Later(std::function<void()> step);
 // Runs a program that must succeed while the loop keeps running, settles, and gives its standard output.
 std::string RunWhilePumping(const Command& command, std::string_view input = {});
 // The same for xdotool, whose input is real. The arguments are separated by spaces: "mousemove 10 20 click 1".
-// A window manager passes a click on in its own time, so wait for the effect of one with PumpUntil.
+// Settling waits for the window manager too, which holds a click back for a moment.
 std::string Xdotool(const std::string& arguments);
 
 } // namespace test

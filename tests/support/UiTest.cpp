@@ -26,7 +26,7 @@ Event MakeMouseEvent(platform::EventType type, const Spot& spot, uint32_t modifi
             .clickCount = 1};
 }
 
-// Click sequences are timed by the real clock, and tests click faster than any user.
+// The clock stands still between the clicks of a test, which would make one sequence of them.
 void ForgetEarlierClicks(const Spot& spot)
 {
     auto* window = static_cast<KXCompositeWnd*>(spot.window.Get());

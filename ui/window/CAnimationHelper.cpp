@@ -1,12 +1,14 @@
 #include "ui/window/CAnimationHelper.h"
 
-#include "core/app/Platform.h"
 #include "core/services/Services.h"
+#include "platform/RunLoop.h"
 #include "ui/window/CGDIBuffer.h"
 #include "ui/window/KXWnd.h"
 
 #include <algorithm>
 #include <cmath>
+
+using platform::RunLoop;
 
 namespace
 {
@@ -19,7 +21,7 @@ float VAnimationHelperInfo::GetAnimationPercentage() const
 {
     if (start == 0)
         return 1;
-    return std::min(1.0f, std::sqrt(static_cast<float>(GetTickCountEx() - start) / std::max(duration, 1)));
+    return std::min(1.0f, std::sqrt(static_cast<float>(RunLoop::Now() - start) / std::max(duration, 1)));
 }
 
 CAnimationHelper::CAnimationHelper(KXWndPtr window, int timerId) : m_Window(window), m_nTimerId(timerId) {}
@@ -60,7 +62,7 @@ bool CAnimationHelper::AnimateInternal(std::unique_ptr<IKXImage> image, KXRect r
     const auto same = std::find_if(m_aryAnimations.begin(), m_aryAnimations.end(),
                                    [&](const VAnimationHelperInfo& animation) { return animation.rect == rect; });
     VAnimationHelperInfo& animation = same == m_aryAnimations.end() ? m_aryAnimations.emplace_back() : *same;
-    animation = {rect, std::move(image), GetTickCountEx(), durationMs};
+    animation = {rect, std::move(image), RunLoop::Now(), durationMs};
     m_Window->SetTimer(m_nTimerId, kFrameMs);
     return true;
 }
@@ -85,7 +87,7 @@ bool CAnimationHelper::ProcessAnimationTimer(unsigned int id)
         return true;
     for (const VAnimationHelperInfo& animation : m_aryAnimations)
         m_Window->Redraw(/*immediate=*/false, &animation.rect);
-    std::erase_if(m_aryAnimations, [now = GetTickCountEx()](const VAnimationHelperInfo& animation) {
+    std::erase_if(m_aryAnimations, [now = RunLoop::Now()](const VAnimationHelperInfo& animation) {
         return now >= animation.start + animation.duration;
     });
     if (m_aryAnimations.empty())

@@ -16,7 +16,7 @@ struct VAnimationHelperInfo
 
     KXRect rect;
     std::unique_ptr<IKXImage> image;
-    // A tick count; 0 when finished.
+    // By the clock of the run loop; 0 when finished.
     long long start = 0;
     int duration = 0;
 };

@@ -81,6 +81,7 @@ public:
     virtual bool SetWindowPosInternal(const KXWndPtr& insertAfter, int x, int y, int cx, int cy, unsigned flags);
     bool GetWindowPlacement(WINDOWPLACEMENT* placement);
     bool SetWindowPlacement(WINDOWPLACEMENT* placement);
+    bool GetNeedsLayout() const override { return true; }
     void OnSizeSystem(unsigned type, int width, int height) override;
 
     KXRect GetMaximizeRect() const;

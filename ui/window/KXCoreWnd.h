@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/app/KXTimer.h"
 #include "ui/window/KXWnd.h"
 
 #include <memory>
@@ -167,7 +166,8 @@ protected:
     EMouseButtons m_nClickButton = EMouseButtons::None;
     KXPoint m_ptClickStart;
     KXPoint m_ptLastClick;
-    KXTimer m_timerClick;
+    // By the clock of the run loop, as is the time of the hover menu.
+    int64_t m_nLastClickTime = 0;
 
 private:
     void ProcessButton(KXPoint point, EMouseButtons button, bool down);

@@ -1,5 +1,6 @@
 #include "ui/window/KXCoreWnd.h"
 
+#include "platform/RunLoop.h"
 #include "ui/window/KXKeyboard.h"
 #include "ui/window/KXUIGlobals.h"
 #include "ui/window/KXWndTools.h"
@@ -7,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+using platform::RunLoop;
+
 namespace
 {
 constexpr unsigned kLeavePollMs = 50;
 
 constexpr int kClickDistance = 8;
-constexpr double kClickIntervalMs = 500;
+constexpr int kClickIntervalMs = 500;
 
 constexpr int kHoverMenuDelayMs = 200;
 constexpr int kAtOnceMs = 1;
@@ -185,7 +188,7 @@ bool KXCoreWnd::GetContinueClickSequence(KXPoint point, EMouseButtons button, bo
     const KXPoint distance = point - m_ptClickStart;
     if (std::hypot(distance.x, distance.y) > KXUIGlobals::GetScaled(kClickDistance))
         return false;
-    return !checkTime || m_timerClick.GetElapsedMS() <= kClickIntervalMs;
+    return !checkTime || RunLoop::Now() - m_nLastClickTime <= kClickIntervalMs;
 }
 
 void KXCoreWnd::OnClick(KXPoint point, EMouseButtons button, int count)
@@ -205,7 +208,7 @@ void KXCoreWnd::OnClick(KXPoint point, EMouseButtons button, int count)
     if (!probe.Survived())
         return;
     m_ptLastClick = point;
-    m_timerClick.Reset();
+    m_nLastClickTime = RunLoop::Now();
 }
 
 bool KXCoreWnd::ShowAutoKillMenu(void* item, int delayMs)
@@ -233,7 +236,7 @@ bool KXCoreWnd::ShowAutoKillMenuItem()
         return true;
 
     m_pShownHoverItem = m_pPendingHoverItem;
-    m_nHoverMenuTime = GetTickCountEx();
+    m_nHoverMenuTime = RunLoop::Now();
     SetTimer(TIMER_HIDE_HOVER_MENU, kHoverMenuPollMs);
 
     const KXWndDeleteProbe probe(this);
@@ -267,8 +270,8 @@ bool KXCoreWnd::HideAutoKillMenuItem(bool force)
     if (menuExists && !force)
     {
         if (!GetPointerLeftHoverMenu())
-            m_nHoverMenuTime = GetTickCountEx();
-        if (GetTickCountEx() - m_nHoverMenuTime <= kHoverMenuGraceMs)
+            m_nHoverMenuTime = RunLoop::Now();
+        if (RunLoop::Now() - m_nHoverMenuTime <= kHoverMenuGraceMs)
             return true;
     }
 

@@ -193,7 +193,6 @@ KXSkinningDisable::~KXSkinningDisable()
 
 int CTransparentWindowHelper::s_GetPopupTransparencyMode()
 {
-
     constexpr int kFirstModeZeroSystem = 1008;
     const int version = KXOs::s_Get()->m_nVersion;
     const int defaultMode = version >= kFirstModeZeroSystem && version < KXOs::kMacFirst ? 0 : 1;

@@ -1,9 +1,9 @@
 #include "ui/window/KXWndPtr.h"
 
-#include "core/services/IKXUI.h"
-#include "core/services/Services.h"
 #include "ui/window/KXBasicWnd.h"
+#include "ui/window/KXUIGlobals.h"
 #include "ui/window/KXWndTools.h"
+#include "ui/window/mac/Bridge.h"
 
 namespace
 {
@@ -14,9 +14,14 @@ bool IsWrapper(const KXWnd& window)
 
 KXWnd* FindRegisteredWindow(NSWindow* native, bool flag)
 {
-    IKXUI* ui = native ? GetKXUI() : nullptr;
-    IKXWindowRegistry* registry = ui ? ui->GetWindowRegistry() : nullptr;
+    IKXWindowRegistry* registry = native ? GetWindowRegistry() : nullptr;
     return registry ? registry->GetWindow(native, flag) : nullptr;
+}
+
+// A window empties its observers under this lock, so one that is still seen under it has not been freed.
+KXSingleLock LockObservers()
+{
+    return KXSingleLock(&KXUIGlobals::Get()->m_Lock);
 }
 } // namespace
 
@@ -28,6 +33,7 @@ KXWndDeleteProbe::KXWndDeleteProbe(KXWnd* window) : m_pWindow(window)
 
 KXWndDeleteProbe::~KXWndDeleteProbe()
 {
+    const KXSingleLock lock = LockObservers();
     if (m_pWindow && !m_bDeleted)
         m_pWindow->RemoveDeleteProbe(this);
 }
@@ -66,9 +72,9 @@ void KXWndPtr::Assign(NSWindow* native, bool flag)
 void KXWndPtr::Assign(const KXWndPtr& other)
 {
     if (other.m_bOwnsWrapper)
-        Assign(other.GetHwnd(), false);
-    else
-        Assign(other.m_pWindow);
+        return Assign(other.GetHwnd(), false);
+    const KXSingleLock lock = LockObservers();
+    Assign(other.m_pWindow);
 }
 
 void KXWndPtr::Wrap(NSWindow* native)
@@ -82,6 +88,7 @@ void KXWndPtr::Wrap(NSWindow* native)
 
 void KXWndPtr::Delete()
 {
+    const KXSingleLock lock = LockObservers();
     if (m_bOwnsWrapper)
         delete m_pWindow;
     else if (m_pWindow)
@@ -102,7 +109,8 @@ NSWindow* KXWndPtr::GetHwnd() const
 
 bool KXWndPtr::operator==(const KXWndPtr& other) const
 {
-    if (m_bOwnsWrapper || other.m_bOwnsWrapper)
+    // A wrapper whose window has closed has no handle, which does not make it every windowless control.
+    if ((m_bOwnsWrapper || other.m_bOwnsWrapper) && IsWindow() == other.IsWindow())
         return GetHwnd() == other.GetHwnd();
     return m_pWindow == other.m_pWindow;
 }

@@ -1,4 +1,3 @@
-#include "core/app/Platform.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/UiTest.h"
 #include "ui/controls/KXStatic.h"
@@ -77,24 +76,22 @@ TEST_F(DrawnWindow, AnswersPaintRequests)
 
 TEST_F(DrawnWindow, FadesTheOldPictureOut)
 {
-    constexpr int kEndless = 2'000'000'000;
+    constexpr int kDurationMs = 1200;
     const KXRect area(0, 0, 20, 20);
-    m_Window.Animate(kEndless, area);
+    const auto getRedOnScreen = [&] { return TakeScreenshot(&m_Window).At(5, 5) >> 16; };
+    m_Window.Animate(kDurationMs, area);
     m_Window.SetColor(kBlue);
     m_Window.Redraw();
-    const Screenshot during = TakeScreenshot(&m_Window);
-    EXPECT_GT(during.At(5, 5) >> 16, 240u);
-    EXPECT_EQ(during.At(20, 20), SwapRedAndBlue(kBlue));
+    EXPECT_EQ(CountOnScreen(kRed), 20 * 20);
+    AdvanceClock(kDurationMs / 4);
+    EXPECT_NEAR(getRedOnScreen(), 127, 1);
 
-    // The same rectangle starts again, so the endless fade is replaced.
-    m_Window.Animate(1, area);
-    EXPECT_TRUE(PumpUntil([&] { return CountOnScreen(kBlue) == 100 * 80; }));
-    AdvanceClock(100);
+    // The same rectangle starts again, so the long fade is replaced.
+    m_Window.Animate(50, area);
+    AdvanceClock(60);
+    EXPECT_EQ(CountOnScreen(kBlue), 100 * 80);
     EXPECT_FALSE(m_Window.KillTimer(TIMER_ANIMATION));
     EXPECT_FALSE(m_Window.GetAnimationHelper()->AnimateFromScreen(area, area, 0));
-
-    const VAnimationHelperInfo quarter{area, nullptr, GetTickCountEx() - kEndless / 4, kEndless};
-    EXPECT_NEAR(quarter.GetAnimationPercentage(), 0.5, 0.01);
 }
 
 TEST_F(DrawnWindow, MayBeDeletedWhileItPaints)

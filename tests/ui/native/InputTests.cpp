@@ -10,6 +10,8 @@
 #include "ui/window/KXSendInput.h"
 #include "ui/window/KXWndTools.h"
 #include "ui/window/mac/KXMsg.h"
+#include "ui/window/mac/KXNSView.h"
+#include "ui/window/mac/KXNSWindow.h"
 
 #include <thread>
 
@@ -193,6 +195,19 @@ TEST_F(Input, ADisabledWindowLosesOnlyLeftClicksAndPlainMoves)
     EXPECT_THAT(m_Window.Take({"down", "up", "move", "right-up", "wheel"}),
                 ElementsAre("move (6, 6)", "right-up", "wheel -60"));
     EXPECT_EQ(m_Window.GetHwnd()->GetCursor(), platform::Cursor::OpenHand);
+}
+
+TEST_F(Input, PlainMovesAreTrackedWithinTheWindowAsItGrows)
+{
+    const Spot beyond(&m_Window, {450, 5});
+    MoveMouse(beyond);
+    EXPECT_THAT(m_Window.Take({"move"}), IsEmpty());
+    m_Window.SetWindowPos({100, 100, 600, 400}, 0);
+    MoveMouse(beyond);
+    static_cast<KXNSWindow*>(m_Window.GetHwnd())->GetView()->ReleaseMouseTracking();
+    MoveMouse({&m_Window, {1, 1}});
+    DragTo({&m_Window, {2, 2}});
+    EXPECT_THAT(m_Window.Take({"move"}), ElementsAre("move (450, 5)", "move (2, 2)"));
 }
 
 TEST_F(Input, AKeyIsOfferedUpToTheFirstPopup)

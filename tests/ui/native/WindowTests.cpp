@@ -82,6 +82,17 @@ TEST_F(NativeWindow, AChildOfAControlIsPlacedClippedAndHiddenWithIt)
     EXPECT_EQ(child.GetParentRect(), KXRect(60, 60, 100, 90));
 }
 
+TEST_F(NativeWindow, AControlThatHostsOneLaysOutAtEveryPositioning)
+{
+    const KXRect rect(50, 50, 150, 150);
+    RecordingControl& panel = AddRecorder(m_Window, rect);
+    RecordingWindow child;
+    ASSERT_TRUE(child.CreateEx(0, L"", L"", WS_CHILD, {}, &panel));
+    panel.AddControl(&child, /*owned=*/false);
+    panel.SetWindowPos(rect, 0);
+    EXPECT_EQ(panel.GetLayoutCount(), 2);
+}
+
 TEST_F(NativeWindow, ABorderlessWindowIsRestoredToWhereItWas)
 {
     RecordingControl& panel = AddRecorder(m_Window, {50, 50, 150, 150});
@@ -171,6 +182,7 @@ TEST_F(NativeWindow, AWrapperOfAForeignWindowNoticesItsEnd)
     foreign.reset();
     EXPECT_FALSE(wrapper.IsWindow());
     EXPECT_TRUE(wrapper->GetWindowRect().IsEmpty());
+    EXPECT_NE(wrapper, KXWndPtr(&AddRecorder(m_Window, {})));
 }
 
 // Causes every kind of event, for as long as the window lasts.

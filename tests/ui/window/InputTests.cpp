@@ -34,9 +34,12 @@ TEST_F(Input, QuickNearbyClicksAreCounted)
     EXPECT_THAT(m_pInner->TakeLog(), ElementsAre("click", "double", "triple"));
 
     PressAndRelease({19, 10});
-    Sleep(510);
-    PressAndRelease({19, 10});
-    EXPECT_THAT(m_pInner->TakeLog(), ElementsAre("click", "click"));
+    for (const int pause : {501, 500})
+    {
+        AdvanceClock(pause);
+        PressAndRelease({19, 10});
+    }
+    EXPECT_THAT(m_pInner->TakeLog(), ElementsAre("click", "click", "double"));
 
     m_pPanel->OnLButtonDown({50, 50});
     m_pPanel->OnLButtonUp({70, 50});

@@ -133,6 +133,12 @@ bool KXNSView::AcceptsFirstMouse() const
     return m_pWindow->GetWindowEnabled();
 }
 
+platform::DragOperation KXNSView::GetSourceOperations(platform::DraggingContext context) const
+{
+    return context == platform::DraggingContext::OutsideApplication ? platform::kDragOperationCopy
+                                                                    : platform::kDragOperationNone;
+}
+
 platform::DragOperation KXNSView::DraggingEntered(const platform::DraggingInfo&)
 {
     if (IKXDropHandler* handler = m_pWindow->GetDropHandler())

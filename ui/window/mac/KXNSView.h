@@ -14,6 +14,13 @@ public:
     void HandleMouseEvent(const platform::Event& event) override;
     bool AcceptsFirstMouse() const override;
 
+    void SetMouseTracking(const platform::Rect& area) { m_TrackingArea = area; }
+    void ReleaseMouseTracking() { m_TrackingArea = {}; }
+    void UpdateTrackingAreas(const platform::Rect& bounds) override { SetMouseTracking(bounds); }
+    bool TracksMouseAt(platform::Point point) const override { return m_TrackingArea.Contains(point); }
+
+    platform::DragOperation GetSourceOperations(platform::DraggingContext context) const override;
+    bool WantsPeriodicDraggingUpdates() const override { return true; }
     platform::DragOperation DraggingEntered(const platform::DraggingInfo& info) override;
     platform::DragOperation DraggingUpdated(const platform::DraggingInfo& info) override;
     bool PrepareForDragOperation(const platform::DraggingInfo& info) override;
@@ -21,4 +28,5 @@ public:
 
 private:
     KXSystemWnd* const m_pWindow;
+    platform::Rect m_TrackingArea;
 };

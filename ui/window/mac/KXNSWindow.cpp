@@ -52,14 +52,16 @@ KXNSWindow::KXNSWindow(const platform::Rect& frame, uint32_t styleMask, bool act
     : Window(frame, styleMask), m_bActivates(activates)
 {}
 
+KXNSWindow::~KXNSWindow() = default;
+
 void KXNSWindow::Initialize(KXSystemWnd& window)
 {
-    m_pWindow = &window;
-    m_pView.reset(window.CreateCustomView());
-    if (!m_pView)
+    SetWindow(&window);
+    m_pCustomView.reset(window.CreateCustomView());
+    if (!m_pCustomView)
         m_pView = std::make_unique<KXNSView>(window);
     m_pDelegate = std::make_unique<KXNSWindowDelegate>(window);
-    SetView(m_pView.get());
+    SetView(m_pCustomView ? GetCustomView() : GetView());
     SetDelegate(m_pDelegate.get());
 }
 
@@ -69,7 +71,8 @@ void KXNSWindow::Terminate()
     SetView(nullptr);
     m_pDelegate.reset();
     m_pView.reset();
-    m_pWindow = nullptr;
+    m_pCustomView.reset();
+    SetWindow(nullptr);
 }
 
 bool KXNSWindow::CanBecomeMainWindow() const

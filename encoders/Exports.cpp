@@ -43,6 +43,8 @@ class ContainedEncoder final : public Base
 {
 public:
     using Base::Base;
+    // A thread of the encoder must be gone before the object begins to lose its type.
+    ~ContainedEncoder() override { StopFileBased(); }
 
     bool StartFileBased() override
     {

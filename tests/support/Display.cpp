@@ -25,6 +25,8 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience(30);
+// On a busy machine a faked key may stay down for long enough to repeat.
+constexpr char kNoKeyRepeat[] = "-r";
 
 std::deque<std::function<void()>> g_Steps;
 
@@ -142,7 +144,7 @@ Display::PausedWindowManager::~PausedWindowManager()
 Display::Display(DisplayOptions options)
     : m_Server(Mortal({"Xvfb", "-displayfd", "1", "-screen", "0",
                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-nolisten",
-                       "unix", "-noreset", "-extension", "GLX"}))
+                       "unix", "-noreset", kNoKeyRepeat, "-extension", "GLX"}))
 {
     Await(m_Server, [this] { return m_Server.Output().ends_with('\n'); });
     setenv("DISPLAY", (":" + std::to_string(std::stoi(m_Server.Output()))).c_str(), 1);
@@ -157,6 +159,8 @@ Display::Display(DisplayOptions options)
 
 void Display::StartWindowManager()
 {
+    // The first faked key changes the server's keyboard, upon which Openbox is without its shortcuts for a moment.
+    Output({"xdotool", "key", "shift"});
     const std::string ready = m_Folder / "ready";
     m_WindowManager.emplace(Mortal({"openbox", "--sm-disable", "--startup", "touch " + ready}));
     Await(*m_WindowManager, [&] { return Exists(ready); });

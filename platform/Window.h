@@ -23,6 +23,9 @@ enum WindowStyle : uint32_t
     kClosable = 1 << 1,
     kMiniaturizable = 1 << 2,
     kResizable = 1 << 3,
+    // With kResizable: the side that the user cannot change.
+    kFixedWidth = 1 << 4,
+    kFixedHeight = 1 << 5,
 };
 
 enum class WindowLevel

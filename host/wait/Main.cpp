@@ -38,6 +38,7 @@ public:
     }
 
     KXString GetWindowName() const override { return L"Orvane"; }
+    bool GetShowCloseButton() const override { return m_bCancellable; }
 
     void OnInitializeFixedSize(CLayoutHelper& layout) override
     {

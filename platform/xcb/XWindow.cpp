@@ -370,15 +370,15 @@ void XWindow::WriteSizeHints() const
     xcb_icccm_size_hints_set_position(&hints, /*user_specified=*/true, rect.x, rect.y);
     xcb_icccm_size_hints_set_size(&hints, /*user_specified=*/true, rect.width, rect.height);
     xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
-    if (m_nStyleMask & kResizable || m_bFullScreen)
-    {
-        xcb_icccm_size_hints_set_min_size(&hints, m_MinimumSize.x, m_MinimumSize.y);
-    }
-    else
-    {
-        xcb_icccm_size_hints_set_min_size(&hints, rect.width, rect.height);
-        xcb_icccm_size_hints_set_max_size(&hints, rect.width, rect.height);
-    }
+    const auto isFixed = [&](WindowStyle side) {
+        return !m_bFullScreen && (!(m_nStyleMask & kResizable) || m_nStyleMask & side);
+    };
+    const bool fixedWidth = isFixed(kFixedWidth), fixedHeight = isFixed(kFixedHeight);
+    xcb_icccm_size_hints_set_min_size(&hints, fixedWidth ? rect.width : m_MinimumSize.x,
+                                      fixedHeight ? rect.height : m_MinimumSize.y);
+    if (fixedWidth || fixedHeight)
+        xcb_icccm_size_hints_set_max_size(&hints, fixedWidth ? rect.width : kLargestExtent,
+                                          fixedHeight ? rect.height : kLargestExtent);
     xcb_icccm_set_wm_normal_hints(*m_pConnection, m_nId, &hints);
 }
 

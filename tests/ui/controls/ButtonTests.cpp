@@ -1,8 +1,11 @@
+#include "core/services/IKXSkinning.h"
 #include "tests/support/TestWindows.h"
 #include "ui/controls/KXButton.h"
 #include "ui/controls/KXCheckbox.h"
 #include "ui/controls/KXRadioArray.h"
 #include "ui/controls/KXStatic.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -95,6 +98,8 @@ TEST_F(Button, AHoverMenuOpensOnceThePointerRests)
     button->m_bHoverMenu = true;
     m_pPage->Listen(button, {EVENT_CLICK, EVENT_HOVER_MENU});
 
+    // It does not open where the last press was, which outlives a test.
+    Click({m_pPage, {1, 1}});
     MoveMouse(button);
     AdvanceClock(150);
     EXPECT_THAT(m_pPage->TakeEvents(), IsEmpty());
@@ -104,6 +109,27 @@ TEST_F(Button, AHoverMenuOpensOnceThePointerRests)
     button->ProcessClick();
     AdvanceClock(20);
     EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_HOVER_MENU));
+}
+
+TEST_F(Button, AFifthPictureIsItsHitMaskAndAMissingOneIsFaded)
+{
+    KXButton* round = Place(m_pPage->AddCustomButton({}, L"Frame", L"RadioButton"), {10, 10, 24, 24});
+    EXPECT_TRUE(round->GetPtInItem({7, 7}, Modes::Click));
+    EXPECT_FALSE(round->GetPtInItem({0, 0}, Modes::Click));
+
+    KXButton* plain = Place(m_pPage->AddCustomButton({}, L"Menu", L"Back"), {40, 10, 80, 40});
+    ASSERT_EQ(plain->GetSkinItem(/*customOnly=*/true)->GetStateCount(), 1);
+    EXPECT_TRUE(plain->GetPtInItem({0, 0}, Modes::Click));
+    const auto look = [&](bool enabled) {
+        plain->EnableWindow(enabled);
+        Settle();
+        m_pPage->StopAnimation();
+        m_pPage->Redraw();
+        return TakeScreenshot(plain);
+    };
+    const Screenshot normal = look(true);
+    EXPECT_FALSE(look(false) == normal);
+    EXPECT_TRUE(look(true) == normal);
 }
 
 TEST_F(Button, OnlyTheStandardLookHasAMinimumSize)
@@ -242,6 +268,27 @@ TEST_F(Static, TakesInputOnlyWithAClickMode)
     EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_CLICK));
     text->SetOption(KXStatic::OPTION_HIT_WHOLE_CONTROL);
     EXPECT_TRUE(text->GetPtInItem({250, 12}, Modes::Click));
+}
+
+TEST_F(Static, ALinkIsOpenedOrSaysThatItCannotBe)
+{
+    const TempFolder folder;
+    const std::string usualPath = std::getenv("PATH");
+    setenv("PATH", (folder / "").c_str(), 1);
+    KXStatic* link = Place(m_pPage->AddStatic(L"Read more"), kRow);
+    link->SetClickMode(KXStatic::EClickModes::OpenLink, L"https://example.org/?a&b");
+    Later([] {
+        EXPECT_EQ(FindWindows("KXPopupWnd").size(), 1u);
+        PressKey(kKeyReturn);
+    });
+    Click({link, kOnBox});
+
+    WriteFile(folder / "xdg-open", "#!/bin/sh\nprintf %s \"$1\" >>\"$0.log\"\n");
+    WriteFile(folder / "xdg-open.log", "");
+    chmod((folder / "xdg-open").c_str(), S_IRWXU);
+    Click({link, kOnBox});
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(folder / "xdg-open.log") == "https://example.org/?a&b"; }));
+    setenv("PATH", usualPath.c_str(), 1);
 }
 
 TEST_F(Static, CentresOneLineUnlessTheControlIsTall)

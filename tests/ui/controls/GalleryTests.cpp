@@ -40,9 +40,9 @@ protected:
 
     void AddRow(const KXWndPtr& control) { m_pPage->LayoutControlTop(control, m_layout); }
 
-    void AddScrollbar(bool horizontal, int maximum)
+    KXScrollbar* AddScrollbar(bool horizontal, int maximum, IKXSkinning* skinning = GetKXSkinning())
     {
-        auto* bar = m_pPage->AddControl(new KXScrollbar(GetKXSkinning()), /*owned=*/true);
+        auto* bar = m_pPage->AddControl(new KXScrollbar(skinning), /*owned=*/true);
         bar->Create(m_pPage, m_pPage, horizontal);
         const KXRect extent = m_pPage->GetClientRect();
         const SCROLLINFO info{sizeof info, SIF_ALL, 0, maximum, 30, 20, 0};
@@ -51,6 +51,7 @@ protected:
         m_pPage->LayoutControl(bar, horizontal ? m_layout.LayoutBottom(bar->GetSize())
                                                : m_layout.LayoutRight(bar->GetSize()));
         m_distinct.push_back(bar);
+        return bar;
     }
 
     void AddTexts()
@@ -83,6 +84,7 @@ TEST_P(Gallery, EveryStateHasALookOfItsOwn)
     AddScrollbar(/*horizontal=*/false, 100);
     AddScrollbar(/*horizontal=*/true, 100);
     AddScrollbar(/*horizontal=*/true, 0);
+    AddScrollbar(/*horizontal=*/true, 100, /*skinning=*/nullptr);
     AddStates([this] { return m_pPage->AddButton(L"Save && go").Get(); });
     for (const int check : {0, 1, 2})
         AddStates([&] { return m_pPage->AddCheckbox(L"Verify", check).Get(); });
@@ -107,6 +109,32 @@ TEST_P(Gallery, EveryStateHasALookOfItsOwn)
         const Screenshot look = TakeScreenshot(m_pPage->GetControlByIndex(index));
         EXPECT_LT(look.Count(look.At(0, 0)), look.Width() * look.Height()) << "control " << index << " is blank";
     }
+}
+
+TEST_P(Gallery, AScrollbarShowsWhatIsHoveredAndPressed)
+{
+    KXScrollbar* bar = AddScrollbar(/*horizontal=*/true, 100);
+    const int length = bar->GetClientRect().Width(), middle = bar->GetSize() / 2;
+    const std::pair<std::string, int> parts[] = {{"left", middle}, {"thumb", length / 3}, {"right", length - middle}};
+    bar->SetLineStep(0);
+    std::vector<Screenshot> seen = {TakeScreenshot(bar)};
+    const auto expectNewLook = [&](const std::string& name) {
+        const Screenshot look = TakeScreenshot(bar);
+        look.Save("scrollbar-" + std::to_string(GetParam()) + "x-" + name);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), look), 0) << name;
+        seen.push_back(look);
+    };
+    for (const auto& [name, x] : parts)
+    {
+        const Spot spot(bar, {x, middle});
+        MoveMouse(spot);
+        expectNewLook(name + "-hovered");
+        MouseDown(spot);
+        expectNewLook(name + "-pressed");
+        MouseUp(spot);
+    }
+    MoveMouseAway();
+    EXPECT_TRUE(TakeScreenshot(bar) == seen.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, Gallery, testing::Values(1, 2));

@@ -64,7 +64,11 @@ protected:
     // The steps have to end the dialog, which must leave everything as it found it.
     int Run(KXPopupWnd& dialog, std::function<void()> steps, KXSize size = {})
     {
-        Later(std::move(steps));
+        Later([&] {
+            // A popup without controls takes the keyboard only a moment after it has appeared.
+            EXPECT_TRUE(PumpUntil([&] { return dialog.GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/true); }));
+            steps();
+        });
         const int result = dialog.DoModal({}, size);
         EXPECT_FALSE(dialog.IsWindow());
         EXPECT_TRUE(m_Owner.GetWindowEnabled());
@@ -135,6 +139,56 @@ TEST_F(ManagedDialogs, ANestedDialogBlocksItsOwner)
         EXPECT_TRUE(PumpUntil([&] { return !m_Dialog.IsWindow(); }));
     });
     EXPECT_EQ(result, 1);
+}
+
+class FramedPopup : public KXPopupWnd
+{
+public:
+    int GetPopupSizable() const override { return m_nSizable; }
+    bool GetShowCloseButton() const override { return m_bCloseButton; }
+
+    int m_nSizable = SIZABLE_BOTH;
+    bool m_bCloseButton = true;
+};
+
+TEST_F(ManagedDialogs, OnlyTheProgramChangesAFixedSide)
+{
+    const std::pair<int, KXSize> cases[] = {{KXPopupWnd::SIZABLE_BOTH, {500, 400}},
+                                            {KXPopupWnd::SIZABLE_FIXED_WIDTH, {350, 400}},
+                                            {KXPopupWnd::SIZABLE_FIXED_HEIGHT, {500, 250}}};
+    for (const auto& each : cases)
+    {
+        FramedPopup popup;
+        popup.m_nSizable = each.first;
+        const auto steps = [&] {
+            popup.SetWindowPos({0, 0, 350, 250}, SWP_NOMOVE);
+            Settle();
+            Xdotool("windowsize " + std::to_string(popup.GetHwnd()->GetDisplayId()) + " 500 400");
+            EXPECT_TRUE(PumpUntil([&] { return popup.GetWindowRect().Size() != KXSize(350, 250); }));
+            EXPECT_EQ(popup.GetWindowRect().Size(), each.second);
+            PressKey(kKeyEscape);
+        };
+        Run(popup, steps, {300, 200});
+    }
+}
+
+TEST_F(Dialogs, TheFrameOffersClosingOnlyWhenAsked)
+{
+    for (const bool closeButton : {true, false})
+    {
+        FramedPopup popup;
+        popup.m_bCloseButton = closeButton;
+        const auto steps = [&] {
+            const std::string id = std::to_string(popup.GetHwnd()->GetDisplayId());
+            // Window managers are free to ignore the hint, so it is all there is to check.
+            const std::string hints = RunWhilePumping({"xprop", "-id", id, "_MOTIF_WM_HINTS"});
+            constexpr int kMayClose = 0x20;
+            const int functions = std::stoi(hints.substr(hints.find(',') + 1), nullptr, /*base=*/0);
+            EXPECT_EQ((functions & kMayClose) != 0, closeButton) << hints;
+            PressKey(kKeyEscape);
+        };
+        Run(popup, steps, {300, 200});
+    }
 }
 
 TEST_F(Dialogs, EveryWayOutFreesTheOwner)
@@ -268,6 +322,7 @@ TEST_P(ScaledDialogs, RememberTheirPlacementAndRepairABadOne)
     stored.rcNormalPosition = {5000, 5000, 5150, 5100};
     options.Set(L"Placement", &stored, bytes);
     EXPECT_EQ(placed({200, 100}), owner.Centered({150 * GetParam(), 100 * GetParam()}));
+    options.Delete(L"Placement");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledDialogs, testing::Values(1, 2));

@@ -201,6 +201,41 @@ TEST_F(Tooltip, DropsWhatAnAbandonedWorkerBrings)
     EXPECT_FALSE(GetShown());
 }
 
+class ManagedTooltip : public Tooltip
+{
+protected:
+    ManagedTooltip() : Tooltip({.windowManager = true}) { m_Owner.tooltip.reset(); }
+};
+
+TEST_F(ManagedTooltip, ComesAndGoesWithTheRealMouseAndLetsItThrough)
+{
+    struct CountingButton : KXButton
+    {
+        void ProcessClick() override { ++clicks; }
+        int clicks = 0;
+    };
+    auto* button = m_Owner.AddControl(new CountingButton, /*owned=*/true);
+    button->Create(&m_Owner, L"Large");
+    m_Owner.LayoutControl(button, {20, 20, 320, 220});
+    button->SetTooltip(L"A tooltip that lies over its button");
+    const Spot spot(button, {30, 30});
+    button->SetTooltipShowPoint(spot.OnScreen() - KXPoint(10, 5));
+
+    Xdotool("mousemove " + spot.ToString());
+    ASSERT_TRUE(PumpUntil([] { return GetShown().IsWindow(); }));
+    Settle();
+    ASSERT_TRUE(GetShown()->GetWindowRect().Contains(spot.OnScreen()));
+    AdvanceClock(500);
+    EXPECT_TRUE(GetShown());
+    EXPECT_TRUE(m_Owner.GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/true));
+
+    Xdotool("click 1");
+    EXPECT_TRUE(PumpUntil([&] { return button->clicks == 1; }));
+    Xdotool("mousemove 5 5");
+    AdvanceClock(200);
+    EXPECT_FALSE(GetShown());
+}
+
 class ControlTooltip : public Tooltip, public testing::WithParamInterface<int>
 {
 protected:

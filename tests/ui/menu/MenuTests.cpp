@@ -206,6 +206,24 @@ TEST_P(ManagedMenus, ThreeLevelsByRealKeys)
 
 INSTANTIATE_TEST_SUITE_P(Corners, ManagedMenus, testing::Values(kAnchor, KXRect(1590, 1190, 1590, 1190)));
 
+TEST_F(Menus, ARowShowsItsTooltipAndARealClickOutsideCancels)
+{
+    m_pRoot->InsertAt(0, 1, L"Explained", 0, 0, nullptr, L"What it does");
+    const KXMenuInfoEx result = Track([&] {
+        Xdotool("mousemove " + Row(L"Explained").ToString());
+        EXPECT_TRUE(PumpUntil([] { return !FindWindows("KXTooltipWnd").empty(); }));
+        AdvanceClock(1000);
+        EXPECT_EQ(Shown(), 1u);
+        for (const KXWndPtr& tooltip : FindWindows("KXTooltipWnd"))
+            EXPECT_FALSE(tooltip->GetWindowRect().Contains(Row(L"Explained").OnScreen()));
+
+        Xdotool("mousemove " + Spot(m_wndButton).ToString() + " click 1");
+        EXPECT_TRUE(PumpUntil([] { return Shown() == 0; }));
+    });
+    EXPECT_EQ(result.m_nID, kNoMenuId);
+    EXPECT_TRUE(FindWindows("KXTooltipWnd").empty());
+}
+
 TEST_F(Menus, KeysSkipWrapAndStepBack)
 {
     AddTree();

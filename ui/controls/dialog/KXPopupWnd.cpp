@@ -2,6 +2,7 @@
 
 #include "core/app/KXProcess.h"
 #include "core/services/IKXTools.h"
+#include "platform/Window.h"
 #include "ui/controls/menu/KXMenuManager.h"
 #include "ui/window/KXKeyboard.h"
 #include "ui/window/KXWndTools.h"
@@ -83,7 +84,25 @@ void KXPopupWnd::OnInitialize()
         ModifyStyle(WS_THICKFRAME, WS_BORDER, 0);
     else if (GetPopupSizable() == SIZABLE_FRAMELESS)
         ModifyStyle(WS_THICKFRAME | WS_BORDER, 0, 0);
+    RestrictNativeFrame();
     m_sizeIdeal = GetWindowSizeForPageSize({}, /*addBorders=*/true, /*scale=*/false);
+}
+
+// The frame is the window manager's, which does not ask before it resizes or closes, and has to be told beforehand.
+void KXPopupWnd::RestrictNativeFrame()
+{
+    NSWindow* native = GetHwnd();
+    if (!native)
+        return;
+    uint32_t mask = native->GetStyleMask();
+    if (!GetShowCloseButton())
+        mask &= ~platform::kClosable;
+    if (GetPopupSizable() == SIZABLE_FIXED_WIDTH)
+        mask |= platform::kFixedWidth;
+    else if (GetPopupSizable() == SIZABLE_FIXED_HEIGHT)
+        mask |= platform::kFixedHeight;
+    if (mask != native->GetStyleMask())
+        native->SetStyleMask(mask);
 }
 
 int KXPopupWnd::DoModal(KXWndPtr parent, KXSize size)

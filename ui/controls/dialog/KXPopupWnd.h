@@ -83,6 +83,7 @@ protected:
 
 private:
     unsigned GetFrameStyle(bool unowned) const;
+    void RestrictNativeFrame();
     bool RestorePlacement(KXSize& size);
     KXRect GetCenteredOverOwner(KXSize size) const;
     bool HandleDialogKey(int key);

@@ -16,8 +16,6 @@ constexpr int kRowsPerScrollStep = 2;
 constexpr int kRowsPerWheelNotch = 3;
 constexpr int kRowsShownBelowMatch = 4;
 constexpr int kTypedSearchMs = 2000;
-// Around the pointer, for a tooltip that belongs to no row.
-constexpr KXRect kPointerPivots(-5, -10, 5, 20);
 
 bool IsNavigationKey(unsigned key)
 {
@@ -252,5 +250,5 @@ bool KXMenuWnd::GetTooltipInfo(KXTooltipKey key, KXString& text, KXPtr<IKXImage>
 KXRect KXMenuWnd::GetTooltipPositionPivots(KXTooltipKey key, KXPoint point)
 {
     const KXMenuItem* item = FindItem(key);
-    return item ? GetItemScreenRect(*item) : kPointerPivots.Moved(point);
+    return item ? GetItemScreenRect(*item) : ITooltipGetInfo::GetTooltipPositionPivots(key, point);
 }

@@ -68,7 +68,7 @@ public:
 
 private:
     bool OpenEditor(const KXReportCtrlItemArray& items, int column);
-    KXRect PlaceEditor(const KXRect& cell);
+    KXRect PlaceEditor(const KXReportCtrlItemArray& items, int column);
     void RemoveEditor();
     bool GetIsSlowSecondClick(KXPoint point) const;
     void MoveEditTo(int row, int column);

@@ -14,6 +14,8 @@ struct KXListReportCtrlCellRects
     KXRect m_rcImage;
     KXRect m_rcText;
     KXRect m_rcExtra;
+    // Where the text starts, or would start.
+    int m_nTextLeft = 0;
 };
 
 // How one cell looks, for KXListReportCtrl::GetCellDrawInfo to change; it then lays the cell out and paints it.
@@ -43,9 +45,12 @@ struct KXListReportCtrlItemCellDrawInfo
     // Leaves in `rect` the area that the text took.
     bool DrawText(CGDIBuffer& buffer, KXRect& rect, IKXFont* font, uint32_t color) const;
     bool DrawImage(CGDIBuffer& buffer, const KXListReportCtrlCellRects& rects, int rowImage, bool dimmed) const;
-    // From `left` to the end of the cell.
-    void DrawProgress(CGDIBuffer& buffer, int left) const;
+    // After the text or, when there is none, in its place.
+    void DrawProgress(CGDIBuffer& buffer, const KXRect& drawnText, int textLeft) const;
     void DrawCombo(CGDIBuffer& buffer) const;
+
+    // In column 0, makes the row's additional images the trailing image, for as long as the result is kept.
+    [[nodiscard]] std::unique_ptr<IKXImage> AttachAdditionalImages();
 
     // What is asked about
     KXListReportCtrl* m_pList;
@@ -106,10 +111,10 @@ public:
     explicit KXListReportCtrlItem(KXListReportCtrl* list);
 
     void GetText(KXString& text, int column) const override;
+    KXRect LayoutCheckbox(KXReportCtrl* control, CLayoutHelper& layout) override;
     bool DrawItem(const KXReportCtrlDrawItemsInfo& info, CGDIBuffer* buffer) override;
 
 private:
     KXListReportCtrl* GetList() const;
-    void DrawCell(KXListReportCtrlItemCellDrawInfo& cell, CGDIBuffer& buffer, uint32_t color, int stripHeight) const;
-    std::unique_ptr<IKXImage> CreateAdditionalImageStrip(int height) const;
+    void DrawCell(KXListReportCtrlItemCellDrawInfo& cell, CGDIBuffer& buffer, uint32_t rowColor) const;
 };

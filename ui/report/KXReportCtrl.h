@@ -161,8 +161,6 @@ protected:
     bool m_bMenuShowing = false;
 
 private:
-    static constexpr int kNotTyping = -1;
-
     void OnShowRightClickMenu();
 
     bool ProcessSpace();
@@ -174,17 +172,16 @@ private:
     void MoveCaret(KXReportCtrlItem* target);
     bool ProcessTypedCharacter(wchar_t character);
 
-    // These three answer whether the control is still there.
-    bool MouseDown(KXPoint point);
-    bool ProcessButtonDown(KXPoint point, EMouseButtons button);
-    bool ProcessButtonUp(KXPoint point, EMouseButtons button);
+    // May destroy the control.
+    void MouseDown(KXPoint point);
+    void MouseUp();
     void PressItem(KXReportCtrlItem* item, KXPoint point);
 
     KXScrollbarCustomControlHelper m_Scrollbars;
     bool m_bBuilding = false;
     KXStringArray m_arySavedViewState;
 
-    int m_nTypedNavigationMs = kNotTyping;
+    // Empty unless the user is typing the name of an item.
     KXString m_strTyped;
 
     KXReportCtrlItem* m_pClickItem = nullptr;

@@ -65,7 +65,7 @@ public:
     void GetColumns(KXPointerArray<CColumn>& columns, bool sorted) const;
     // `itemsOffset` gives the left and right edges in the owner's client coordinates.
     KXRect GetColumnRect(int index, bool scrolled, bool itemsOffset) const;
-    // Left of this, in the header, a column is hidden by frozen ones.
+    // Left of this, in the header, the column is hidden by a frozen one; 0 when none hides it.
     int GetFrozenEdge(int index) const;
     // The point is in the header's client coordinates. Gives an index, or kNoColumn.
     int HitTest(KXPoint point, EHitTestModes mode) const;

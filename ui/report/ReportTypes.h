@@ -80,5 +80,6 @@ enum REPORT_TIMERS : unsigned
 constexpr int kNoImage = -1;
 constexpr int kNoColumn = -1;
 
-// The side of check boxes and item images, unscaled.
+// The side of check boxes and item images, and the gap between an item's additional images, unscaled.
 constexpr int kSmallIconSize = 16;
+constexpr int kAdditionalImageGap = 2;

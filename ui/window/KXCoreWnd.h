@@ -151,6 +151,7 @@ protected:
         return true;
     }
 
+    bool GetSpecialLeftButtonDown() const { return m_bControlClickIsContextMenu; }
     void ProcessClickHandlingInternal(KXPoint point, EMouseButtons button, bool down);
 
     // A native window fills this in when it is first asked for.

@@ -1,7 +1,6 @@
 #include "ui/window/KXWndPtr.h"
 
 #include "ui/window/KXBasicWnd.h"
-#include "ui/window/KXUIGlobals.h"
 #include "ui/window/KXWndTools.h"
 #include "ui/window/mac/Bridge.h"
 
@@ -17,12 +16,6 @@ KXWnd* FindRegisteredWindow(NSWindow* native, bool flag)
     IKXWindowRegistry* registry = native ? GetWindowRegistry() : nullptr;
     return registry ? registry->GetWindow(native, flag) : nullptr;
 }
-
-// A window empties its observers under this lock, so one that is still seen under it has not been freed.
-KXSingleLock LockObservers()
-{
-    return KXSingleLock(&KXUIGlobals::Get()->m_Lock);
-}
 } // namespace
 
 KXWndDeleteProbe::KXWndDeleteProbe(KXWnd* window) : m_pWindow(window)
@@ -33,7 +26,6 @@ KXWndDeleteProbe::KXWndDeleteProbe(KXWnd* window) : m_pWindow(window)
 
 KXWndDeleteProbe::~KXWndDeleteProbe()
 {
-    const KXSingleLock lock = LockObservers();
     if (m_pWindow && !m_bDeleted)
         m_pWindow->RemoveDeleteProbe(this);
 }
@@ -72,9 +64,9 @@ void KXWndPtr::Assign(NSWindow* native, bool flag)
 void KXWndPtr::Assign(const KXWndPtr& other)
 {
     if (other.m_bOwnsWrapper)
-        return Assign(other.GetHwnd(), false);
-    const KXSingleLock lock = LockObservers();
-    Assign(other.m_pWindow);
+        Assign(other.GetHwnd(), false);
+    else
+        Assign(other.m_pWindow);
 }
 
 void KXWndPtr::Wrap(NSWindow* native)
@@ -88,7 +80,6 @@ void KXWndPtr::Wrap(NSWindow* native)
 
 void KXWndPtr::Delete()
 {
-    const KXSingleLock lock = LockObservers();
     if (m_bOwnsWrapper)
         delete m_pWindow;
     else if (m_pWindow)

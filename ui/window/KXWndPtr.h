@@ -38,7 +38,8 @@ private:
 };
 
 // A reference to a window that reads empty once the window object is deleted. It can also stand for a native window
-// that no toolkit object owns, through a wrapper of its own. It may be made and dropped on any thread.
+// that no toolkit object owns, through a wrapper of its own. It may be made and dropped on any thread, at a
+// time when the main thread cannot delete the window.
 class KXWndPtr : public IKXWndDeleteProbe
 {
 public:

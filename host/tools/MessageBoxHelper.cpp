@@ -1,6 +1,7 @@
 #include "host/tools/MessageBoxHelper.h"
 
 #include "core/app/KXProcess.h"
+#include "host/tools/FileChooserWnd.h"
 #include "host/tools/WaitMessage.h"
 #include "platform/Application.h"
 #include "ui/controls/KXStatic.h"
@@ -29,12 +30,22 @@ private:
     const KXMessageBoxDescriptor& m_Descriptor;
 };
 
+bool CanShowDialogs()
+{
+    return KXProcess::GetInMainThread() && platform::Application::Connect() && GetDefaultFont();
+}
+
+KXXString Choose(NSWindow* owner, FileChooserWnd::EModes mode, const wchar_t* title, const wchar_t* start,
+                 const wchar_t* filter)
+{
+    return KXXString(CanShowDialogs() ? FileChooserWnd(mode, title, start, filter).Choose(owner) : KXString());
+}
+
 } // namespace
 
 int MessageBoxHelper::ShowMessageBox(KXMessageBoxDescriptor* descriptor, bool)
 {
-    const bool canShow = KXProcess::GetInMainThread() && platform::Application::Connect() && GetDefaultFont();
-    if (!canShow || MessageBoxWnd(*descriptor).DoModal() == KXPopupWnd::kResultNone)
+    if (!CanShowDialogs() || MessageBoxWnd(*descriptor).DoModal() == KXPopupWnd::kResultNone)
         std::fputs(KXStringUTF8(KXFormatString(L"%s: %s\n", descriptor->m_strCaption, descriptor->m_strText)), stderr);
     return KXPopupWnd::kResultOK;
 }
@@ -43,6 +54,25 @@ IKXWaitMessage* MessageBoxHelper::CreateWaitMessage(const wchar_t* text, int del
                                                     IKXWaitMessageCallback* callback)
 {
     return new WaitMessage(text, delayMS, cancellable ? callback : nullptr);
+}
+
+KXXString MessageBoxHelper::SelectFolder(NSWindow* owner, const wchar_t* title, const wchar_t* startFolder,
+                                         bool allowNewFolder)
+{
+    using enum FileChooserWnd::EModes;
+    return Choose(owner, allowNewFolder ? AnyFolder : ExistingFolder, title, startFolder, nullptr);
+}
+
+KXXString MessageBoxHelper::SelectFile(NSWindow* owner, const wchar_t* startFolder, const wchar_t* title, int,
+                                       const wchar_t* filter)
+{
+    return Choose(owner, FileChooserWnd::EModes::ExistingFile, title, startFolder, filter);
+}
+
+KXXString MessageBoxHelper::SelectFileName(NSWindow* owner, const wchar_t* fileName, const wchar_t* title,
+                                           const wchar_t* filter)
+{
+    return Choose(owner, FileChooserWnd::EModes::AnyFile, title, fileName, filter);
 }
 
 void MessageBoxHelper::PrepareMessageBox(KXMessageBoxDescriptor* descriptor, int, bool, bool)

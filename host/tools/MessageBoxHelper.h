@@ -10,15 +10,12 @@ public:
     int ShowMessageBox(KXMessageBoxDescriptor* descriptor, bool modal) override;
     IKXWaitMessage* CreateWaitMessage(const wchar_t* text, int delayMS, NSWindow* owner, bool cancellable,
                                       IKXWaitMessageCallback* callback) override;
-    KXXString SelectFolder(NSWindow*, const wchar_t*, const wchar_t*, bool) override { return KXXString(L""); }
-    KXXString SelectFile(NSWindow*, const wchar_t*, const wchar_t*, int, const wchar_t*) override
-    {
-        return KXXString(L"");
-    }
-    KXXString SelectFileName(NSWindow*, const wchar_t*, const wchar_t*, const wchar_t*) override
-    {
-        return KXXString(L"");
-    }
+    KXXString SelectFolder(NSWindow* owner, const wchar_t* title, const wchar_t* startFolder,
+                           bool allowNewFolder) override;
+    KXXString SelectFile(NSWindow* owner, const wchar_t* startFolder, const wchar_t* title, int flags,
+                         const wchar_t* filter) override;
+    KXXString SelectFileName(NSWindow* owner, const wchar_t* fileName, const wchar_t* title,
+                             const wchar_t* filter) override;
 
     // Gives a box without a caption the product's name.
     void PrepareMessageBox(KXMessageBoxDescriptor* descriptor, int, bool, bool) override;

@@ -57,6 +57,7 @@ void KXSuggestionReportCtrl::OnInitialize()
     KXReportCtrlEx::OnInitialize();
     SetHorizontalScrollbarMode(SCROLLBAR_NEVER);
     SetBorder(true);
+    SetGridLines(true);
     SetIndentLeafItems(true);
     SetGridStyleNavigation(true);
     SetAutoExpandEnabled(true);

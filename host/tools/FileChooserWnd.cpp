@@ -1,0 +1,239 @@
+#include "host/tools/FileChooserWnd.h"
+
+#include "core/files/KXFileSystem.h"
+#include "core/files/KXListFiles.h"
+#include "core/services/IStringHelper.h"
+#include "core/services/Services.h"
+#include "host/tools/Folders.h"
+#include "ui/controls/KXButton.h"
+#include "ui/controls/KXStatic.h"
+#include "ui/edit/KXComboBox.h"
+#include "ui/report/KXListReportCtrl.h"
+#include "ui/window/KXUIGlobals.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fnmatch.h>
+
+namespace
+{
+constexpr KXSize kIdealSize(520, 420);
+constexpr KXSize kMinimumSize(360, 260);
+constexpr mode_t kNewFolderMode = 0777;
+
+bool IsFolder(const KXString& path)
+{
+    return GetIsFolder(path.ToUTF8());
+}
+
+KXString AsFolder(const KXString& path)
+{
+    return path.EndsWith(L'/') ? path : path + L'/';
+}
+
+// Without "." and "..".
+KXString Resolve(const KXString& folder, KXString name)
+{
+    KXFileSystem::ExpandHomeDirectory(name);
+    return KXString((std::filesystem::path(folder.ToUTF8()) / name.ToUTF8()).lexically_normal().native());
+}
+
+KXString GetParentFolder(const KXString& path)
+{
+    return Resolve(path, L"..");
+}
+
+KXStringArray ListNames(const KXString& folder, bool folders)
+{
+    KXListFiles lister(folder, {}, /*recursive=*/false);
+    lister.SetListDirectories(folders);
+    lister.SetListFiles(!folders);
+    KXStringArray names;
+    lister.GetFiles(&names);
+    for (KXString& name : names)
+        name = name.TrimRight(L"/").SpanExcludingReverse(L"/");
+    names.SortAscending(IStringHelper::COMPARE_NATURAL);
+    return names;
+}
+
+// The patterns are separated by ";". No pattern, and "*.*", also match a name without an extension.
+bool Matches(const KXString& name, const KXString& patterns)
+{
+    KXStringArray list;
+    list.InitFromList(patterns, L";", /*trim=*/true);
+    return list.IsEmpty() || std::any_of(list.begin(), list.end(), [&name](const KXString& pattern) {
+               return pattern == L"*.*" || fnmatch(KXStringUTF8(pattern), KXStringUTF8(name), FNM_CASEFOLD) == 0;
+           });
+}
+} // namespace
+
+FileChooserWnd::FileChooserWnd(EModes mode, const KXString& title, const KXString& start, const KXString& filter)
+    : m_nMode(mode), m_strTitle(title), m_strFilter(filter)
+{
+    m_strFolder = Resolve(Resolve(L"/", L"~/"), start);
+    if (!GetChoosesFolder() && !IsFolder(m_strFolder))
+        m_strStartName = m_strFolder.SpanExcludingReverse(L"/");
+    while (!IsFolder(m_strFolder) && m_strFolder != L"/")
+        m_strFolder = GetParentFolder(m_strFolder);
+}
+
+KXString FileChooserWnd::Choose(NSWindow* owner)
+{
+    return DoModal(owner, KXUIGlobals::GetScaled(kIdealSize)) == kResultOK ? m_strChosen : KXString();
+}
+
+KXSize FileChooserWnd::GetMinimumSize()
+{
+    return KXUIGlobals::GetScaled(kMinimumSize);
+}
+
+void FileChooserWnd::OnInitialize()
+{
+    KXOkCancelPopupWnd::OnInitialize();
+
+    m_wndFolder = AddStaticBold({}, /*divider=*/false);
+    m_wndFolder->SetLineCount(1);
+    m_wndFolder->SetTextFormat(TEXT_VCENTER);
+    m_wndFolder->SetOption(KXStatic::OPTION_OVERFLOW_TOOLTIP);
+    m_wndUp = AddButton(TranslateString(L"Up"));
+    m_wndUp->AddCallbackControlEvent(this, EVENT_CLICK, &FileChooserWnd::OnUp);
+
+    m_wndList = new KXListReportCtrl;
+    m_wndList->Create(this, {});
+    AddControl(m_wndList.Get(), /*owned=*/true);
+    m_wndList->SetShowHeader(false);
+    m_wndList->SetBorder(true);
+    m_wndList->SetSingleSelection(true);
+    m_wndList->InsertColumn(0, L"");
+    m_wndList->AddCallbackControlEvent(this, EVENT_SELECTION_CHANGED, &FileChooserWnd::OnSelectionChanged);
+    m_wndList->AddCallbackControlEvent(this, EVENT_ITEM_ACTIVATED, &FileChooserWnd::OnItemActivated);
+
+    m_wndName = _L(AddEdit({}), TranslateString(L"Name:"), LABEL_LEFT_NEW_GROUP);
+    m_wndName->AddCallbackControlEvent(this, EVENT_EDIT_CANCEL, &FileChooserWnd::OnCancel);
+    m_wndObjection = AddStatic({});
+    m_wndObjection->SetLineCount(1);
+    m_wndObjection->SetTextFormat(TEXT_VCENTER);
+
+    OpenFolder(m_strFolder);
+    if (!m_strFilter.IsEmpty())
+        AddFileTypes();
+    m_wndName->SetWindowText(m_strStartName);
+    m_wndName->SetFocus();
+}
+
+// Begins with the first type that there is a file of, or else with the first.
+void FileChooserWnd::AddFileTypes()
+{
+    m_wndFileType = _L(AddCombobox(/*listOnly=*/true), TranslateString(L"Type:"), LABEL_LEFT);
+    m_wndFileType->AddCallbackControlEvent(this, EVENT_TEXT_CHANGED, &FileChooserWnd::FillList);
+
+    KXStringArray parts;
+    parts.InitFromList(m_strFilter, L"|");
+    int initial = -1;
+    for (int index = 0; index + 1 < parts.GetCount(); index += 2)
+    {
+        // In a combo box a ";" would separate values.
+        parts[index].Replace(L";", L", ");
+        m_wndFileType->AddChoice(parts[index], parts[index + 1]);
+        const auto isOfType = [&](const KXString& name) {
+            return !name.EndsWith(L'/') && Matches(name, parts[index + 1]);
+        };
+        if (initial < 0 && std::any_of(m_aryEntries.begin(), m_aryEntries.end(), isOfType))
+            initial = index / 2;
+    }
+    m_wndFileType->SetTextByIndex(std::max(initial, 0));
+}
+
+void FileChooserWnd::OnLayout(CLayoutHelper& layout)
+{
+    KXOkCancelPopupWnd::OnLayout(layout);
+    CLayoutHelper top = layout.GetTop(GetButtonHeight());
+    LayoutControlRight(m_wndUp, top);
+    LayoutControlRemaining(m_wndFolder, top);
+    LayoutControlBottom(m_wndFileType, layout);
+    LayoutControlBottom(m_wndName, layout);
+    LayoutControlRemaining(m_wndList, layout);
+}
+
+void FileChooserWnd::LayoutBottomRowLeft(CLayoutHelper& strip, KXSize)
+{
+    LayoutControlRemaining(m_wndObjection, strip);
+}
+
+void FileChooserWnd::OpenFolder(const KXString& folder)
+{
+    m_strFolder = AsFolder(folder);
+    m_aryEntries = ListNames(m_strFolder, /*folders=*/true);
+    for (KXString& name : m_aryEntries)
+        name += L'/';
+    if (!GetChoosesFolder())
+        m_aryEntries.Append(ListNames(m_strFolder, /*folders=*/false));
+
+    m_wndFolder->SetWindowText(m_strFolder);
+    m_wndUp->EnableWindow(m_strFolder != L"/");
+    m_wndObjection->SetWindowText(L"");
+    FillList();
+    // The name of a file that is yet to be made goes along.
+    if (const KXString name = m_wndName->GetWindowText(); m_nMode != EModes::AnyFile || name.EndsWith(L'/'))
+        m_wndName->Clear();
+}
+
+void FileChooserWnd::FillList()
+{
+    const KXString patterns = m_wndFileType ? m_wndFileType->GetItemData() : KXString();
+    m_wndList->DeleteAllItems();
+    for (const KXString& name : m_aryEntries)
+    {
+        if (name.EndsWith(L'/') || Matches(name, patterns))
+            m_wndList->InsertItem(m_wndList->GetRowCount(), name);
+    }
+    m_wndList->SetScroll(0, 0, /*animate=*/false);
+}
+
+void FileChooserWnd::OnUp()
+{
+    OpenFolder(GetParentFolder(m_strFolder));
+}
+
+void FileChooserWnd::OnSelectionChanged()
+{
+    if (const KXReportCtrlItem* row = m_wndList->GetFirstSelectedItem())
+        m_wndName->SetWindowText(m_wndList->GetItemText(row, 0));
+}
+
+void FileChooserWnd::OnItemActivated()
+{
+    const KXString name = m_wndList->GetItemText(m_wndList->GetFirstSelectedItem(), 0);
+    if (name.EndsWith(L'/'))
+        OpenFolder(m_strFolder + name);
+    else
+        OnOK();
+}
+
+void FileChooserWnd::OnOK()
+{
+    const KXString path = Resolve(m_strFolder, m_wndName->GetWindowText());
+    if (!GetChoosesFolder() && IsFolder(path))
+    {
+        m_wndName->Clear();
+        return OpenFolder(path);
+    }
+
+    if (m_nMode == EModes::AnyFolder)
+        MakeFolders(AsFolder(path).ToUTF8(), kNewFolderMode);
+    if (const wchar_t* objection = FindObjection(path))
+        return m_wndObjection->SetWindowText(TranslateString(objection));
+
+    m_strChosen = GetChoosesFolder() ? AsFolder(path) : path;
+    KXOkCancelPopupWnd::OnOK();
+}
+
+const wchar_t* FileChooserWnd::FindObjection(const KXString& path) const
+{
+    if (m_nMode == EModes::ExistingFile)
+        return KXFileSystem::FileExistsLowLevel(path) ? nullptr : L"There is no such file.";
+    if (m_nMode == EModes::AnyFolder)
+        return IsFolder(path) ? nullptr : L"The folder cannot be made.";
+    const KXString folder = m_nMode == EModes::AnyFile ? path.Left(path.ReverseFind(L'/') + 1) : path;
+    return IsFolder(folder) ? nullptr : L"There is no such folder.";
+}

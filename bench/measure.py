@@ -81,6 +81,18 @@ def measure(row, music, folder):
           f"| {size:,} / {peer_size:,} |", flush=True)
 
 
+def measure_list():
+    """A list control of 100,000 rows: filling it has a second, and the rest twice the time it takes with 1,000."""
+    print("\n| list control | microseconds, 100,000 / 1,000 rows | time ratio | goal |")
+    print("|---|---|---|---|")
+    for line in subprocess.check_output([ROOT / "build/bin/long_list"], text=True).splitlines():
+        name, *times = line.split("\t")
+        few, many = map(float, times)
+        goal, met = ("1 s", many < 1) if name == "fill" else ("2.00", many <= 2 * few)
+        print(f"| {name} | {many * 1e6:,.1f} / {few * 1e6:,.1f} | {many / few:.2f} "
+              f"| {goal}{'' if met else ' (missed)'} |", flush=True)
+
+
 def chosen(name):
     return len(sys.argv) == 1 or any(word.lower() in name.lower() for word in sys.argv[1:])
 
@@ -97,6 +109,8 @@ def main():
         for row in ROWS:
             if chosen(row.name):
                 measure(row, music, folder)
+        if chosen("list control"):
+            measure_list()
 
 
 main()

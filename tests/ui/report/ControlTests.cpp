@@ -1,0 +1,617 @@
+#include "tests/support/Pictures.h"
+#include "tests/support/TestWindows.h"
+#include "ui/controls/KXTooltipWnd.h"
+#include "ui/edit/CUniversalEditCtrl.h"
+#include "ui/report/KXInPlaceFindToolbarWnd.h"
+#include "ui/report/KXListEditWnd.h"
+#include "ui/report/KXListReportCtrl.h"
+#include "ui/window/KXUIGlobals.h"
+
+namespace
+{
+
+using namespace test;
+using Cell = KXListReportCtrlItemCellDrawInfo;
+using Item = KXReportCtrlItem;
+using testing::ElementsAre;
+
+class List : public KXListReportCtrl
+{
+public:
+    bool GetCellDrawInfo(Cell* cell) override
+    {
+        if (m_Decorate)
+            m_Decorate(*cell);
+        return true;
+    }
+
+    bool StartDrag(const KXReportCtrlItemArray& items, KXPoint) override
+    {
+        m_nDragged = items.GetCount();
+        return true;
+    }
+    bool SaveColumns() override { return ++m_nSaves > 0; }
+
+    bool ShowRightClickMenu(const KXReportCtrlItemArray& items, KXPoint) override
+    {
+        m_strMenuFor = GetItemText(items[0], 0);
+        return true;
+    }
+
+    bool SaveInPlaceEdit(const KXReportCtrlItemArray& items, int column, const KXString& text) override
+    {
+        KXListReportCtrl::SaveInPlaceEdit(items, column, text);
+        if (const auto reaction = m_AfterSave)
+            reaction();
+        return true;
+    }
+
+    std::function<void(Cell&)> m_Decorate;
+    std::function<void()> m_AfterSave;
+    KXString m_strMenuFor;
+    int m_nDragged = 0;
+    int m_nSaves = 0;
+};
+
+void FinishScrolling(KXReportCtrl& control)
+{
+    ASSERT_TRUE(PumpUntil([&] { return !control.GetScrollAnimating(); }));
+    Settle();
+}
+
+std::vector<int> GetSelectedRows(KXReportCtrl& control)
+{
+    KXReportCtrlItemArray items;
+    control.GetSelectedItems(items);
+    std::vector<int> rows;
+    for (Item* item : items)
+        rows.push_back(control.GetItemIndex(item));
+    return rows;
+}
+
+void Paint(KXReportCtrl& control, CGDIBuffer& buffer, const KXRect& area)
+{
+    const KXClipScope clip(buffer.GetImage(), area);
+    control.UpdateDrawState({});
+    control.OnDraw(&buffer, control.GetClientRect(), {-1, -1});
+}
+
+CGDIBuffer Paint(KXReportCtrl& control)
+{
+    CGDIBuffer buffer;
+    buffer.CreateBuffer(control.GetClientRect());
+    Paint(control, buffer, control.GetClientRect());
+    return buffer;
+}
+
+// Paints in tiles that cut through everything.
+void ExpectPartialPaintsEqualAFullOne(KXReportCtrl& control)
+{
+    const CGDIBuffer whole = Paint(control);
+    const KXRect client = control.GetClientRect();
+    CGDIBuffer tiled;
+    tiled.CreateBuffer(client);
+    for (int y = 0; y < client.bottom; y += 53)
+    {
+        for (int x = 0; x < client.right; x += 11 + x)
+            Paint(control, tiled, {x, y, 2 * x + 11, y + 53});
+    }
+    KXRect different;
+    for (int y = 0; y < client.bottom; ++y)
+    {
+        for (int x = 0; x < client.right; ++x)
+        {
+            if (whole.GetImage()->GetPixel(x, y) != tiled.GetImage()->GetPixel(x, y))
+                different.Unite({x, y, x + 1, y + 1});
+        }
+    }
+    EXPECT_EQ(different, KXRect());
+}
+
+class ReportTest : public PageTest
+{
+protected:
+    using PageTest::PageTest;
+
+    // Rows "r0", "r1", ... whose further cells are "r0c1" and so on.
+    List& AddList(int rows, std::initializer_list<int> widths = {100, 100, 100})
+    {
+        m_pList = AddChild<List>(*m_pPage, {10, 10, 390, 290});
+        for (const int width : widths)
+            m_pList->InsertColumn(INT_MAX, L"Column", COLUMN_LEFT, width);
+        for (int row = 0; row < rows; ++row)
+        {
+            Item* item = m_pList->InsertItem(row, KXFormatString(L"r%d", row));
+            for (int column = 1; column < m_pList->GetColumnCount(); ++column)
+                item->SetText(KXFormatString(L"r%dc%d", row, column), column);
+        }
+        Settle();
+        return *m_pList;
+    }
+
+    KXReportCtrlEx& AddTree(KXRect rect = {10, 10, 390, 290})
+    {
+        auto& tree = *AddChild<KXReportCtrlEx>(*m_pPage, rect);
+        for (const wchar_t* name : {L"Bach", L"Chopin", L"Debussy"})
+        {
+            Item* composer = tree.InsertItem(name);
+            for (const wchar_t* work : {L"Preludes", L"Suites", L"Variations"})
+                tree.InsertItem(L"No. 1 in C major, for keyboard, as arranged by several later hands",
+                                tree.InsertItem(work, composer));
+        }
+        Settle();
+        return tree;
+    }
+
+    Spot At(int row, int column) const
+    {
+        return {m_pList, m_pList->GetSubItemRect(m_pList->GetItemByIndex(row), column).CenterPoint()};
+    }
+
+    List* m_pList = nullptr;
+};
+
+TEST_F(ReportTest, EveryCellsTextLiesWhereItIsHit)
+{
+    List& list = AddList(60, {90, 150, 150, 150});
+    list.SetBorder(true);
+    list.SetMargins({3, 4, 5, 6});
+    list.GetHeaderCtrl()->GetColumn(0)->m_bFrozen = true;
+    list.GetHeaderCtrl()->MoveColumn(3, 1, /*notify=*/false);
+    for (const KXPoint scroll : {KXPoint(0, 0), KXPoint(12, 333), KXPoint(999, 700)})
+    {
+        list.SetScroll(scroll.x, scroll.y, /*animate=*/false);
+        const int row = list.GetItemIndex(list.GetNextVisibleItem(nullptr)) + 2;
+        for (int column = 0; column < 4; ++column)
+        {
+            list.m_Decorate = [&](Cell& cell) {
+                if (cell.m_nRow == row && cell.m_nColumn == column)
+                    cell.m_nTextColor = kRed;
+            };
+            const KXRect ink = FindPixels(*Paint(list).GetImage(),
+                                          [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > (pixel & 0xFF) + 100; });
+            EXPECT_EQ(ink.IsEmpty(), column == (scroll.x > 100 ? 3 : 2)) << column << " at " << scroll.x;
+            if (ink.IsEmpty())
+                continue;
+            EXPECT_TRUE(list.GetItemTextRect(list.GetItemByIndex(row), column).Inflated(1, 0).Contains(ink));
+            for (const KXPoint corner : {ink.TopLeft(), ink.BottomRight() - KXPoint(1, 1)})
+            {
+                int hit = kNoColumn;
+                EXPECT_EQ(list.GetItemIndex(list.HitTest(corner, &hit)), row);
+                EXPECT_EQ(hit, column);
+            }
+        }
+    }
+    list.m_Decorate = {};
+    list.SelectRange(list.GetItemByIndex(40), false);
+    FinishScrolling(list);
+    ExpectPartialPaintsEqualAFullOne(list);
+}
+
+TEST_F(ReportTest, ScrollbarsComeAndGoAndScrollingIsClamped)
+{
+    List& list = AddList(3);
+    EXPECT_EQ(list.GetItemsRect().BottomRight(), list.GetClientRect().BottomRight());
+    EXPECT_FALSE(list.SetScroll(50, 50, /*animate=*/false));
+
+    for (int row = 0; row < 100; ++row)
+        list.InsertItem(1, L"more");
+    EXPECT_LT(list.GetItemsRect().right, list.GetClientRect().right);
+    TurnWheel(&list, -1);
+    FinishScrolling(list);
+    EXPECT_EQ(list.GetScrollY(), list.GetItemsRect().Height() / 16 * 3);
+    list.SetScroll(0, INT_MAX, /*animate=*/false);
+    EXPECT_EQ(list.GetScrollY(), 103 * list.GetItemHeight() - list.GetItemsRect().Height() + 20);
+
+    list.DeleteAllItems();
+    list.LayoutReportControl(/*force=*/false);
+    FinishScrolling(list);
+    EXPECT_EQ(list.GetScrollY(), 0);
+}
+
+TEST_F(ReportTest, AllItemsOfAGridRowAreInViewAndPagesSnap)
+{
+    auto& grid = *AddChild<KXReportCtrl>(*m_pPage, {0, 0, 301, 100});
+    grid.SetVerticalScrollbarMode(SCROLLBAR_NEVER);
+    grid.SetColumns(3);
+    for (int index = 0; index < 90; ++index)
+        grid.InsertItem(L"x");
+    EXPECT_EQ(grid.GetItemRect(grid.GetItemByIndex(2)), KXRect(200, 0, 301, grid.GetItemHeight()));
+    grid.SetScroll(0, 10 * grid.GetItemHeight() + 1, /*animate=*/false);
+    EXPECT_EQ(grid.GetItemIndex(grid.HitTest({1, 1})), 30);
+    EXPECT_EQ(grid.GetItemIndex(grid.GetDeltaRowItem(grid.GetItemByIndex(31), 2, /*any=*/false)), 37);
+
+    grid.SetColumns(1);
+    grid.SetPagePerItem(true);
+    grid.SetScroll(0, 470, /*animate=*/false);
+    EXPECT_EQ(grid.GetScrollY(), 500);
+    EXPECT_THAT(GetSelectedRows(grid), ElementsAre(5));
+}
+
+TEST_F(ReportTest, KeysMoveExtendAndType)
+{
+    List& list = AddList(50);
+    list.SetFocus();
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(0));
+    PressKey(kKeyDown);
+    PressKey(kKeyDown, kShift);
+    PressKey(kKeyDown, kCommand);
+    PressKey(kKeyDown, kCommand);
+    PressKey(kKeySpace, kCommand);
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(1, 2, 4));
+
+    list.DeleteItem(4);
+    PressKey(kKeySpace, kCommand);
+    Type(L"r37");
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(36));
+    FinishScrolling(list);
+    EXPECT_TRUE(list.GetItemVisible(list.GetItemByIndex(36)));
+    AdvanceClock(1300);
+    Type(L"r21");
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(20));
+
+    m_pPage->Listen(&list, {EVENT_SELECTION_CHANGED, EVENT_ITEM_ACTIVATED});
+    PressKey(kKeyHome);
+    PressKey(kKeyReturn);
+    EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_SELECTION_CHANGED, EVENT_ITEM_ACTIVATED));
+}
+
+TEST_F(ReportTest, ATreeAnswersMouseAndKeysAndSurvivesARebuild)
+{
+    KXReportCtrlEx& tree = AddTree({10, 10, 390, 110});
+    tree.SetShowCheckboxes(true);
+    Item* bach = tree.GetRootItem();
+    KXReportCtrlItemRects rects;
+    bach->AnalyzeItemRect(&tree, rects);
+    Click({&tree, rects.m_rcExpand.CenterPoint()});
+    Click({&tree, rects.m_rcCheckbox.CenterPoint()});
+    EXPECT_TRUE(bach->GetFlag(ITEM_EXPANDED));
+    EXPECT_EQ(bach->GetCheckState(), ITEM_CHECKED);
+    EXPECT_EQ(tree.GetSelectionCount(), 0);
+
+    for (const int key : {kKeyDown, kKeyDown, kKeyRight, kKeyDown, kKeyLeft})
+        PressKey(key);
+    EXPECT_EQ(tree.GetItemPath(tree.GetFirstSelectedItem()), L"Bach\\Preludes");
+    FinishScrolling(tree);
+    tree.SetScroll(0, 25, /*animate=*/false);
+    ExpectPartialPaintsEqualAFullOne(tree);
+
+    tree.BeginBuild(/*deleteItems=*/true);
+    bach = tree.InsertItem(L"Bach");
+    for (int index = 0; index < 20; ++index)
+        tree.InsertItem(L"Cantata", bach);
+    tree.FinishBuild();
+    EXPECT_TRUE(bach->GetFlag(ITEM_EXPANDED));
+    EXPECT_EQ(tree.GetScrollDestinationY(), 25);
+}
+
+TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
+{
+    List& list = AddList(6);
+    Click(At(1, 0));
+    Click(At(3, 1), kShift);
+    Click(At(2, 2), kCommand);
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(1, 3));
+    RightClick(At(5, 1));
+    AdvanceClock(10);
+    EXPECT_EQ(list.m_strMenuFor, L"r5");
+    EXPECT_EQ(list.VQCommand(VQ_COMMAND_SELECT_INVERT, 0), 1);
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(0, 1, 2, 3, 4));
+    Click({&list, {50, 270}});
+    EXPECT_EQ(list.GetSelectionCount(), 0);
+
+    list.SetCheckOnClick(true);
+    list.GetItemByIndex(1)->SetCheckState(ITEM_CHECK_FIXED);
+    Click(At(0, 1));
+    Click(At(1, 1));
+    EXPECT_EQ(list.GetCheck(0), ITEM_CHECKED);
+    EXPECT_EQ(list.GetCheck(1), ITEM_CHECK_FIXED);
+}
+
+TEST_F(ReportTest, AnyEventMayDestroyTheControl)
+{
+    const std::function<void()> inputs[] = {
+        [&] { Click(At(1, 1)); },       [&] { Click(At(1, 1), kShift); }, [&] { RightClick(At(1, 1)); },
+        [&] { DoubleClick(At(0, 1)); }, [&] { PressKey(kKeyDown); },      [&] { PressKey(kKeyEnd, kShift); },
+        [&] { PressKey(kKeySpace); },   [&] { PressKey(kKeyReturn); },    [&] { Type(L"r"); },
+        [&] { m_pPage->SetFocus(); },
+    };
+    for (const auto& input : inputs)
+    {
+        KXTypedWndPtr<List> list = &AddList(3);
+        list->SetShowCheckboxes(true);
+        list->SetFocus();
+        m_pPage->Listen(list.Get(),
+                        {EVENT_SELECTION_CHANGED, EVENT_ITEM_ACTIVATED, EVENT_CHECK_CHANGED, EVENT_FOCUS_LOST});
+        m_pPage->m_Reaction = [&] { m_pPage->RemoveControlByPointer(list, /*destroy=*/true); };
+        input();
+        EXPECT_FALSE(list) << &input - inputs;
+        m_pPage->m_Reaction = {};
+    }
+}
+
+TEST_F(ReportTest, LeavingThePressedCellDragsOrDrawsALasso)
+{
+    List& list = AddList(60);
+    Drag(At(1, 1), At(4, 2));
+    EXPECT_EQ(list.m_nDragged, 1);
+    KXPtr<IKXImage> image;
+    KXPoint offset;
+    list.OnGetDragImage(image, offset);
+    EXPECT_EQ(FindPixels(*image, [](uint32_t pixel) { return pixel != 0; }).bottom,
+              list.GetItemRect(list.GetItemByIndex(1)).bottom);
+
+    list.SetLassoEnabled(true, /*leftButton=*/true);
+    MouseDown(At(3, 0));
+    DragTo(At(4, 1));
+    DragTo(At(5, 1));
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(3, 4, 5));
+    DragTo({&list, {150, 330}});
+    EXPECT_TRUE(PumpUntil([&] { return list.GetSelectionCount() > 25; }));
+    MouseUp({&list, {150, 330}});
+    EXPECT_FALSE(list.GetLassoSelectionActive());
+    EXPECT_EQ(GetSelectedRows(list).front(), 3);
+}
+
+TEST_F(ReportTest, TheHeaderResizesReordersAndSortsUnderARealPointer)
+{
+    List& list = AddList(5);
+    KXReportCtrlHeader* header = list.GetHeaderCtrl();
+    const auto drag = [&](int from, int via, int to) {
+        const auto move = [&](int x) { return "mousemove " + Spot(header, {x, 8}).ToString(); };
+        Xdotool(move(from) + " mousedown 1 " + move(via) + " " + move(to) + " mouseup 1");
+    };
+    drag(100, 110, 140);
+    EXPECT_TRUE(PumpUntil([&] { return list.m_nSaves == 1; }));
+    EXPECT_EQ(header->GetColumn(0)->m_nWidth, 140);
+
+    drag(220, 190, 155);
+    drag(50, 150, 320);
+    EXPECT_TRUE(PumpUntil([&] { return list.m_nSaves == 2; }));
+    KXNumberArray<int> order;
+    list.GetColumnOrderArray(order);
+    EXPECT_EQ(order.GetList(L","), L"1,2,0");
+
+    Click({header, {50, 8}});
+    Click({header, {50, 8}});
+    EXPECT_EQ(list.GetSortColumn(), 1);
+    EXPECT_FALSE(list.GetSortAscending());
+}
+
+TEST_F(ReportTest, ColumnsSizeThemselves)
+{
+    List& list = AddList(20);
+    const auto width = [&](int column) { return list.GetColumnRectangle(column).Width(); };
+    list.SetItemText(list.GetItemByIndex(3), 1, L"one value that is very much longer than all of the others");
+    list.AutoSizeColumns(0, List::kLastColumn, LIST_AUTOSIZE_SHRINK);
+    EXPECT_EQ(width(1), MeasureText(L"Column").cx + 12);
+    list.AutoSizeColumns(0, List::kLastColumn, LIST_AUTOSIZE_FILL, 300);
+    EXPECT_EQ(width(0) + width(1) + width(2), 299);
+    list.AutoSizeColumns(0, List::kLastColumn, LIST_AUTOSIZE_EQUAL, 302);
+    EXPECT_THAT((std::vector{width(0), width(1), width(2)}), ElementsAre(100, 100, 102));
+
+    list.DeleteAllColumns();
+    EXPECT_TRUE(list.AutoSizeColumns(0, List::kLastColumn, LIST_AUTOSIZE_EQUAL));
+    list.InsertColumn(0, L"");
+    list.SetShowHeader(false);
+    EXPECT_EQ(list.GetSubItemRect(list.GetRootItem(), 0),
+              KXRect(0, 0, list.GetItemsRect().right, list.GetItemHeight()));
+}
+
+TEST_F(ReportTest, ATooltipCompletesACutText)
+{
+    List& list = AddList(3);
+    const KXString text = L"A text that is much too long for its cell";
+    list.SetItemText(list.GetItemByIndex(1), 1, text);
+    Click(At(0, 1));
+    AdvanceClock(200);
+    EXPECT_TRUE(FindWindows("KXTooltipWnd").empty());
+
+    MoveMouse(At(1, 1));
+    AdvanceClock(200);
+    const std::vector<KXWndPtr> tooltips = FindWindows("KXTooltipWnd");
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_EQ(static_cast<KXTooltipWnd*>(tooltips[0].Get())->GetText(), text);
+    EXPECT_EQ(tooltips[0]->GetWindowRect().TopLeft() + KXTooltipWnd::GetTextOffset(),
+              Spot(&list, list.GetItemTextRect(list.GetItemByIndex(1), 1).TopLeft()).OnScreen());
+}
+
+TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
+{
+    struct Painter : KXReportCtrlDrawItem, IReportCtrlDrawItemFactory
+    {
+        void SetItemRect(KXRect rect, int) override { m_rcItem = rect; }
+        void BeginDraw(bool) override {}
+        void Draw(CGDIBuffer* buffer, bool, bool, bool) override { buffer->FillSolidRect(&m_rcItem, kBlue); }
+        KXRect GetRect() override { return m_rcItem; }
+        void Animate(KXPoint, bool, double) override {}
+        int OnGetCursor(KXPoint) override { return IDC_HAND; }
+        KXReportCtrlDrawItem* CreateDrawItem() override { return new Painter; }
+        void BeginDrawItemsUpdate() override {}
+
+        KXRect m_rcItem;
+    };
+
+    List& list = AddList(100);
+    list.SetDrawItemFactory(new Painter, /*owned=*/true);
+    Settle();
+    list.DeleteItem(0);
+    list.SetScroll(0, 500, /*animate=*/false);
+    EXPECT_EQ(Paint(list).GetImage()->GetPixel(50, 100), Opaque(kBlue));
+    EXPECT_EQ(list.GetDrawItem(list.GetRootItem()), nullptr);
+    EXPECT_EQ(list.OnGetCursor({50, 100}), IDC_HAND);
+}
+
+TEST_F(ReportTest, FindsFromTheKeyboard)
+{
+    List& list = AddList(30);
+    m_pPage->SetWindowPos({0, 0, 900, 300}, 0);
+    list.SetWindowPos({0, 0, 900, 300}, 0);
+    list.InPlaceFind(true);
+    const auto status = [&] {
+        return list.GetInPlaceFindToolbar() ? list.GetInPlaceFindToolbar()->GetStatus() : KXString(L"no bar");
+    };
+    Type(L"r2");
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(2));
+
+    // From the search box past Find Next to Find Previous.
+    PressKey(kKeyTab);
+    PressKey(kKeyTab);
+    PressKey(kKeySpace);
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(29));
+    EXPECT_EQ(status(), L"Reached top of list, continued from bottom");
+    list.InPlaceFind(true);
+    EXPECT_EQ(status(), L"Reached end of list, continued from top");
+    PressKey(kKeyTab);
+    PressKey(kKeySpace);
+    EXPECT_EQ(status(), L"Found 11 matches");
+
+    ASSERT_TRUE(list.GetInPlaceFindToolbar());
+    list.GetInPlaceFindToolbar()->FocusSearchBox();
+    PressKey(kKeyEnd);
+    Type(L"  x");
+    EXPECT_EQ(status(), L"No matches found");
+    EXPECT_EQ(list.GetInPlaceFindTerms().GetList(L','), L"r2,x");
+
+    PressKey(kKeyTab, kShift);
+    PressKey(kKeySpace);
+    EXPECT_EQ(list.GetInPlaceFindToolbar(), nullptr);
+    EXPECT_TRUE(list.GetIsFocused());
+}
+
+TEST_F(ReportTest, EditsFromTheKeyboard)
+{
+    List& list = AddList(3, {100, 100});
+    EXPECT_FALSE(list.InPlaceEdit(list.GetRootItem(), 0, /*queryOnly=*/true));
+    list.SetAllowInPlaceEdit(true);
+    EXPECT_TRUE(list.InPlaceEdit(list.GetRootItem(), 0, /*queryOnly=*/true));
+    EXPECT_FALSE(list.InPlaceEdit(nullptr, 0));
+
+    ASSERT_TRUE(list.InPlaceEdit(list.GetItemByIndex(1), 1));
+    Settle();
+    Type(L"a");
+    PressKey(kKeyTab);
+    Type(L"b");
+    PressKey(kKeyDown);
+    PressKey(kKeyTab);
+    PressKey(kKeyTab);
+    Type(L"c");
+    PressKey(kKeyReturn, kCommand);
+    Type(L"dropped");
+    PressKey(kKeyEscape);
+    EXPECT_FALSE(list.GetIsInPlaceEditing(/*includeEnding=*/true));
+    EXPECT_TRUE(list.GetIsFocused());
+    EXPECT_THAT(
+        (std::vector{list.GetItemText(1, 1), list.GetItemText(2, 0), list.GetItemText(0, 0), list.GetItemText(1, 0)}),
+        ElementsAre(L"a", L"b", L"c", L"r1"));
+
+    list.SelectAll();
+    list.InPlaceEdit(nullptr, 1);
+    Settle();
+    Type(L"all");
+    PressKey(kKeyReturn);
+    EXPECT_EQ(list.GetItemText(0, 1) + list.GetItemText(2, 1), L"allall");
+}
+
+TEST_F(ReportTest, AnEditOpensOnASlowClickAndEndsSafely)
+{
+    KXTypedWndPtr<List> list = &AddList(50);
+    list->SetAllowInPlaceEdit(true);
+    for (const int pause : {4000, 1000})
+    {
+        Click(At(2, 1));
+        AdvanceClock(pause);
+        MouseDown(At(2, 1));
+        MouseUp(At(2, 1));
+        AdvanceClock(300);
+        EXPECT_EQ(list->GetInPlaceEditor() != nullptr, pause == 1000);
+        AdvanceClock(4000);
+    }
+    Type(L"kept");
+    list->SetScroll(0, 10, /*animate=*/false);
+    EXPECT_EQ(list->GetItemText(2, 1), L"kept");
+
+    list->InPlaceEdit(list->GetItemByIndex(3), 0);
+    Settle();
+    list->DeleteItem(3);
+    PressKey(kKeyDown);
+    EXPECT_EQ(list->GetInPlaceEditor(), nullptr);
+
+    list->InPlaceEdit(list->GetItemByIndex(3), 0);
+    Settle();
+    list->m_AfterSave = [&] { m_pPage->RemoveControlByPointer(list, /*destroy=*/true); };
+    Type(L"x");
+    PressKey(kKeyDown);
+    EXPECT_FALSE(list);
+}
+
+TEST_F(ReportTest, TheListEditorMergesChoicesIntoItsValue)
+{
+    auto& editor = *AddChild<KXListEditWnd>(*m_pPage, {0, 0, 200, 200});
+    const KXStringArray choices = {L"pear", L"Fig"};
+    editor.SetText(L"(4:KXLD)(1:1)(1:1)(4:Pear)(1:2)", &choices);
+    EXPECT_EQ(editor.GetText(), L"(4:KXLD)(1:1)(1:1)(4:Pear)(1:2)(3:Fig)(1:0)");
+    EXPECT_EQ(editor.GetList()->GetCheck(0), ITEM_GRAYED);
+
+    editor.SetDisplayMode(KXListEditWnd::EDisplayModes::Choices);
+    editor.UpdateUserInterface(1, /*ensureVisible=*/true);
+    EXPECT_EQ(editor.GetList()->GetItemText(editor.GetList()->GetFirstSelectedItem(), 0), L"pear");
+    EXPECT_EQ(editor.GetList()->GetCheck(1), ITEM_GRAYED);
+}
+
+class ReportGallery : public ReportTest, public testing::WithParamInterface<int>
+{
+protected:
+    ReportGallery() : ReportTest({.scale = GetParam()}) {}
+};
+
+TEST_P(ReportGallery, ShowsATreeAndADecoratedList)
+{
+    const auto scaled = [](KXRect rect) { return KXUIGlobals::GetScaled(rect); };
+    m_pPage->SetWindowPos(scaled({0, 0, 790, 500}), 0);
+    KXReportCtrlEx& tree = AddTree(scaled({10, 10, 330, 170}));
+    tree.SetBorder(true);
+    tree.SetFullWidthRows(true);
+    tree.SetShowCheckboxes(true);
+    tree.SetInheritCheckboxes(true);
+    tree.SetIndentLeafItems(true);
+    tree.Select(tree.GetItemByIndex(2));
+    tree.CheckToggle(tree.GetItemByIndex(2));
+
+    List& list = AddList(30, {});
+    list.SetWindowPos(scaled({10, 180, 780, 490}), 0);
+    for (const wchar_t* caption : {L"Name", L"Progress", L"Format", L"Pictures"})
+        list.InsertColumn(INT_MAX, caption, COLUMN_LEFT, KXUIGlobals::GetScaled(170));
+    list.SetShowCheckboxes(true);
+    list.SetCheck(1, true);
+    list.SetSortColumn(0, /*ascending=*/true);
+    list.GetItemByIndex(4)->SetAdditionalImages({1, -2});
+    list.SetItemText(list.GetItemByIndex(2), 1, L"Encoding");
+    const std::unique_ptr<IKXImage> picture = MakeImage(12 * GetParam(), 12 * GetParam(), kBlue);
+    list.m_Decorate = [&](Cell& cell) {
+        cell.m_bEmphasized = cell.m_nRow == 3;
+        cell.m_nProgress = cell.m_nColumn == 1 ? cell.m_nRow * 15 : Cell::kNoProgress;
+        cell.m_bComboLook = cell.m_nColumn == 2 && cell.m_nRow < 2;
+        cell.m_strComboChoices = L"FLAC|WAV";
+        cell.m_nComboChoice = cell.m_nRow;
+        cell.m_pImage = picture.get();
+        cell.m_nImageIndex = cell.m_nColumn == 3 ? 0 : kNoImage;
+        cell.m_nImagePlacement = cell.m_nRow % 3;
+    };
+    list.InPlaceFind(true);
+    Type(L"r1");
+    list.SetAllowInPlaceEdit(true);
+    list.InPlaceEdit(list.GetItemByIndex(6), 0);
+    m_pPage->Redraw();
+    FinishScrolling(tree);
+    TakeScreenshot(m_pPage).Save("report-scale-" + std::to_string(GetParam()));
+
+    const KXRect cell = list.GetSubItemRect(list.GetItemByIndex(6), 0);
+    EXPECT_TRUE(list.GetInPlaceEditor()->GetWindowRect().Contains(cell.Moved(list.GetClientToScreenOffset())));
+    ExpectPartialPaintsEqualAFullOne(list);
+    list.m_Decorate = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ReportGallery, testing::Values(1, 2));
+
+} // namespace

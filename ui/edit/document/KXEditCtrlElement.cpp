@@ -49,7 +49,10 @@ KXEditCtrlElement ReadTag(const wchar_t* text, int start)
 {
     const std::wstring_view body(text + start + 1, std::wcscspn(text + start + 1, L">"));
     const int bodyEnd = start + 1 + static_cast<int>(body.size());
-    const int end = text[bodyEnd] ? bodyEnd + 1 : bodyEnd;
+    if (!text[bodyEnd])
+        return {KXEditCtrlElement::EKinds::UnfinishedTag, bodyEnd, 0, {}};
+
+    const int end = bodyEnd + 1;
     if (body.starts_with(L'/'))
         return {KXEditCtrlElement::EKinds::ClosingTag, end, 0, body.substr(1)};
 
@@ -98,4 +101,9 @@ int KXEditCtrlElement::FindStart(std::wstring_view text, int index)
             return start;
     }
     return index;
+}
+
+int KXEditCtrlElement::FindUsableEnd(std::wstring_view text)
+{
+    return static_cast<int>(std::min(text.find(L'<', text.rfind(L'>') + 1), text.size()));
 }

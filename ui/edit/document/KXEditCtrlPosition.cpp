@@ -133,8 +133,9 @@ KXString KXEditCtrlPosition::GetToken() const
 void KXEditCtrlPosition::SnapToElement()
 {
     const KXString text = GetToken();
-    m_nOffset = std::clamp(m_nOffset, 0, text.GetLength());
-    if (m_pData && m_pData->m_bRich)
+    const bool rich = m_pData && m_pData->m_bRich;
+    m_nOffset = std::clamp(m_nOffset, 0, rich ? KXEditCtrlElement::FindUsableEnd(text.GetView()) : text.GetLength());
+    if (rich)
         m_nOffset = KXEditCtrlElement::FindStart(text.GetView(), m_nOffset);
 }
 

@@ -53,7 +53,7 @@ public:
     // Stays within the token. The flags are KXEditStepFlags.
     bool MoveCharacter(int direction, int flags = 0);
     bool MoveToken(int direction);
-    // Brings the offset into the token's text and, in rich mode, out of the middle of an element.
+    // Brings the offset into the token's text and, in rich mode, out of the middle of an element or an unfinished tag.
     void SnapToElement();
 
     bool GetIsTokenEnd() const;

@@ -30,6 +30,8 @@ void KXEditCtrlTagStack::Parse(const wchar_t* text, int& index, wchar_t& display
             change.m_pTag = m_aryClosedTags.GetLast();
         }
         break;
+    case KXEditCtrlElement::EKinds::UnfinishedTag:
+        break;
     }
     index = element.m_nEnd;
 }
@@ -66,12 +68,13 @@ bool KXEditCtrlTagStack::Remove(const KXString& name, bool keep)
 
 KXString KXEditCtrlTagStack::GetRangeWithMatchingTags(const wchar_t* text, int start, int end)
 {
+    const int length = KXEditCtrlElement::FindUsableEnd(text);
     int index = 0;
     wchar_t display = 0;
     KXEditCtrlTagStackChange change;
-    while (text[index] && KXEditCtrlElement::Read(text, index).m_nEnd <= start)
+    while (index < length && KXEditCtrlElement::Read(text, index).m_nEnd <= start)
         Parse(text, index, display, change);
-    if (!text[index])
+    if (index == length)
         return {};
 
     KXString range;
@@ -81,7 +84,7 @@ KXString KXEditCtrlTagStack::GetRangeWithMatchingTags(const wchar_t* text, int s
     const int first = index;
     do
         Parse(text, index, display, change);
-    while (index < end && text[index]);
+    while (index < end && index < length);
     range.Append(text + first, index - first);
 
     for (int open = m_aryOpenTags.GetCount() - 1; open >= 0; open--)

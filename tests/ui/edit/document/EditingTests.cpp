@@ -163,6 +163,21 @@ TEST_F(EditDocument, DeletingAcrossTokens)
     }
 }
 
+TEST_F(EditDocument, HooksMayStartANewTokenAndRemoveAccents)
+{
+    struct TokenField : Field
+    {
+        bool GetEditStartsNewToken() override { return true; }
+        bool GetRemoveAccents() const override { return true; }
+    };
+    m_pField = AddChild<TokenField>(*m_pPage, kFieldRect);
+    m_pField->SetText(L"caf\u00E9");
+    ASSERT_TRUE(m_pField->StartEditing(nullptr, EDIT_SELECT_KEEP));
+    m_pField->InsertString(L"un ");
+    EXPECT_EQ(GetTokens(), L"un ,caf\u00E9");
+    EXPECT_EQ(m_pField->GetText(), L"un cafe");
+}
+
 TEST_F(EditDocument, InsertedTextIsNormalised)
 {
     EXPECT_EQ(Insert(L"a^b|c", L"1\r\n2\t<"), L"a1 2    <|c");

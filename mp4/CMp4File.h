@@ -78,7 +78,8 @@ private:
     void FindTopLevelAtoms();
     void SearchMediaData();
     int64_t FindMediaDataHeader(uint64_t from);
-    void CheckDataCanMove() const;
+    void CheckChunksHaveOwners() const;
+    void CheckFragmentsStay() const;
     bool WriteCopy(const KXFilename& name);
 
     KXFilename m_Filename;

@@ -27,11 +27,13 @@ bool CMp4File::WriteFile()
             throw Exception(Exception::kOpenFailed);
         if (const KXFileInfo target(m_Filename); target.GetIsValid() && !S_ISREG(target.GetStatus().st_mode))
             throw Exception(L"Only a regular file can be replaced");
+        // Before Arrange, which would move the media data away from the chunks that are not tied to it.
+        CheckChunksHaveOwners();
         // The thread's id alone may be the same in another process that is choosing its name just now.
         temporary = KXFileSystem::GetTemporaryFilename(
             KXFormatString(L"TempMp4FileForTagging %d", KXProcess::GetCurrentProcessId()), L"mp4");
     });
-    if (!prepared || !Arrange() || !Guarded([&] { CheckDataCanMove(); }))
+    if (!prepared || !Arrange() || !Guarded([&] { CheckFragmentsStay(); }))
         return false;
 
     if (!WriteCopy(KXFilename::FromLiteral(temporary)))
@@ -48,7 +50,7 @@ bool CMp4File::WriteFile()
 }
 
 // Only the media data in the tree is copied, and only the chunk offsets in the movie follow it.
-void CMp4File::CheckDataCanMove() const
+void CMp4File::CheckChunksHaveOwners() const
 {
     if (!m_pMovie)
         throw Exception(L"The file has not been verified");
@@ -57,11 +59,16 @@ void CMp4File::CheckDataCanMove() const
         if (const auto* track = dynamic_cast<const CTRAKAtom*>(child); track && GetHasChunkOutsideMediaData(*track))
             throw Exception(L"A chunk lies outside every MDAT Atom");
     }
+}
 
+// Fragments are opaque, offsets and all, so nothing may shift or go missing in front of one or behind it.
+void CMp4File::CheckFragmentsStay() const
+{
+    const bool sameLength = m_nFileLength == m_Reader.GetLength();
     uint64_t position = 0;
     for (const CAtom* atom : m_aryAtoms)
     {
-        if (atom->GetType() == "moof"_4cc && atom->GetPosition() != position)
+        if (atom->GetType() == "moof"_4cc && (atom->GetPosition() != position || !sameLength))
             throw Exception(L"Movie fragments cannot be moved");
         position += atom->GetSize();
     }
@@ -146,13 +153,15 @@ bool CMp4File::CreateALACContainer(const KXFilename& destination, const tWAVEFOR
         m_strError = L"Unsupported format";
         return false;
     }
-    return Open(destination, /*forWriting=*/true) && Guarded([&] {
-               m_pFileType = m_aryAtoms.Add(std::make_unique<CFTYPAtom>(nullptr));
-               m_pFileType->SetMajorBrand("M4A "_4cc);
-               m_pMovie = m_aryAtoms.Add(std::make_unique<CMOOVAtom>(nullptr));
-               m_aryMediaData.Add(m_aryAtoms.Add(std::make_unique<CMDATAtom>(m_Reader, nullptr)));
-               m_pBuilder = std::make_unique<CALACTrackBuilder>(*m_pMovie, *m_aryMediaData.GetLast(), *format);
-           });
+    if (!Open(destination, /*forWriting=*/true))
+        return false;
+    return Guarded([&] {
+        m_pFileType = m_aryAtoms.Add(std::make_unique<CFTYPAtom>(nullptr));
+        m_pFileType->SetMajorBrand("M4A "_4cc);
+        m_pMovie = m_aryAtoms.Add(std::make_unique<CMOOVAtom>(nullptr));
+        m_aryMediaData.Add(m_aryAtoms.Add(std::make_unique<CMDATAtom>(m_Reader, nullptr)));
+        m_pBuilder = std::make_unique<CALACTrackBuilder>(*m_pMovie, *m_aryMediaData.GetLast(), *format);
+    });
 }
 
 void CMp4File::AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames)

@@ -1,5 +1,8 @@
 #include "codecs/alac/ALACSpecificConfig.h"
+#include "core/app/CLogHelper.h"
 #include "core/containers/KXBuffer.h"
+#include "core/services/ILogManager.h"
+#include "core/services/Services.h"
 #include "mp4/descriptions/SoundEntries.h"
 #include "mp4/metadata/MetadataContainers.h"
 #include "mp4/movie/CELSTAtom.h"
@@ -13,6 +16,8 @@ using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 
 namespace
 {
@@ -124,6 +129,7 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
         {Atom("dinf", Zeros(7)), sizeError + "7, Pos 0, Size 8, dinf\n"},
         {Atom("hint", Zeros(9)), sizeError + "1, Pos 0, Size 16, hint\n"},
         {Words({200}) + "smhd" + Zeros(10), sizeError + "184"},
+        {Atom("ilst", Atom("©nam", "x")), sizeError + "1, Pos 8, Size 8, ©nam\n"},
         {Atom("data", Zeros(7)), sizeError + "-1"},
         {Full("elst", Words({0xFFFFFFFF})), sizeError + "-"},
         {Full("stsz", Words({0, 0x40000000})), sizeError + "-"},
@@ -157,6 +163,16 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
         EXPECT_FALSE(CAtom::Read(reader, nullptr, 15));
         EXPECT_EQ(reader.GetPosition(), 0u);
     }
+}
+
+TEST_F(Atoms, TheLogShowsTheFirstBytesThatWereLeftOver)
+{
+    GetLogManager()->SetCategories(LOG_CATEGORY_MP4);
+    CaptureStderr();
+    Thrown([&] { Parse(Full("nmhd", "%\n" + std::string(22, 'a') + "z")); });
+    EXPECT_THAT(GetCapturedStderr(),
+                testing::MatchesRegex("[^\n]*CAtom::Read Expected empty size 25, Pos 0, Size 12, nmhd\n"
+                                      "[^\n]*: 25 %\n[^\n]*: a\n([^\n]*: 61 a\n){22}"));
 }
 
 TEST_F(Atoms, TheLargeHeaderStartsAtTheLimit)
@@ -347,6 +363,38 @@ TEST_F(Merging, JoinsWhatCanBeJoined)
         atom.Append(&Parse(theirs));
         EXPECT_EQ(Written(atom), merged);
     }
+}
+
+TEST_F(Merging, KeepsBrandsAndTrackReferencesWithAWarning)
+{
+    const std::array<std::string, 3> cases[] = {
+        {kFileType, kFileType, ""},
+        {kFileType, Atom("ftyp", "M4A " + Words({7}) + "mp42"),
+         "Warning: FTYP Major brands incompatible: isom and M4A \nWarning: FTYP minor versions incompatible: 0 and "
+         "7\n"},
+        {Atom("tref", Atom("sync", Words({1}))), Atom("tref", Atom("sync", Words({2}))),
+         "Warning skipping append of sync TrackReferenceTypeAtom\n"},
+    };
+    for (const auto& [ours, theirs, warning] : cases)
+    {
+        CAtom& atom = Parse(ours);
+        CAtom& other = Parse(theirs);
+        CaptureStderr();
+        atom.Append(&other);
+        EXPECT_EQ(GetCapturedStderr(), warning);
+        EXPECT_EQ(Written(atom), ours);
+    }
+}
+
+TEST_F(Merging, SyncSamplesCountOnFromTheFirstTrack)
+{
+    const std::string syncSamples = Full("stss", Words({2, 1, 25}));
+    CAtom& table = Parse(Atom("stbl", Full("stsd", Words({1}) + VideoEntry("avc1")) + Full("stts", Words({0})) +
+                                          Full("stsc", Words({1, 1, 100, 1})) + Full("stsz", Words({4, 100})) +
+                                          Full("stco", Words({1, 0})) + syncSamples));
+    table.Verify(nullptr, 0);
+    At(table, "stss").Append(&Parse(syncSamples));
+    EXPECT_THAT(At<CSTSSAtom>(table, "stss").GetSamples(), ElementsAre(1, 25, 101, 125));
 }
 
 TEST_F(Merging, RefusesWhatDiffers)

@@ -170,6 +170,16 @@ TEST_F(Files, SamplesAreWhereFfprobeFindsThem)
     }
 }
 
+TEST_F(Files, FragmentsThatStayInPlaceAreWritten)
+{
+    Make({"", "-c:a aac -frag_duration 500000 -f ipod", AUDIO_TYPE_MPEG4});
+    const std::string original = ReadFile(m_strPath);
+    ASSERT_THAT(original, HasSubstr("moof"));
+    CMp4File file;
+    EXPECT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
+    EXPECT_TRUE(ReadFile(m_strPath) == original);
+}
+
 TEST_F(Files, TradeTagsWithMutagen)
 {
     Make(kRecipes[1]);
@@ -262,6 +272,10 @@ TEST_F(Files, AreLeftAloneWhenWritingWouldLoseSomething)
 
     expectRefusal(start + MakeMovie(MakeTrack({{24, 500}})) + Words({0}) + "mdat" + Zeros(200), "outside every", grow);
     expectRefusal(start + MakeMovie("") + Atom("moof") + Atom("mdat"), "fragments", grow);
+    // A fragment finds its samples by their distance from it, which the short header would change.
+    const std::string fragment = kFileType + MakeMovie("") + Atom("moof");
+    expectRefusal(fragment + Large("mdat", 20) + "data", "fragments", [](CMp4File&) {});
+    expectRefusal(fragment + Words({0}) + "mdatdata", "fragments", [](CMp4File&) {});
     expectRefusal(start + MakeMovie(""), "wrong number of mvhd",
                   [](CMp4File& file) { file.GetMovie()->AddMVHD(std::make_unique<CMVHDAtom>(file.GetMovie())); });
 }
@@ -282,6 +296,22 @@ TEST_F(Files, AFullDiskLeavesTheOldFileAndALaterTryWorks)
     }
     EXPECT_TRUE(file.WriteFile());
     EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+}
+
+TEST_F(Files, AWriteRefusedForWantOfVerifyMovesNothing)
+{
+    const auto fileWith = [](const std::string& extra) {
+        const auto start = static_cast<uint32_t>((kFileType + MakeMovie(MakeTrack({{0}}) + extra)).size() + 8);
+        return kFileType + MakeMovie(MakeTrack({{start + 20}}) + extra) + Atom("mdat", Zeros(20) + "data");
+    };
+    WriteFile(m_strPath, fileWith(""));
+    CMp4File file;
+    ASSERT_TRUE(file.Open(KXString(m_strPath), /*forWriting=*/false) && file.Read());
+    auto& movie = At<CMOOVAtom>(*file.GetAtoms()[1]);
+    movie.AddChild(std::make_unique<CDREFAtom>(&movie));
+    EXPECT_FALSE(file.WriteFile());
+    ASSERT_TRUE(file.Verify() && file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(ReadFile(m_strPath), fileWith(Full("dref", Words({0}))));
 }
 
 TEST_F(Files, OffsetsIntoAnotherFileStay)
@@ -366,6 +396,15 @@ TEST_F(Container, FullChunksNoPacketsAndNoRate)
     WriteFile(m_strPath, "precious");
     EXPECT_FALSE(Build(m_File, 0, {1}));
     EXPECT_EQ(ReadFile(m_strPath), "precious");
+}
+
+TEST_F(Container, ReachesAnotherVolumeThanTheTemporaryFolder)
+{
+    m_strPath = "/dev/shm/orvane-test-" + std::to_string(getpid()) + " it's $far.m4a";
+    EXPECT_TRUE(Build(m_File, 44100, {4096, 7}) && Load(m_File)) << m_File.GetErrorText();
+    EXPECT_THAT(ReadFile(m_strPath), testing::EndsWith(Atom("mdat", "\1\2\2")));
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    std::filesystem::remove(m_strPath);
 }
 
 TEST_F(Container, HeadersWidenOnlyForADurationBeyond32Bits)

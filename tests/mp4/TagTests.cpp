@@ -165,6 +165,8 @@ TEST_F(Tags, PicturesTravelWholeOrNotAtAll)
     auto& cover = Item<CCoverartAtom>("covr", Data(13, "old"));
     EXPECT_THAT(Text(cover), EndsWith(".jpg"));
     EXPECT_TRUE(cover.Set(KXString(path)));
+    // Not even root may open a running program for writing.
+    EXPECT_TRUE(Item<CCoverartAtom>("covr").Set(L"/proc/self/exe"));
     // The last claims a length that it does not deliver.
     for (const std::string& bad :
          {huge, m_Folder / "missing.jpg", m_Folder.Path(), std::string("/sys/kernel/uevent_seqnum")})

@@ -60,7 +60,7 @@ private:
         {
             KXReportCtrlItem* item = InsertItem(row, L"Track");
             for (int column = 1; column < kColumns; ++column)
-                item->SetText(KXIntString(row % kFewRows, /*minimumDigits=*/3), column);
+                item->SetText(L"Some text", column);
         }
         LayoutReportControl(/*force=*/false);
     }

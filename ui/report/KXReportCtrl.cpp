@@ -24,7 +24,7 @@ constexpr wchar_t kTooltipWindowClass[] = L"Orvane Tooltip Class";
 
 } // namespace
 
-KXReportCtrl::KXReportCtrl() : m_Scrollbars(GetKXSkinning())
+KXReportCtrl::KXReportCtrl() : m_Scrollbars(GetKXSkinning(/*create=*/false))
 {
     KXCoreWnd::SetSpecialLeftButtonDown();
 }

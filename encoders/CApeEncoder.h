@@ -15,6 +15,7 @@ public:
     bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override;
     bool EncodeBufferBased(unsigned char* data, int bytes) override;
     bool FinishBufferBased() override;
+    bool Options() override;
 
     KXString GetDisplayName() override { return EncoderNames::kApe; }
     KXString GetExtensionWithoutDot() override { return L"ape"; }

@@ -20,6 +20,7 @@ public:
     // After a failure, the rest of the run fails too.
     bool EncodeBufferBased(unsigned char* data, int bytes) override;
     bool FinishBufferBased() override;
+    bool Options() override;
 
     KXString GetDisplayName() override { return EncoderNames::kDsd; }
     KXString GetExtensionWithoutDot() override { return L"dsf"; }

@@ -22,6 +22,7 @@ public:
     bool StartFileBased() override;
     // The program is gone, and the callback has heard "Canceled", when this returns.
     bool StopFileBased() override;
+    bool Options() override;
 
     KXString GetDisplayName() override { return EncoderNames::kExternal; }
     KXString GetExtensionWithoutDot() override { return GetSetting(kSettingExtension); }

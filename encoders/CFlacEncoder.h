@@ -26,6 +26,7 @@ public:
     bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override;
     bool EncodeBufferBased(unsigned char* data, int bytes) override;
     bool FinishBufferBased() override;
+    bool Options() override;
 
     KXString GetDisplayName() override { return EncoderNames::kFlac; }
     KXString GetExtensionWithoutDot() override { return GetIsOgg() ? L"ogg" : L"flac"; }

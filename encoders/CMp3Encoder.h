@@ -13,6 +13,7 @@ public:
     bool StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes) override;
     bool EncodeBufferBased(unsigned char* data, int bytes) override;
     bool FinishBufferBased() override;
+    bool Options() override;
     // Whether LAME is there. This, like a start, installs it when it is missing.
     bool Verify() override;
 

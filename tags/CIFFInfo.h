@@ -19,6 +19,10 @@ public:
     static constexpr int kSuccess = 0;
     static constexpr int kFailure = -1;
 
+    // The user's setting behind GetTagWritingEnabled.
+    static constexpr const wchar_t* kOptionsKey = L"Plugins\\Input\\WAV";
+    static constexpr const wchar_t* kOptionDoNotWriteTags = L"DoNotWriteTagsToFiles";
+
     CIFFInfo();
     virtual ~CIFFInfo();
     CIFFInfo(const CIFFInfo&) = delete;

@@ -82,7 +82,7 @@ bool CIFFInfo::GetTagWritingEnabled()
     {
         m_bTagWriting =
             GetSupportTags() &&
-            COptionsHelper(L"Plugins\\Input\\WAV", /*allUsers=*/false).Get(L"DoNotWriteTagsToFiles", 0) == 0;
+            COptionsHelper(kOptionsKey).Get(kOptionDoNotWriteTags, 0) == 0;
     }
     return *m_bTagWriting;
 }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <xcb/xcb.h>
 
@@ -37,15 +36,9 @@ Command Mortal(Command command)
     return command;
 }
 
-bool HasEnded(const Process& process)
-{
-    siginfo_t info = {};
-    return waitid(P_PID, process.Id(), &info, WEXITED | WNOHANG | WNOWAIT) < 0 || info.si_pid != 0;
-}
-
 void Await(Process& process, const std::function<bool()>& isReady)
 {
-    if (WaitUntil([&] { return isReady() || HasEnded(process); }) && isReady())
+    if (WaitUntil([&] { return isReady() || process.HasEnded(); }) && isReady())
         return;
     process.Signal(SIGKILL);
     throw std::runtime_error("the display did not start: " + process.Wait().err);
@@ -233,7 +226,7 @@ std::string RunWhilePumping(const Command& command, std::string_view input)
 {
     Settle();
     Process process(command, input);
-    for (const auto deadline = Clock::now() + kPatience; !HasEnded(process); RunLoop::RunOnce(2))
+    for (const auto deadline = Clock::now() + kPatience; !process.HasEnded(); RunLoop::RunOnce(2))
     {
         if (Clock::now() > deadline)
             process.Signal(SIGKILL);

@@ -50,6 +50,12 @@ void Process::Signal(int signal) const
         kill(m_nId, signal);
 }
 
+bool Process::HasEnded() const
+{
+    siginfo_t info = {};
+    return waitid(P_PID, m_nId, &info, WEXITED | WNOHANG | WNOWAIT) < 0 || info.si_pid != 0;
+}
+
 Outcome Process::Wait()
 {
     int status = 0;

@@ -28,6 +28,7 @@ public:
 
     pid_t Id() const { return m_nId; }
     void Signal(int signal) const;
+    bool HasEnded() const;
     Outcome Wait();
 
     // What it has printed so far.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "encoders/Mp3Settings.h"
+#include "encoders/options/KXEncoderOptionsWnd.h"
+#include "ui/controls/KXRadioArray.h"
+
+// LAME's command line: composed from a VBR preset or from a bit rate, or typed.
+class CMp3EncoderOptionsWnd : public KXEncoderOptionsWnd
+{
+public:
+    KX_WINDOW_CLASS(CMp3EncoderOptionsWnd, KXEncoderOptionsWnd)
+
+    // Normalises the encoder's settings, whatever becomes of the window.
+    explicit CMp3EncoderOptionsWnd(KXEncoderBase* encoder);
+
+    void OnOK() override;
+    void OnInitializeFixedSize(CLayoutHelper& layout) override;
+    int GetFixedWidth() const override;
+    virtual void OnModeChanged() { UpdateUI(); }
+    virtual void OnControlChanged() { UpdateUI(); }
+
+    // Both work without a page too.
+    CLameVBRQuality GetVBRQuality() const;
+    int GetBitrate() const;
+
+private:
+    void AddVBRControls(CLayoutHelper& layout);
+    void AddBitrateControls(CLayoutHelper& layout);
+    void AddCustomControls(CLayoutHelper& layout);
+    void UpdateUI();
+
+    KXRadioArray m_aryModeRadios{this};
+    KXTypedWndPtr<KXComboBox> m_pComboVBRQuality;
+    KXTypedWndPtr<KXComboBox> m_pComboBitrate;
+    KXTypedWndPtr<KXCheckbox> m_pCheckForceCBR;
+    KXTypedWndPtr<KXEditCtrl> m_pEditCommandLine;
+};

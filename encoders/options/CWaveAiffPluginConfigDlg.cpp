@@ -1,0 +1,40 @@
+#include "encoders/options/CWaveAiffPluginConfigDlg.h"
+
+#include "core/app/COptionsHelper.h"
+#include "core/services/Services.h"
+#include "tags/CIFFInfo.h"
+#include "ui/controls/KXCheckbox.h"
+#include "ui/window/KXUIGlobals.h"
+
+namespace
+{
+
+constexpr int kPageWidth = 400;
+
+} // namespace
+
+KXString CWaveAiffPluginConfigDlg::GetWindowName() const
+{
+    return TranslateString(L"WAVE/AIFF plugin configuration");
+}
+
+int CWaveAiffPluginConfigDlg::GetFixedWidth() const
+{
+    return KXUIGlobals::GetScaled(kPageWidth);
+}
+
+void CWaveAiffPluginConfigDlg::OnInitializeFixedSize(CLayoutHelper& layout)
+{
+    const bool writeTags = COptionsHelper(CIFFInfo::kOptionsKey).Get(CIFFInfo::kOptionDoNotWriteTags, 0) == 0;
+    m_pCheckWriteTags =
+        AddCheckbox(TranslateString(L"Write tags to WAVE/AIFF files (may not be compatible with all players)"), writeTags);
+    LayoutControlTop(m_pCheckWriteTags, layout);
+}
+
+void CWaveAiffPluginConfigDlg::OnOK()
+{
+    if (m_pCheckWriteTags)
+        COptionsHelper(CIFFInfo::kOptionsKey)
+            .Set(CIFFInfo::kOptionDoNotWriteTags, m_pCheckWriteTags->GetCheck() == KXCheckbox::kUnchecked ? 1 : 0);
+    KXFixedSizeOkCancelPopupWnd::OnOK();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
+
+#include <span>
+
+class KXEncoderBase;
+
+// A dialog over an encoder's settings, titled with its name. OK writes them back; nothing else does.
+class KXEncoderOptionsWnd : public KXFixedSizeOkCancelPopupWnd
+{
+public:
+    KX_WINDOW_CLASS(KXEncoderOptionsWnd, KXFixedSizeOkCancelPopupWnd)
+
+    // The encoder outlives the window.
+    explicit KXEncoderOptionsWnd(KXEncoderBase* encoder) : m_pEncoder(encoder) {}
+
+    KXString GetWindowName() const override;
+    int GetFixedWidth() const override;
+
+protected:
+    struct Choice
+    {
+        const wchar_t* text;
+        int value;
+    };
+
+    // These translate their texts and show the setting.
+    KXTypedWndPtr<KXCheckbox> AddSettingCheckbox(const wchar_t* text, const wchar_t* setting);
+    KXTypedWndPtr<KXComboBox> AddSettingCombobox(std::span<const Choice> choices, const wchar_t* setting);
+
+    void StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting);
+    // When nothing is chosen the setting stays as it is or, when there is none, gets the default.
+    void StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue);
+
+    KXEncoderBase* const m_pEncoder;
+};

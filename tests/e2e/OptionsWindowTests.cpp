@@ -1,0 +1,234 @@
+#include "tests/support/Display.h"
+#include "tests/support/Program.h"
+#include "tests/support/Screenshot.h"
+
+#include <csignal>
+
+using namespace test;
+using testing::AllOf;
+using testing::HasSubstr;
+
+namespace
+{
+
+// The real program and plug-in under a window manager, driven by real input.
+class OptionsWindow : public ProgramTest
+{
+protected:
+    explicit OptionsWindow(int scale = 1) : m_Display({.windowManager = true, .scale = scale}) {}
+
+    void Open(const std::string& encoder, const std::string& title)
+    {
+        m_Program.emplace(Orvane({"options", encoder}));
+        AwaitKeyboard(title);
+    }
+
+    // Until the window with this title has the keyboard.
+    static void AwaitKeyboard(const std::string& title)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return test::Run({"xdotool", "getwindowfocus", "getwindowname"}).out == title + "\n"; }))
+            << title;
+    }
+
+    static void Press(const std::string& keys) { Xdotool("key " + keys); }
+    static void TypeText(const std::string& text) { RunWhilePumping({"xdotool", "type", "--", text}); }
+
+    // Opens the focused combo box, whose list takes keys once it shows, and picks the row that the keys lead to.
+    static void Pick(const std::string& keys)
+    {
+        constexpr uint32_t kSelectedRow = 0xCFE1FC;
+        const platform::Rect area = GetWindowArea();
+        const auto listShows = [&] { return Screenshot(area).Count(kSelectedRow) > 2000; };
+        Press("Down");
+        ASSERT_TRUE(WaitUntil(listShows));
+        Press(keys + " Return");
+        ASSERT_TRUE(WaitUntil([&] { return !listShows(); }));
+    }
+
+    void CloseWith(const std::string& keys) { CloseBy("key " + keys); }
+
+    void CloseBy(const std::string& input)
+    {
+        Xdotool(input);
+        if (!WaitUntil([this] { return m_Program->HasEnded(); }))
+            m_Program->Signal(SIGKILL);
+        const Outcome outcome = m_Program->Wait();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out + outcome.err, "");
+    }
+
+    static platform::Rect GetWindowArea()
+    {
+        const std::string id = Output({"xdotool", "getactivewindow"});
+        const std::string info = Output({"xwininfo", "-id", id.substr(0, id.size() - 1)});
+        const auto field = [&](const std::string& name) { return std::stoi(info.substr(info.find(name) + name.size())); };
+        return {field("upper-left X:"), field("upper-left Y:"), field("Width:"), field("Height:")};
+    }
+
+    static std::string List() { return Output(Orvane({"list"})); }
+
+    static std::string Store(const std::string& statement)
+    {
+        return Python("import os, sqlite3, sys\n"
+                      "with sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db')) as store:\n"
+                      "    print(*(row[0] for row in store.execute(sys.argv[1])), end='')",
+                      {statement});
+    }
+
+    Display m_Display;
+    std::optional<Process> m_Program;
+};
+
+struct Page
+{
+    const char* encoder;
+    const char* title;
+    int width;
+};
+
+constexpr Page kPages[] = {
+    {"flac", "FLAC Encoder", 385}, {"mp3", "MP3 Encoder", 385},          {"external", "External Encoder", 585},
+    {"dsd", "DSD", 365},           {"ape", "Monkey's Audio (APE)", 365}, {"wav", "WAVE/AIFF plugin configuration", 400},
+};
+
+struct EveryOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
+{
+    EveryOptionsWindow() : OptionsWindow(GetParam()) {}
+};
+
+} // namespace
+
+// A window opens with the focus on OK. Tab leads past Cancel to the page's first control.
+
+TEST_P(EveryOptionsWindow, OpensUnderItsTitleAndStoresNothingOnEscape)
+{
+    const std::string before = List();
+    for (const Page& page : kPages)
+    {
+        SCOPED_TRACE(page.encoder);
+        Open(page.encoder, page.title);
+        const platform::Rect area = GetWindowArea();
+        EXPECT_EQ(area.width, (page.width + 16) * GetParam());
+
+        // The focus shows where it is.
+        constexpr uint32_t kFieldOrButton = 0xFFFFFF;
+        ASSERT_TRUE(WaitUntil([&] { return Screenshot(area).Count(kFieldOrButton) > 1000; }));
+        const Screenshot opened(area);
+        Press("Tab Tab");
+        EXPECT_TRUE(WaitUntil([&] { return Screenshot(area) != opened; }));
+        Screenshot(area).Save(std::string(page.encoder) + "-options-" + std::to_string(GetParam()));
+        // In a text field the first Escape only ends the typing.
+        CloseWith(page.encoder == std::string("external") ? "Escape Escape" : "Escape");
+    }
+    EXPECT_EQ(List(), before);
+    EXPECT_EQ(Store("SELECT name FROM settings WHERE all_users = 0"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScale, EveryOptionsWindow, testing::Values(1, 2));
+
+TEST_F(OptionsWindow, TickingOggGivesAnOggFile)
+{
+    Open("flac", "FLAC Encoder");
+    CloseWith("Tab Tab Tab Tab Tab Tab space Escape");
+    EXPECT_THAT(List(), HasSubstr("Ogg=0"));
+
+    Open("flac", "FLAC Encoder");
+    Press("Tab Tab");
+    Pick("Down Down");
+    Press("Tab space Tab Tab Tab space");
+    const platform::Rect area = GetWindowArea();
+    Xdotool("mousemove " + std::to_string(area.Right() - 130) + " " + std::to_string(area.Bottom() - 20));
+    CloseBy("click 1");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Quality=8"), HasSubstr("Verify=1"), HasSubstr("AddPB=1"), HasSubstr("Ogg=1")));
+
+    const std::string pcm = WriteInput();
+    Output(Encode("out", {"--encoder", "flac"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out").substr(0, 4), "OggS");
+    EXPECT_TRUE(DecodePcm(m_Folder / "out", 16) == pcm);
+}
+
+TEST_F(OptionsWindow, ALevelThatIsNoChoiceSurvivesOK)
+{
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=9')");
+    Open("flac", "FLAC Encoder");
+    CloseWith("Tab Tab Tab space Tab Tab Tab Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Quality=9"), HasSubstr("Verify=1")));
+}
+
+TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
+{
+    Open("mp3", "MP3 Encoder");
+    Press("Tab Tab Down Tab Tab");
+    Pick("Up");
+    CloseWith("Tab space Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Mode=0"), HasSubstr("Bitrate=128%20kbps"), HasSubstr("ForceCBR=1"),
+                              HasSubstr("CommandLine=lame.exe%20--preset%20cbr%20128")));
+    WriteInput();
+    Output(Encode("cbr.mp3"));
+    EXPECT_EQ(Probe(m_Folder / "cbr.mp3", "bit_rate"), "128000");
+
+    Open("mp3", "MP3 Encoder");
+    Press("Tab Tab space Tab Tab Tab");
+    Pick("Down");
+    CloseWith("Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("VBRQualityMode=3"), HasSubstr("CommandLine=-V%202%20--vbr-new")));
+
+    Open("mp3", "MP3 Encoder");
+    Press("Tab Tab Down Down Tab ctrl+a");
+    TypeText("-b 64");
+    CloseWith("Tab Return");
+    Output(Encode("custom.mp3"));
+    EXPECT_EQ(Probe(m_Folder / "custom.mp3", "bit_rate"), "64000");
+}
+
+TEST_F(OptionsWindow, TheOneChoiceWindowsStoreTheirChoice)
+{
+    Open("dsd", "DSD");
+    Press("Tab Tab");
+    Pick("Down");
+    CloseWith("Tab Return");
+    Open("ape", "Monkey's Audio (APE)");
+    Press("Tab Tab");
+    Pick("Up");
+    CloseWith("Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("SampleRate=5644800"), HasSubstr("Compression=1000")));
+
+    for (const char* stored : {"1", "0"})
+    {
+        Open("wav", "WAVE/AIFF plugin configuration");
+        CloseWith("Tab Tab space Tab Return");
+        EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), stored);
+    }
+}
+
+TEST_F(OptionsWindow, APathToLameFillsInItsPresetAndThenEncodes)
+{
+    Open("external", "External Encoder");
+    Press("Return");
+    AwaitKeyboard("Warning");
+    Press("Return");
+    AwaitKeyboard("External Encoder");
+
+    Press("Tab Tab");
+    TypeText("/usr/bin/lame");
+    CloseWith("shift+Tab shift+Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Program Parameters=%25IN%20%25OUT%20-b%20128"),
+                              HasSubstr("Support Long Filenames=1"), HasSubstr("external  mp3")));
+    WriteInput();
+    Output(Encode("out.mp3", {"--encoder", "external"}));
+    EXPECT_EQ(Probe(m_Folder / "out.mp3", "bit_rate"), "128000");
+}
+
+TEST_F(OptionsWindow, AFolderNamedLikeAKnownProgramChangesNothing)
+{
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
+          "'Program Path=/opt/blade/flac|Program Parameters=mine|Target File Extension=flac')");
+    Open("external", "External Encoder");
+    Press("Tab Tab End");
+    TypeText("2");
+    CloseWith("shift+Tab shift+Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fblade%2Fflac2"), HasSubstr("Program Parameters=mine"),
+                              HasSubstr("external  flac"), HasSubstr("Bitrate=1440")));
+}

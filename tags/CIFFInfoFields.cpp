@@ -80,9 +80,7 @@ bool CIFFInfo::GetTagWritingEnabled()
 {
     if (!m_bTagWriting)
     {
-        m_bTagWriting =
-            GetSupportTags() &&
-            COptionsHelper(kOptionsKey).Get(kOptionDoNotWriteTags, 0) == 0;
+        m_bTagWriting = GetSupportTags() && COptionsHelper(kOptionsKey).Get(kOptionDoNotWriteTags, 0) == 0;
     }
     return *m_bTagWriting;
 }

@@ -27,8 +27,7 @@ constexpr int kMaxOpenBlocks = 8;
 
 CBlockDataContainer::CBlockDataContainer(int64_t blockSize, int64_t minimumFree, int64_t extraBytes)
     : m_nBlockSize(blockSize), m_nMinimumFree(minimumFree), m_nExtraBytes(extraBytes)
-{
-}
+{}
 
 CBlockDataContainer::~CBlockDataContainer()
 {
@@ -38,8 +37,8 @@ CBlockDataContainer::~CBlockDataContainer()
 CBlockDataContainerItem* CBlockDataContainer::AllocateBlock(int64_t size)
 {
     size = std::max(size, m_nBlockSize);
-    auto* block = new (operator new(sizeof(CBlockDataContainerItem) + size + m_nExtraBytes))
-        CBlockDataContainerItem{size, size};
+    auto* block =
+        new (operator new(sizeof(CBlockDataContainerItem) + size + m_nExtraBytes)) CBlockDataContainerItem{size, size};
     m_aryOpenBlocks.Add(block);
     return block;
 }

@@ -27,8 +27,7 @@ protected:
 
     // Makes room for `count` elements, moving the present ones bytewise unless there is a relocator. Throws
     // std::bad_alloc and changes nothing when it cannot.
-    void GrowAllocatedHelper(void*& storage, size_t elementSize, int count, bool exact, bool keep,
-                             Relocator relocate);
+    void GrowAllocatedHelper(void*& storage, size_t elementSize, int count, bool exact, bool keep, Relocator relocate);
     void FreeStorage(void* storage);
     int ClampIndex(int index, int last) const { return index < 0 ? 0 : index > last ? last : index; }
 
@@ -254,8 +253,7 @@ private:
         if (count <= m_nAllocated)
             return;
         void* storage = m_pData;
-        GrowAllocatedHelper(storage, sizeof(T), count, exact, keep,
-                            GetMovesBytewise() ? nullptr : &Relocate);
+        GrowAllocatedHelper(storage, sizeof(T), count, exact, keep, GetMovesBytewise() ? nullptr : &Relocate);
         m_pData = static_cast<T*>(storage);
     }
 

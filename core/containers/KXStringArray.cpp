@@ -20,8 +20,7 @@ class KXStringDelimiterScanner
 public:
     KXStringDelimiterScanner(std::wstring_view list, std::wstring_view delimiter, bool trim)
         : m_strRest(list), m_strDelimiter(delimiter), m_bTrim(trim && FindDelimiter() != list.npos)
-    {
-    }
+    {}
 
     bool Next(std::wstring_view& piece)
     {

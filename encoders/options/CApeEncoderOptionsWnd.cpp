@@ -15,13 +15,15 @@ void CApeEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
         {L"Extra High (not recommended for most uses)", APE::kLevelExtraHigh},
     };
 
-    const KXFormatString description(TranslateString(L"Monkey's Audio %s is a fast, free, lossless encoder."), kVersion);
+    const KXFormatString description(TranslateString(L"Monkey's Audio %s is a fast, free, lossless encoder."),
+                                     kVersion);
     LayoutControlTop(AddStatic(description), layout);
     layout.CropTop(GetBorderWidth());
 
     const KXControlsWndLabelWithDividerSection section(*this, layout, TranslateString(L"Compression Level"));
-    const KXString note = TranslateString(L"All compression levels offer lossless, bit-perfect encoding.  Higher compression "
-                                          L"levels make smaller files, but take longer to encode and decode.");
+    const KXString note =
+        TranslateString(L"All compression levels offer lossless, bit-perfect encoding.  Higher compression "
+                        L"levels make smaller files, but take longer to encode and decode.");
     LayoutControlTop(AddStaticSmall(note), layout);
     m_pComboCompression = AddSettingCombobox(kLevels, CApeEncoder::kSettingCompression);
     LayoutControlTop(m_pComboCompression, layout);

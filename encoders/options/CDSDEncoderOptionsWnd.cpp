@@ -15,7 +15,8 @@ void CDSDEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
 
     const KXString description =
         TranslateString(L"Direct Stream Digital (DSD) is a high-quality method for representing sound.\r\n\r\n") +
-        TranslateString(L"DSD uses a one bit delta-sigma encoded signal, stored at a sample rate of 2.8 or 5.6 MHz.\r\n\r\n") +
+        TranslateString(
+            L"DSD uses a one bit delta-sigma encoded signal, stored at a sample rate of 2.8 or 5.6 MHz.\r\n\r\n") +
         TranslateString(L"Encoding is done to a DSF file, which offers full tagging support.");
     LayoutControlTop(AddStatic(description), layout);
     layout.CropTop(GetBorderWidth());

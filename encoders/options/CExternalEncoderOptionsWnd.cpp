@@ -57,7 +57,8 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
                                                            &CExternalEncoderOptionsWnd::OnFilenameChanged);
 
     m_pEditParameters = labelled(AddEdit(m_pEncoder->GetSetting(Encoder::kSettingParameters)), L"Parameters:");
-    const KXWndPtr note = labelled(AddStaticSmall(TranslateString(L"(use %IN for source file and %OUT for output file)")), L"");
+    const KXWndPtr note =
+        labelled(AddStaticSmall(TranslateString(L"(use %IN for source file and %OUT for output file)")), L"");
 
     m_pComboExtension = labelled(AddCombobox(/*listOnly=*/false), L"Extension:");
     for (const wchar_t* extension : {L"mp3", L"ogg", L"aac"})
@@ -70,8 +71,9 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
     m_pEditBitrate = labelled(AddEdit(KXIntString(m_pEncoder->GetEstimatedBitrate())), L"Bitrate:");
 
     UpdateLabelsForUniform();
-    const KXWndPtr rows[] = {m_pFilenameProgram,    m_pEditParameters,  note,               m_pComboExtension,
-                             m_pCheckLongFilenames, m_pCheckSourceAsIs, m_pCheckHideWindow, m_pEditBitrate};
+    const KXWndPtr rows[] = {m_pFilenameProgram, m_pEditParameters,     note,
+                             m_pComboExtension,  m_pCheckLongFilenames, m_pCheckSourceAsIs,
+                             m_pCheckHideWindow, m_pEditBitrate};
     for (const KXWndPtr& row : rows)
         LayoutControlTop(row, layout);
 }

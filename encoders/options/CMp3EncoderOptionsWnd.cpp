@@ -101,7 +101,8 @@ void CMp3EncoderOptionsWnd::UpdateUI()
     if (mode == kModeVBR)
         m_pEditCommandLine->SetWindowText(GetVBRQuality().m_strSwitches);
     else if (mode == kModeBitrate)
-        m_pEditCommandLine->SetWindowText(KXFormatString(L"lame.exe --preset %s%d", m_pCheckForceCBR->GetCheck() ? "cbr " : "",
+        m_pEditCommandLine->SetWindowText(KXFormatString(L"lame.exe --preset %s%d",
+                                                         m_pCheckForceCBR->GetCheck() ? "cbr " : "",
                                                          m_pComboBitrate->GetWindowText().GetInt()));
 }
 
@@ -109,8 +110,9 @@ CLameVBRQuality CMp3EncoderOptionsWnd::GetVBRQuality() const
 {
     const CLameVBRQualityArray presets;
     const int shown = m_pComboVBRQuality ? m_pComboVBRQuality->GetIndex() : -1;
-    return *presets[presets.GetIsValidIndex(shown) ? shown
-                                                   : presets.FindSwitchesOrDefault(m_pEncoder->GetSetting(kCommandLine))];
+    return *presets[presets.GetIsValidIndex(shown)
+                        ? shown
+                        : presets.FindSwitchesOrDefault(m_pEncoder->GetSetting(kCommandLine))];
 }
 
 int CMp3EncoderOptionsWnd::GetBitrate() const

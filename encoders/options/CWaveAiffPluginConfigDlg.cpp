@@ -26,8 +26,8 @@ int CWaveAiffPluginConfigDlg::GetFixedWidth() const
 void CWaveAiffPluginConfigDlg::OnInitializeFixedSize(CLayoutHelper& layout)
 {
     const bool writeTags = COptionsHelper(CIFFInfo::kOptionsKey).Get(CIFFInfo::kOptionDoNotWriteTags, 0) == 0;
-    m_pCheckWriteTags =
-        AddCheckbox(TranslateString(L"Write tags to WAVE/AIFF files (may not be compatible with all players)"), writeTags);
+    m_pCheckWriteTags = AddCheckbox(
+        TranslateString(L"Write tags to WAVE/AIFF files (may not be compatible with all players)"), writeTags);
     LayoutControlTop(m_pCheckWriteTags, layout);
 }
 

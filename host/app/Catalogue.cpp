@@ -10,9 +10,8 @@ namespace
 {
 
 constexpr EncoderName kEncoders[] = {
-    {"flac", EncoderNames::kFlac}, {"wav", EncoderNames::kWav},
-    {"aiff", EncoderNames::kAiff}, {"alac", EncoderNames::kAlac},
-    {"ape", EncoderNames::kApe},   {"dsd", EncoderNames::kDsd},
+    {"flac", EncoderNames::kFlac}, {"wav", EncoderNames::kWav},           {"aiff", EncoderNames::kAiff},
+    {"alac", EncoderNames::kAlac}, {"ape", EncoderNames::kApe},           {"dsd", EncoderNames::kDsd},
     {"mp3", EncoderNames::kMp3},   {"external", EncoderNames::kExternal},
 };
 
@@ -59,5 +58,6 @@ const OutputKind& FindOutputKind(const std::string& filename)
             return kind;
         known.append(" ").append(kind.extension);
     }
-    throw Failure("the extension of " + filename + " names no encoder; give --encoder or use one of" + known, kExitUsage);
+    throw Failure("the extension of " + filename + " names no encoder; give --encoder or use one of" + known,
+                  kExitUsage);
 }

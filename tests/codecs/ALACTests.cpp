@@ -1,7 +1,7 @@
 #include "audio/ByteOrder.h"
 #include "codecs/alac/ALACEncoder.h"
-#include "tests/support/Signals.h"
 #include "tests/support/Files.h"
+#include "tests/support/Signals.h"
 
 #include <bit>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "audio/ByteOrder.h"
 #include "codecs/ape/APECompress.h"
 #include "codecs/ape/FileWriter.h"
-#include "tests/support/Signals.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 

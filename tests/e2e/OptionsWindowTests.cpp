@@ -26,8 +26,9 @@ protected:
     // Until the window with this title has the keyboard.
     static void AwaitKeyboard(const std::string& title)
     {
-        ASSERT_TRUE(WaitUntil([&] { return test::Run({"xdotool", "getwindowfocus", "getwindowname"}).out == title + "\n"; }))
-            << title;
+        ASSERT_TRUE(WaitUntil([&] {
+            return test::Run({"xdotool", "getwindowfocus", "getwindowname"}).out == title + "\n";
+        })) << title;
     }
 
     static void Press(const std::string& keys) { Xdotool("key " + keys); }
@@ -61,7 +62,9 @@ protected:
     {
         const std::string id = Output({"xdotool", "getactivewindow"});
         const std::string info = Output({"xwininfo", "-id", id.substr(0, id.size() - 1)});
-        const auto field = [&](const std::string& name) { return std::stoi(info.substr(info.find(name) + name.size())); };
+        const auto field = [&](const std::string& name) {
+            return std::stoi(info.substr(info.find(name) + name.size()));
+        };
         return {field("upper-left X:"), field("upper-left Y:"), field("Width:"), field("Height:")};
     }
 

@@ -51,7 +51,8 @@ std::string DecodePcm(const std::string& path, const PcmFormat& format)
 {
     if (!format.floating)
         return DecodePcm(path, format.bits);
-    return Output({"ffmpeg", "-v", "error", "-xerror", "-i", path, "-f", "f" + std::to_string(format.bits) + "le", "-"});
+    return Output(
+        {"ffmpeg", "-v", "error", "-xerror", "-i", path, "-f", "f" + std::to_string(format.bits) + "le", "-"});
 }
 
 std::string MakeFormatRecord(const PcmFormat& format)
@@ -75,8 +76,8 @@ std::string MakeWave(const PcmFormat& format, std::string_view pcm)
 
 std::string Probe(const std::string& path, const std::string& entry)
 {
-    const std::string line = Output({"ffprobe", "-v", "error", "-select_streams", "0", "-show_entries", "stream=" + entry,
-                                     "-of", "default=nw=1:nk=1", path});
+    const std::string line = Output({"ffprobe", "-v", "error", "-select_streams", "0", "-show_entries",
+                                     "stream=" + entry, "-of", "default=nw=1:nk=1", path});
     return line.substr(0, line.find('\n'));
 }
 

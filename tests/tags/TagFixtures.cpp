@@ -50,9 +50,9 @@ std::string ToString(const KXBuffer& buffer)
 
 std::string Frame(int version, std::string_view id, std::string_view body, int formatFlags)
 {
-    const std::string sizeAndFlags = version == 2 ? Big(body.size(), 3)
-                                                  : (version == 3 ? Big(body.size(), 4) : Synchsafe(body.size())) +
-                                                        Big(formatFlags, 2);
+    const std::string sizeAndFlags =
+        version == 2 ? Big(body.size(), 3)
+                     : (version == 3 ? Big(body.size(), 4) : Synchsafe(body.size())) + Big(formatFlags, 2);
     return std::string(id) + sizeAndFlags + std::string(body);
 }
 
@@ -103,7 +103,8 @@ WatchedStream::WatchedStream(const std::string& path) : m_pFile(CreateGenericRea
 
 int WatchedStream::Read(void* buffer, int bytes)
 {
-    const int read = m_pFile->Read(buffer, static_cast<int>(std::clamp<long long>(m_nUnreadableFrom - GetPosition(), 0, bytes)));
+    const int read =
+        m_pFile->Read(buffer, static_cast<int>(std::clamp<long long>(m_nUnreadableFrom - GetPosition(), 0, bytes)));
     m_nBytesRead += read;
     return read;
 }
@@ -112,7 +113,8 @@ int WatchedStream::Write(const void* data, int bytes)
 {
     if (m_nWrites++ == m_nFailingWrite)
         bytes /= 2;
-    const int written = m_pFile->Write(data, static_cast<int>(std::clamp<long long>(m_nDiskBytes - GetPosition(), 0, bytes)));
+    const int written =
+        m_pFile->Write(data, static_cast<int>(std::clamp<long long>(m_nDiskBytes - GetPosition(), 0, bytes)));
     m_nBytesWritten += written;
     return written;
 }

@@ -41,18 +41,20 @@ using WaveReading = WaveTest;
 TEST_F(WaveReading, AnswersQueriesOnlyWhileOpen)
 {
     CWAVInfo wave;
-    const auto queries = [&]
-    {
-        return std::vector<long long>{wave.GetFormatID(),       wave.GetChannels(),       int(wave.GetSampleRate()),
-                                      int(wave.GetAverageBytesPerSecond()), wave.GetBlockAlign(), wave.GetBitsPerSample(),
-                                      wave.GetBytesPerSample(), wave.GetDataBytes(),      wave.GetTotalBytes(),
-                                      wave.GetHeaderBytes(),    wave.GetTrailerBytes(),   wave.GetTotalBlocks(),
-                                      wave.GetTotalSamples(),   wave.GetLengthMS(),       wave.GetByteFromBlock(10),
-                                      wave.GetBlockFromByte(87)};
+    const auto queries = [&] {
+        return std::vector<long long>{wave.GetFormatID(),        wave.GetChannels(),
+                                      int(wave.GetSampleRate()), int(wave.GetAverageBytesPerSecond()),
+                                      wave.GetBlockAlign(),      wave.GetBitsPerSample(),
+                                      wave.GetBytesPerSample(),  wave.GetDataBytes(),
+                                      wave.GetTotalBytes(),      wave.GetHeaderBytes(),
+                                      wave.GetTrailerBytes(),    wave.GetTotalBlocks(),
+                                      wave.GetTotalSamples(),    wave.GetLengthMS(),
+                                      wave.GetByteFromBlock(10), wave.GetBlockFromByte(87)};
     };
     const std::string file = Riff(CDFormatChunk() + Chunk("data", kAudio + "xy") + Chunk("JUNK", "1"));
     ASSERT_EQ(OpenBytes(wave, file), 0);
-    EXPECT_THAT(queries(), testing::ElementsAre(1, 2, 44100, 176400, 4, 16, 2, 4002, 4056, 44, 10, 1000, 2000, 23, 84, 10));
+    EXPECT_THAT(queries(),
+                testing::ElementsAre(1, 2, 44100, 176400, 4, 16, 2, 4002, 4056, 44, 10, 1000, 2000, 23, 84, 10));
     std::string header(44, '\0');
     EXPECT_EQ(wave.GetHeaderData(header.data()), 0);
     EXPECT_EQ(header, file.substr(0, 44));
@@ -124,12 +126,13 @@ TEST_P(FfmpegFile, ReadsAsFfprobeAndFfmpegReadIt)
     ASSERT_EQ(Open(wave, /*onlyPCM=*/false), 0);
     EXPECT_EQ(wave.GetFormatID(), tag);
     EXPECT_FALSE(wave.GetIsTruncated());
-    EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,bits_per_sample", "-of",
-                      "csv=p=0", m_strPath}),
-              KXFormatString(L"%d,%d,%d\n", wave.GetSampleRate(), wave.GetChannels(), wave.GetBitsPerSample()).ToUTF8());
+    EXPECT_EQ(
+        Output({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,bits_per_sample", "-of",
+                "csv=p=0", m_strPath}),
+        KXFormatString(L"%d,%d,%d\n", wave.GetSampleRate(), wave.GetChannels(), wave.GetBitsPerSample()).ToUTF8());
     EXPECT_EQ(wave.GetLengthMS(), 500);
-    EXPECT_TRUE(ReadAudio(wave) == Output({"ffmpeg", "-v", "error", "-ignore_length", piped ? "1" : "0", "-i", m_strPath,
-                                           "-c", "copy", "-f", samples, "-"}));
+    EXPECT_TRUE(ReadAudio(wave) == Output({"ffmpeg", "-v", "error", "-ignore_length", piped ? "1" : "0", "-i",
+                                           m_strPath, "-c", "copy", "-f", samples, "-"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveReading, FfmpegFile, testing::ValuesIn(kFfmpegFormats),
@@ -137,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(WaveReading, FfmpegFile, testing::ValuesIn(kFfmpegForma
 
 TEST_F(WaveReading, ReportsEachFormatAsWhatItIs)
 {
-    const std::string mpeg = FormatFields(WAVE_FORMAT_MPEG, 2, 44100, 0) + Little(22, 2) + Little(2, 2) + Little(128000, 4);
+    const std::string mpeg =
+        FormatFields(WAVE_FORMAT_MPEG, 2, 44100, 0) + Little(22, 2) + Little(2, 2) + Little(128000, 4);
     const struct
     {
         std::string chunk;
@@ -191,13 +195,17 @@ TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFile)
 {
     const std::string data = Chunk("data", kAudio);
     const std::string good = Riff(CDFormatChunk() + data);
-    const std::string files[] = {
-        "", "RIFX" + good.substr(4), std::string(good).replace(8, 4, "AVI "), Riff(data), Riff(CDFormatChunk()),
-        Riff(Chunk("fmt ", FormatFields(1, 2, 8000, 16).substr(0, 14)) + data),
-        Riff(Chunk("fmt ", FormatFields(1, 2, 0, 16)) + data),
-        Riff(Chunk("fmt ", FormatFields(WAVE_FORMAT_EXTENSIBLE, 2, 8000, 16)) + data),
-        Riff(CDFormatChunk() + "JUNK" + Little(0xFFFFFFFF, 4) + data), Rf64("", 0).substr(0, 40),
-        Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX)};
+    const std::string files[] = {"",
+                                 "RIFX" + good.substr(4),
+                                 std::string(good).replace(8, 4, "AVI "),
+                                 Riff(data),
+                                 Riff(CDFormatChunk()),
+                                 Riff(Chunk("fmt ", FormatFields(1, 2, 8000, 16).substr(0, 14)) + data),
+                                 Riff(Chunk("fmt ", FormatFields(1, 2, 0, 16)) + data),
+                                 Riff(Chunk("fmt ", FormatFields(WAVE_FORMAT_EXTENSIBLE, 2, 8000, 16)) + data),
+                                 Riff(CDFormatChunk() + "JUNK" + Little(0xFFFFFFFF, 4) + data),
+                                 Rf64("", 0).substr(0, 40),
+                                 Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX)};
     CWAVInfo wave;
     for (const std::string& file : files)
         EXPECT_EQ(OpenBytes(wave, file, /*onlyPCM=*/false), -1) << &file - files;
@@ -220,7 +228,8 @@ TEST_F(WaveReading, FindsTheAudioWhateverTheSizesSay)
         {Riff(format + "data" + Little(4004, 4) + kAudio), "fmt |data", true},
         {Riff(format + data64), "fmt |data", false},
         {Rf64(format + data64 + tag, kAudio.size()), "fmt |data|ID3 ", false},
-        {Rf64(format + data64 + tag, kAudio.size(), "big1" + Little(1ULL << 33, 8) + "spare", 1), "fmt |data|ID3 ", false},
+        {Rf64(format + data64 + tag, kAudio.size(), "big1" + Little(1ULL << 33, 8) + "spare", 1), "fmt |data|ID3 ",
+         false},
         {Rf64(format + data64, 0xFFFFFFFFFFFFFFF8), "fmt |data", true},
     };
     for (const auto& [file, order, truncated] : cases)
@@ -238,7 +247,8 @@ TEST_F(WaveReading, FindsTheAudioWhateverTheSizesSay)
 TEST_F(WaveReading, AFileOfManyGigabytesCostsNoMoreToOpen)
 {
     constexpr long long kBytes = 5LL << 30;
-    for (const std::string& header : {Rf64(CDFormatChunk() + DataChunk64(""), kBytes), Riff(CDFormatChunk() + DataChunk64(""))})
+    for (const std::string& header :
+         {Rf64(CDFormatChunk() + DataChunk64(""), kBytes), Riff(CDFormatChunk() + DataChunk64(""))})
     {
         WriteFile(m_strPath, header);
         std::filesystem::resize_file(m_strPath, header.size() + kBytes);
@@ -278,11 +288,13 @@ TEST_F(WaveReading, TheInfoListAnswersWhatTheTagLacks)
 {
     const std::string entries = Chunk("INAM", "ABCD") + Chunk("ICMT", "") + Chunk("IART", "Björk\0"s) +
                                 Chunk("ICRD", "2021-07-04\0"s) + Chunk("ISRF", "CD") + "IXYZ" + Little(3, 4) + "odd";
-    const std::string chunks = CDFormatChunk() + Chunk("LIST", "INFO" + entries) + Chunk("LIST", "adtl") + Chunk("data", kAudio);
+    const std::string chunks =
+        CDFormatChunk() + Chunk("LIST", "INFO" + entries) + Chunk("LIST", "adtl") + Chunk("data", kAudio);
     CWAVInfo wave;
     ASSERT_EQ(OpenBytes(wave, Riff(chunks)), 0);
-    EXPECT_EQ(wave.GetTagFormatString().ToUTF8(), "WAVE INFO LIST:\r\n\r\n  Artist: Björk\r\n  Date: 44381\r\n  IXYZ: odd"
-                                                  "\r\n  Name: ABCD\r\n  Release Medium: CD\r\n  Source Form: CD");
+    EXPECT_EQ(wave.GetTagFormatString().ToUTF8(),
+              "WAVE INFO LIST:\r\n\r\n  Artist: Björk\r\n  Date: 44381\r\n  IXYZ: odd"
+              "\r\n  Name: ABCD\r\n  Release Medium: CD\r\n  Source Form: CD");
     EXPECT_EQ(Field(wave, L"Comment"), "(none)");
 
     ASSERT_EQ(OpenBytes(wave, Riff(chunks + Chunk("id3 ", NameTag("Song")))), 0);
@@ -300,7 +312,8 @@ TEST_F(WaveReading, TheInfoListAnswersWhatTheTagLacks)
 TEST_F(WaveReading, KeepsTheBroadcastExtension)
 {
     Ffmpeg({"-write_bext", "1", "-metadata", "originator=Studio", "-metadata", "time_reference=4294967298", "-metadata",
-            "coding_history=A=PCM"}, m_strPath);
+            "coding_history=A=PCM"},
+           m_strPath);
     CWAVInfo wave;
     ASSERT_EQ(Open(wave), 0);
     const BroadcastAudioExtension* extension = wave.GetBroadcastExtension();
@@ -367,7 +380,8 @@ std::string ToFourteenBits(const std::string& bytes)
 
 TEST_F(WaveReading, DetectsDTSInEveryCarriage)
 {
-    const std::string dts = Ffmpeg({"-af", "aformat=channel_layouts=5.1(side)", "-c:a", "dca", "-strict", "-2", "-f", "dts"}, "-");
+    const std::string dts =
+        Ffmpeg({"-af", "aformat=channel_layouts=5.1(side)", "-c:a", "dca", "-strict", "-2", "-f", "dts"}, "-");
     const std::string narrow = ToFourteenBits(dts);
     const std::pair<std::string, DTSHelper::ESyncKinds> carriages[] = {
         {dts, DTSHelper::SYNC_16_BIT_BIG_ENDIAN},

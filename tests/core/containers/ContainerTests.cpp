@@ -166,8 +166,8 @@ TEST(NumberArrays, ReadListsAndGivePercentiles)
 
 TEST(NumberArrays, FitWidthsToATotal)
 {
-    const auto fit = [](int target, AUTOSIZE_GROW_MODES grow, AUTOSIZE_SHRINK_MODES shrink, const Numbers& locked = {})
-    {
+    const auto fit = [](int target, AUTOSIZE_GROW_MODES grow, AUTOSIZE_SHRINK_MODES shrink,
+                        const Numbers& locked = {}) {
         Numbers result{1};
         EXPECT_TRUE(Numbers({10, 20, 30}).AutoSize(target, result, grow, shrink, &locked));
         return result.GetList(L" ");
@@ -187,8 +187,7 @@ TEST(NumberArrays, FitWidthsToATotal)
 
 TEST(StringArrays, SplitLists)
 {
-    const auto split = [](const wchar_t* list, const wchar_t* delimiter, bool trim = false, bool nothing = true)
-    {
+    const auto split = [](const wchar_t* list, const wchar_t* delimiter, bool trim = false, bool nothing = true) {
         KXStringArray pieces{list};
         pieces.InitFromList(pieces[0], delimiter, trim, nothing);
         return KXIntString(pieces.GetCount()) + L':' + pieces.GetList(L'|');
@@ -278,8 +277,7 @@ TEST(Maps, ActLikeStandardMapsWithAndWithoutBlocks)
 TEST(Maps, IterateInTheOrderOfTheirChains)
 {
     KXUniqueList<int> set;
-    const auto order = [&]
-    {
+    const auto order = [&] {
         Numbers keys;
         int key = 0;
         for (KXPOSITION position = set.GetStartPosition(); set.GetNextKey(position, key);)
@@ -472,8 +470,7 @@ TEST(PropertyMaps, KeepTypedValuesAsText)
 
 TEST(PropertyMaps, AreEqualWithTheSameNamesAndValues)
 {
-    const auto holding = [](const wchar_t* name, const wchar_t* value)
-    {
+    const auto holding = [](const wchar_t* name, const wchar_t* value) {
         KXPropertyMap properties;
         properties.SetProperty(name, value);
         return properties;

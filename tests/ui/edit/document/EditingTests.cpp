@@ -289,8 +289,13 @@ TEST_F(EditDocument, CompletionIsOfferedUntilSomethingElseHappens)
     EXPECT_EQ(Get(), L"Alpha|");
     EXPECT_EQ(Insert(L"|l", L"a"), L"a|l");
 
-    for (const auto& [key, modifiers] : {std::pair{kKeyBackspace, 0u}, {kKeyX, kCommand}, {kKeyZ, kCommand},
-                                         {kKeyLeft, 0u}, {kKeyHome, 0u}, {kKeyA, kCommand}, {kKeyEscape, 0u}})
+    for (const auto& [key, modifiers] : {std::pair{kKeyBackspace, 0u},
+                                         {kKeyX, kCommand},
+                                         {kKeyZ, kCommand},
+                                         {kKeyLeft, 0u},
+                                         {kKeyHome, 0u},
+                                         {kKeyA, kCommand},
+                                         {kKeyEscape, 0u}})
     {
         Insert(L"a|", L"l");
         Press(key, modifiers);
@@ -348,10 +353,14 @@ TEST_F(EditDocument, InstructionsShowInAnEmptyFieldThatIsNotBeingTypedIn)
 TEST_F(EditDocument, OwnerMayDeleteTheControlAtAnyEvent)
 {
     const std::function<void()> operations[] = {
-        [&] { m_pField->InsertString(L"x"); }, [&] { m_pField->SetText(L"x"); },
-        [&] { m_pField->StartEditing(); },     [&] { m_pField->Undo(); },
-        [&] { m_pField->Italic(); },           [&] { Press(kKeyBackspace); },
-        [&] { Press(kKeyEscape); },            [&] { Press(kKeyEscape, kShift); },
+        [&] { m_pField->InsertString(L"x"); },
+        [&] { m_pField->SetText(L"x"); },
+        [&] { m_pField->StartEditing(); },
+        [&] { m_pField->Undo(); },
+        [&] { m_pField->Italic(); },
+        [&] { Press(kKeyBackspace); },
+        [&] { Press(kKeyEscape); },
+        [&] { Press(kKeyEscape, kShift); },
         [&] { Press(kKeyReturn); },
     };
     for (const auto& operation : operations)

@@ -27,10 +27,11 @@ namespace
 {
 
 // Programs that a test starts draw text too.
-void PassOnLeakSuppressions(const std::string& file)
+void PassOnSuppressions(const char* variable, const std::string& file, const char* suppressions)
 {
-    test::WriteFile(file, __lsan_default_suppressions());
-    setenv("LSAN_OPTIONS", (std::string(__lsan_default_options()) + ":suppressions=" + file).c_str(), 0);
+    test::WriteFile(file, suppressions);
+    const char* given = std::getenv(variable);
+    setenv(variable, ("print_suppressions=0:suppressions=" + file + ":" + (given ? given : "")).c_str(), 1);
 }
 
 } // namespace
@@ -39,7 +40,8 @@ void PassOnLeakSuppressions(const std::string& file)
 int main(int argc, char** argv)
 {
     const test::TempFolder sanitizerFolder;
-    PassOnLeakSuppressions(sanitizerFolder / "leaks");
+    PassOnSuppressions("LSAN_OPTIONS", sanitizerFolder / "leaks", __lsan_default_suppressions());
+    PassOnSuppressions("TSAN_OPTIONS", sanitizerFolder / "races", __tsan_default_suppressions());
 
     const test::TempFolder home;
     setenv("HOME", home.Path().c_str(), 1);

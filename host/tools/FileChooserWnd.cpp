@@ -102,6 +102,7 @@ void FileChooserWnd::OnInitialize()
     m_wndList->Create(this, {});
     AddControl(m_wndList.Get(), /*owned=*/true);
     m_wndList->SetShowHeader(false);
+    m_wndList->SetGridLines(false);
     m_wndList->SetBorder(true);
     m_wndList->SetSingleSelection(true);
     m_wndList->InsertColumn(0, L"");

@@ -170,6 +170,7 @@ KXWndPtr KXComboBoxListController::PopupMenuChild_Create(KXWndPtr parent)
     m_wndList->Create(parent, {});
     m_wndList->AppendDataChangeFlag(REPORT_CHANGE_DATA);
     m_wndList->SetShowHeader(false);
+    m_wndList->SetGridLines(false);
     // The ideal height has to include it.
     m_wndList->SetBorder(true);
     m_wndList->InsertColumn(0, L"");

@@ -19,7 +19,7 @@ constexpr int kMenuStripGap = 2;
 constexpr int kRightButtonGap = 4;
 constexpr int kMultiLineInset = 4;
 constexpr int kSingleLineInset = 1;
-constexpr int kScrollbarInset = 1;
+constexpr int kScrollbarInset = 2; // clear of the focus ring
 
 constexpr int kMultiLineIdealLines = 4;
 constexpr int kMeasuringRoom = 32;

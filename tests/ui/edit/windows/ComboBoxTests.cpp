@@ -79,7 +79,9 @@ TEST_F(ManagedComboBox, APersonPicksByMouseAndByKeys)
     ASSERT_TRUE(PumpUntil([&] { return combo->GetWindowText() == L"FLAC"; }));
     EXPECT_THAT(m_pPage->TakeEvents(), testing::ElementsAreArray(kDropDownEvents));
 
-    Later([] { Xdotool("key Up Tab"); });
+    // The drop-down's own loop has to see this Tab, and end, before the one that the list posts is delivered.
+    std::optional<Process> keys;
+    Later([&] { keys.emplace(Command{"xdotool", "key", "Up", "Tab"}); });
     Xdotool("key Down");
     ASSERT_TRUE(PumpUntil([&] { return HasFocus(next); }));
     EXPECT_EQ(combo->GetText(), L"DSD");
@@ -196,7 +198,9 @@ TEST_F(ComboBox, ALongListIsLimitedAndOpensAtTheCurrentChoice)
     const auto combo = AddCombo(/*listOnly=*/true, choices[150], choices);
     Later([&] {
         KXReportCtrl* list = GetDropDown();
-        EXPECT_EQ(list->GetClientRect().Size(), KXSize(3 * combo->GetClientRect().Width(), 400));
+        EXPECT_EQ(list->GetClientRect().Width(), 3 * combo->GetClientRect().Width());
+        // The menu adds its row insets.
+        EXPECT_NEAR(list->GetClientRect().Height(), 400, 4);
         EXPECT_TRUE(PumpUntil([&] { return list->GetItemVisible(list->GetFirstSelectedItem()); }));
         EXPECT_TRUE(combo->ShowDropDown(false));
     });

@@ -47,7 +47,13 @@ protected:
         m_wndRich->m_bRich = m_wndRich->m_bMultiLine = m_wndRich->m_bFormattingMenu = true;
     }
 
-    void Save(const std::string& name) { TakeScreenshot(m_pPage).Save(name + "-" + std::to_string(GetParam())); }
+    void Save(const std::string& name)
+    {
+        Settle();
+        m_pPage->StopAnimation();
+        m_pPage->Redraw();
+        TakeScreenshot(m_pPage).Save(name + "-" + std::to_string(GetParam()));
+    }
 
     CLayoutHelper m_layout;
     std::vector<KXWndPtr> m_fields;

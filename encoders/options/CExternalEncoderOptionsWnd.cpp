@@ -78,9 +78,15 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
         LayoutControlTop(row, layout);
 }
 
+// The box's own text would be cut at a ";" that follows an extension.
+KXString CExternalEncoderOptionsWnd::GetProgramPath() const
+{
+    return m_pFilenameProgram->GetEdit()->GetWindowText();
+}
+
 void CExternalEncoderOptionsWnd::OnFilenameChanged()
 {
-    const KXString name = m_pFilenameProgram->GetWindowText().SpanExcludingReverse(L"/\\").Lower();
+    const KXString name = GetProgramPath().SpanExcludingReverse(L"/\\").Lower();
     for (const KnownProgram& program : kKnownPrograms)
     {
         if (name.Find(program.key) < 0)
@@ -94,7 +100,7 @@ void CExternalEncoderOptionsWnd::OnFilenameChanged()
 
 void CExternalEncoderOptionsWnd::OnOK()
 {
-    const KXString path = m_pFilenameProgram->GetWindowText();
+    const KXString path = GetProgramPath();
     const KXString parameters = m_pEditParameters->GetWindowText();
     const KXString extension = m_pComboExtension->GetWindowText();
     if (path.IsEmpty() || parameters.IsEmpty() || extension.IsEmpty())

@@ -16,6 +16,8 @@ public:
     virtual void OnFilenameChanged();
 
 private:
+    KXString GetProgramPath() const;
+
     KXTypedWndPtr<KXFilenameWnd> m_pFilenameProgram;
     KXTypedWndPtr<KXEditCtrl> m_pEditParameters;
     KXTypedWndPtr<KXComboBox> m_pComboExtension;

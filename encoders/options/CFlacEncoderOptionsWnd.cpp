@@ -36,8 +36,10 @@ void CFlacEncoderOptionsWnd::AddCompressionSection(CLayoutHelper& layout)
     m_pComboQuality = AddCombobox(/*listOnly=*/true);
     for (int level = 0; level <= kHighestLevel; ++level)
     {
-        const bool recommended = level == CFlacEncoder::kDefaultQuality;
-        m_pComboQuality->AddChoice(KXIntString(level) + TranslateString(recommended ? L" (recommended)" : L""), level);
+        KXString text = KXIntString(level);
+        if (level == CFlacEncoder::kDefaultQuality)
+            text += TranslateString(L" (recommended)");
+        m_pComboQuality->AddChoice(text, level);
     }
     m_pComboQuality->SetTextByItemData(m_pEncoder->GetSetting(CFlacEncoder::kSettingQuality));
     LayoutControlTop(m_pComboQuality, layout);

@@ -34,17 +34,8 @@ protected:
     static void Press(const std::string& keys) { Xdotool("key " + keys); }
     static void TypeText(const std::string& text) { RunWhilePumping({"xdotool", "type", "--", text}); }
 
-    // Opens the focused combo box, whose list takes keys once it shows, and picks the row that the keys lead to.
-    static void Pick(const std::string& keys)
-    {
-        constexpr uint32_t kSelectedRow = 0xCFE1FC;
-        const platform::Rect area = GetWindowArea();
-        const auto listShows = [&] { return Screenshot(area).Count(kSelectedRow) > 2000; };
-        Press("Down");
-        ASSERT_TRUE(WaitUntil(listShows));
-        Press(keys + " Return");
-        ASSERT_TRUE(WaitUntil([&] { return !listShows(); }));
-    }
+    // Opens the focused combo box and picks the row that the keys lead to, without waiting for the list to show.
+    static void Pick(const std::string& keys) { Press("--delay 0 Down " + keys + " Return"); }
 
     void CloseWith(const std::string& keys) { CloseBy("key " + keys); }
 
@@ -230,8 +221,8 @@ TEST_F(OptionsWindow, AFolderNamedLikeAKnownProgramChangesNothing)
           "'Program Path=/opt/blade/flac|Program Parameters=mine|Target File Extension=flac')");
     Open("external", "External Encoder");
     Press("Tab Tab End");
-    TypeText("2");
+    TypeText("-1.4;2");
     CloseWith("shift+Tab shift+Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fblade%2Fflac2"), HasSubstr("Program Parameters=mine"),
+    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fblade%2Fflac-1.4%3B2"), HasSubstr("Program Parameters=mine"),
                               HasSubstr("external  flac"), HasSubstr("Bitrate=1440")));
 }

@@ -104,7 +104,9 @@ KXFilename KXFilenameWnd::GetFilename()
         KXString text = field->GetWindowText();
         if (GetIsFolderStyle())
             text.FixDirectoryPath();
-        SetFilenameInternal(text, /*updateField=*/false);
+        // Read anew, a browsed path would lose whatever follows a ";" behind its extension.
+        if (text != m_Filename.GetFilename())
+            SetFilenameInternal(text, /*updateField=*/false);
     }
     return m_Filename;
 }

@@ -25,6 +25,8 @@ constexpr double kDisabledOpacity = 0.5;
 constexpr Setting<uint32_t> kColors[] = {
     {kGeneralSection, L"TextColor", palette::kText},
     {kGeneralSection, L"DisabledTextColor", palette::kDisabledText},
+    {L"Frame::CheckBox", L"OverTextColor", palette::kAccent},
+    {L"Frame::RadioButton", L"OverTextColor", palette::kAccent},
     {L"Frame::Edit", L"BackColor", palette::kWhite},
     {L"Frame::Edit", L"DisabledBackColor", palette::kDisabledBack},
 };

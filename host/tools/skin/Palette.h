@@ -20,7 +20,6 @@ constexpr uint32_t kText = SwapRedAndBlue(0x1C2128);
 
 constexpr uint32_t kAccentWash = SwapRedAndBlue(0xECF3FE);
 constexpr uint32_t kAccentTint = SwapRedAndBlue(0xCFE1FC);
-constexpr uint32_t kAccentLight = SwapRedAndBlue(0x3C82F0);
 constexpr uint32_t kAccent = SwapRedAndBlue(0x1F6AE0);
 constexpr uint32_t kAccentDark = SwapRedAndBlue(0x1650B0);
 

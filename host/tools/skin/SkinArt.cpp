@@ -25,12 +25,12 @@ using StateColors = std::array<uint32_t, kStateCount>;
 constexpr StateColors kFaces = {kWhite, kAccentWash, kAccentTint, kDisabledBack};
 constexpr StateColors kBorders = {kBorder, kAccent, kAccentDark, kLine};
 constexpr StateColors kGlyphs = {kSecondaryText, kAccent, kAccentDark, kBorder};
-constexpr StateColors kMarks = {kAccent, kAccentLight, kAccentDark, kBorder};
+constexpr StateColors kMarks = {kAccent, kAccent, kAccentDark, kBorder};
 
 constexpr double kRadius = 4;
 constexpr double kSmallRadius = 3;
 constexpr double kGlyphStroke = 1.5;
-constexpr int kHaloAlpha = 90;
+constexpr int kFocusBorderWidth = 2;
 constexpr int kLassoAlpha = 40;
 
 // Points along (dx, dy), of which one is 0 and the other 1 or -1.
@@ -55,14 +55,14 @@ void PaintRounded(const SkinCanvas& canvas, int)
 
 void PaintButton(const SkinCanvas& canvas, int state)
 {
-    canvas.Box(kFaces[state], kBorders[state], kRadius);
+    canvas.Box(kFaces[state], kBorders[state], kRadius, state == kOver ? kFocusBorderWidth : 1);
 }
 
 // Editable combo boxes have text on it, so it stays white under the pointer.
 void PaintComboBack(const SkinCanvas& canvas, int state)
 {
     constexpr StateColors kBacks = {kWhite, kWhite, kAccentWash, kDisabledBack};
-    canvas.Box(kBacks[state], kBorders[state], kRadius);
+    canvas.Box(kBacks[state], kBorders[state], kRadius, state == kOver ? kFocusBorderWidth : 1);
 }
 
 void PaintComboArrow(const SkinCanvas& canvas, int state)
@@ -74,14 +74,16 @@ void PaintComboArrow(const SkinCanvas& canvas, int state)
 void PaintField(const SkinCanvas& canvas, int state)
 {
     constexpr StateColors kFieldBorders = {kBorder, kStrongBorder, kAccent, kLine};
-    canvas.Box(state == kDisabled ? kDisabledBack : kWhite, kFieldBorders[state], kRadius, state == kPressed ? 2 : 1);
+    canvas.Box(state == kDisabled ? kDisabledBack : kWhite, kFieldBorders[state], kRadius,
+               state == kPressed ? kFocusBorderWidth : 1);
 }
 
 void DrawToggle(const SkinCanvas& canvas, int state, bool checked, double radius)
 {
+    // A ring stands clear of the box, so that it shows around a filled one too.
     if (state == kOver)
-        canvas.Fill(kAccentLight, radius + 1, kHaloAlpha);
-    const SkinCanvas box = canvas.Inset(1, 1);
+        canvas.Box(kWhite, kAccentDark, radius + 1);
+    const SkinCanvas box = state == kOver ? canvas.Inset(2, 2) : canvas.Inset(1, 1);
     if (checked)
         box.Fill(kMarks[state], radius);
     else

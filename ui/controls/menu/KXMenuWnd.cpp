@@ -325,7 +325,8 @@ void KXMenuWnd::Show(KXRect screenAnchor, int& direction)
     SetWindowPos(rect, SWP_KX_TOPMOST | SWP_SHOWWINDOW);
     if (probe.Survived())
         BringToForeground(/*activate=*/false);
-    if (!probe.Survived())
+    // This gives a hosted window the focus. Keys that are waiting already come before the first paint.
+    if (!probe.Survived() || !PositionChildWindows())
         return;
     m_bShowing = false;
     Redraw();

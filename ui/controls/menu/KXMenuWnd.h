@@ -85,7 +85,8 @@ private:
 
     bool GetIsTranslucent() const;
     void DrawBackground(IKXImage& surface, const KXRect& rect) const;
-    bool PositionChildWindows(const KXRect& band);
+    KXRect GetRowsRect() const;
+    bool PositionChildWindows();
     void DrawRow(CGDIBuffer& buffer, const KXMenuItem& item) const;
     void DrawHeader(IKXImage& surface, const KXMenuItem& item, const KXRect& row, KXRect content) const;
     void DrawRowBackground(IKXImage& surface, const KXRect& row, bool highlighted) const;

@@ -35,8 +35,7 @@ void DrawRule(IKXImage& surface, int left, const KXRect& row, uint32_t color)
 
 bool KXMenuWnd::OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse)
 {
-    const KXRect rows = rect.Deflated(0, m_bScrollArrows ? GetScrollStripHeight() : 0);
-    if (!GetIsLive() || !buffer->IsValid() || !PositionChildWindows(rows.Deflated(0, m_nVerticalMargin)))
+    if (!GetIsLive() || !buffer->IsValid() || !PositionChildWindows())
         return true;
 
     IKXImage& surface = *buffer->GetImage();
@@ -44,7 +43,7 @@ bool KXMenuWnd::OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse)
     if (m_bScrollArrows && GetAppearance().scrollArrows)
         DrawScrollArrows(surface, rect);
 
-    const KXClipScope clip(&surface, rows);
+    const KXClipScope clip(&surface, GetRowsRect());
     for (const auto& item : m_pMenu->GetItems())
     {
         if (buffer->GetRectInvalidated(item->m_rcItem.Moved(0, -m_nScrollOffset)))
@@ -54,9 +53,15 @@ bool KXMenuWnd::OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse)
     return true;
 }
 
-// False when that ended the menu.
-bool KXMenuWnd::PositionChildWindows(const KXRect& band)
+KXRect KXMenuWnd::GetRowsRect() const
 {
+    return GetClientRect().Deflated(0, m_bScrollArrows ? GetScrollStripHeight() : 0);
+}
+
+// False when that ended the menu.
+bool KXMenuWnd::PositionChildWindows()
+{
+    const KXRect band = GetRowsRect().Deflated(0, m_nVerticalMargin);
     const KXWndDeleteProbe probe(this);
     const KXMenu::Items& items = m_pMenu->GetItems();
     for (size_t index = 0; probe.Survived() && index < items.size(); ++index)

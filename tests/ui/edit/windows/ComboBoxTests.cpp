@@ -3,6 +3,8 @@
 #include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
 #include "ui/edit/KXComboBoxListController.h"
 
+#include "platform/Application.h"
+
 namespace
 {
 
@@ -86,6 +88,17 @@ TEST_F(ManagedComboBox, APersonPicksByMouseAndByKeys)
     ASSERT_TRUE(PumpUntil([&] { return HasFocus(next); }));
     EXPECT_EQ(combo->GetText(), L"DSD");
     EXPECT_EQ(m_pPage->TakeEvents().back(), EVENT_DROPDOWN_CLOSED);
+}
+
+TEST_F(ComboBox, KeysThatAreTypedAheadReachTheListBeforeItIsPainted)
+{
+    const auto combo = AddCombo(/*listOnly=*/true, L"DSD", kFormats);
+    combo->SetFocus();
+    for (const int key : {kKeyDown, kKeyDown, kKeyDown})
+        platform::Application::PostKeyPress(key, 0);
+    PressKey(kKeyReturn);
+    EXPECT_EQ(combo->GetWindowText(), L"MP3");
+    EXPECT_TRUE(HasFocus(combo));
 }
 
 TEST_F(ComboBox, OnlyEscapeDiscardsTheSelection)

@@ -229,6 +229,27 @@ TEST_F(EditCtrl, TheClearButtonShowsWhileThereIsText)
     EXPECT_EQ(edit->GetWindowText(), L"d");
 }
 
+TEST_F(EditCtrl, TheMenuButtonOpensTheMenuByClickAndByDownAndEditingGoesOn)
+{
+    const auto edit = m_pPage->AddEdit(L"a");
+    edit->m_bShowMenuButton = true;
+    Add(edit)->SetFocus();
+    const auto selectAll = [] {
+        Type(L"se");
+        PressKey(kKeyReturn);
+    };
+
+    PressKey(kKeyEnd);
+    Later(selectAll);
+    Click(edit->m_pMenuButton);
+    Type(L"b");
+    EXPECT_EQ(edit->GetWindowText(), L"b");
+    Later(selectAll);
+    PressKey(kKeyDown);
+    Type(L"c");
+    EXPECT_EQ(edit->GetWindowText(), L"c");
+}
+
 TEST_F(EditCtrl, TheMenuOffersWhatCanBeDone)
 {
     const auto edit = Add(m_pPage->AddEdit(L"a"));

@@ -133,6 +133,21 @@ TEST_F(FilenameWnd, EachChooserTakesOnlyItsKindOfPath)
     EXPECT_TRUE(Exists(m_Folder / "Music/New"));
 }
 
+TEST_F(FilenameWnd, TheChooserWalksUpAndKeepsOddNamesWhole)
+{
+    const char* name = "Music/~a\\b é.x;1";
+    WriteFile(m_Folder / name, "");
+    const auto box = AddBox(File, "Music/Rock/a.wav");
+    Later([] {
+        constexpr int kAfterOkAndCancel = 2;
+        Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton", kAfterOkAndCancel));
+        Click(ChooserRow(L"~a\\b é.x;1"));
+        PressKey(kKeyReturn);
+    });
+    Click(box->GetBrowseButton());
+    EXPECT_EQ(box->GetWindowText(), PathOf(name));
+}
+
 TEST_F(FilenameWnd, CancellingTheChooserChangesNothing)
 {
     const auto box = AddBox(File, "Music/old");

@@ -153,6 +153,7 @@ bool KXInPlaceEditReportCtrl::InPlaceEdit(KXReportCtrlItemArray items, int colum
 bool KXInPlaceEditReportCtrl::OpenEditor(const KXReportCtrlItemArray& items, int column)
 {
     RemoveEditor();
+    KillTimer(TIMER_REPORT_LATE_END_EDIT);
     m_bEndingEdit = false;
     m_pRememberedItem = items[0];
     m_nRememberedColumn = column;
@@ -339,8 +340,12 @@ void KXInPlaceEditReportCtrl::UpdateInPlaceEditPosition(KXPoint point, bool isCl
 void KXInPlaceEditReportCtrl::AppendDataChangeFlag(int flags)
 {
     KXInPlaceFindReportCtrl::AppendDataChangeFlag(flags);
-    if ((flags & REPORT_CHANGES_SCROLL) && !m_bStartingEdit)
+    if (!(flags & REPORT_CHANGES_SCROLL) || m_bStartingEdit)
+        return;
+    if (GetMayNotifyOwner())
         KillInPlaceEdit();
+    else if (m_wndEditor)
+        SetTimer(TIMER_REPORT_LATE_END_EDIT, 1);
 }
 
 void KXInPlaceEditReportCtrl::ItemDeleting(KXReportCtrlItem* item)
@@ -391,10 +396,18 @@ bool KXInPlaceEditReportCtrl::ProcessClick(KXReportCtrlItem* item, KXPoint point
 
 void KXInPlaceEditReportCtrl::OnTimer(unsigned id)
 {
-    if (id != TIMER_REPORT_SLOW_CLICK)
+    if (id != TIMER_REPORT_SLOW_CLICK && id != TIMER_REPORT_LATE_END_EDIT)
         return KXInPlaceFindReportCtrl::OnTimer(id);
 
     KillTimer(id);
+    if (id == TIMER_REPORT_SLOW_CLICK)
+        OnSlowClick();
+    else
+        KillInPlaceEdit();
+}
+
+void KXInPlaceEditReportCtrl::OnSlowClick()
+{
     KXReportCtrlItem* item = GetLastClickItem();
     if (m_bAllowInPlaceEdit && m_bEditOnSlowClick && GetItemIsOnlySelection(item) && !item->GetExpandable())
         InPlaceEdit(item, kNoColumn);

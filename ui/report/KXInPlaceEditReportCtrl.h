@@ -71,6 +71,7 @@ private:
     KXRect PlaceEditor(const KXReportCtrlItemArray& items, int column);
     void RemoveEditor();
     bool GetIsSlowSecondClick(KXPoint point) const;
+    void OnSlowClick();
     void MoveEditTo(int row, int column);
     void MoveEditSideways(int direction);
 

@@ -32,17 +32,17 @@ void KXInPlaceFindReportCtrl::InPlaceFind(bool show)
     if (show && m_bFindShown)
         return InternalUpdateInPlaceFind(FIND_NEXT);
 
-    const bool barHadFocus =
-        m_wndFindToolbar && m_wndFindToolbar->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/false);
+    // Taking the focus may select an item, so it is not left to the layout that removes the bar.
     const KXWndDeleteProbe probe(this);
+    if (m_wndFindToolbar && m_wndFindToolbar->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/false))
+        SetFocus();
+    if (probe.GetDeleted())
+        return;
+
     m_bFindShown = show;
     LayoutReportControl(/*force=*/true);
-    if (!probe.Survived())
-        return;
-    if (m_wndFindToolbar)
+    if (probe.Survived() && m_wndFindToolbar)
         m_wndFindToolbar->FocusSearchBox();
-    else if (barHadFocus)
-        SetFocus();
 }
 
 bool KXInPlaceFindReportCtrl::LayoutChildControls(CLayoutHelper& layout)

@@ -250,7 +250,10 @@ bool KXReportCtrl::UpdateAfterKeyboardNavigate()
 
 bool KXReportCtrl::UpdateAfterSelectionChanged()
 {
-    FireEvent(EVENT_SELECTION_CHANGED);
+    if (GetMayNotifyOwner())
+        FireEvent(EVENT_SELECTION_CHANGED);
+    else
+        SetTimer(TIMER_REPORT_LATE_SELECTION_EVENT, 1);
     return true;
 }
 
@@ -355,18 +358,21 @@ bool KXReportCtrl::KillRightClickMenu()
 
 void KXReportCtrl::OnTimer(unsigned id)
 {
-    if (id == TIMER_REPORT_TYPED_NAVIGATION)
+    switch (id)
     {
+    case TIMER_REPORT_TYPED_NAVIGATION:
         KillTimer(id);
         m_strTyped.Empty();
-    }
-    else if (id == TIMER_REPORT_CONTEXT_MENU)
-    {
+        break;
+    case TIMER_REPORT_CONTEXT_MENU:
         KillTimer(id);
         OnShowRightClickMenu();
-    }
-    else
-    {
+        break;
+    case TIMER_REPORT_LATE_SELECTION_EVENT:
+        KillTimer(id);
+        FireEvent(EVENT_SELECTION_CHANGED);
+        break;
+    default:
         KXReportCtrlDraw::OnTimer(id);
     }
 }

@@ -2,19 +2,39 @@
 #include "core/services/Services.h"
 #include "ui/report/KXReportCtrlData.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
-using ColumnTexts = std::map<int, KXString>;
+struct ColumnText
+{
+    int column;
+    KXString text;
+};
+
+// An item has few, and a long list spends its time on allocations, so they lie side by side in no order.
+using ColumnTexts = std::vector<ColumnText>;
+
+constexpr size_t kUsualColumns = 4;
+
+ColumnTexts::iterator FindColumn(ColumnTexts& texts, int column)
+{
+    return std::find_if(texts.begin(), texts.end(), [column](const ColumnText& cell) { return cell.column == column; });
+}
 
 void SetColumnText(void*& slot, const KXString& text, int column)
 {
     std::unique_ptr<ColumnTexts> texts(slot ? static_cast<ColumnTexts*>(std::exchange(slot, nullptr))
                                             : new ColumnTexts);
-    if (text.IsEmpty())
-        texts->erase(column);
-    else
-        texts->insert_or_assign(column, text);
+    if (const auto found = FindColumn(*texts, column); found != texts->end())
+        texts->erase(found);
+    if (!text.IsEmpty())
+    {
+        texts->reserve(kUsualColumns);
+        texts->push_back({column, text});
+    }
     if (!texts->empty())
         slot = texts.release();
 }
@@ -36,9 +56,9 @@ void KXReportCtrlData::GetItemText(const KXReportCtrlItem*, void* slot, KXString
 
     if (m_nTextStorageMode == ETextStorageModes::Columns)
     {
-        const auto& texts = *static_cast<ColumnTexts*>(slot);
-        if (const auto found = texts.find(column); found != texts.end())
-            text = found->second;
+        auto& texts = *static_cast<ColumnTexts*>(slot);
+        if (const auto found = FindColumn(texts, column); found != texts.end())
+            text = found->text;
     }
     else if (column == 0 && m_nTextStorageMode == ETextStorageModes::SingleString)
     {

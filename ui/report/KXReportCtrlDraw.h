@@ -100,6 +100,9 @@ public:
 
 protected:
     KXReportCtrlDrawItemsInfo GetPresentDrawItemsInfo();
+    // False within a layout or a frame of an animation: the query or the paint that it serves goes on to use the
+    // control and its items, which the owner's code may delete.
+    bool GetMayNotifyOwner() const { return !GetIsInLayout() && !m_bUpdatingDrawState; }
 
     KXReportCtrlDrawInfo m_DrawInfo;
 

@@ -96,6 +96,9 @@ void KXReportCtrlLayout::LayoutWithScrollbars()
     if (!GetAllowScrollY() || m_rcClient.Width() < kMinimumSizeForScrollbar)
         barWidth = 0;
 
+    // Columns that size themselves to the frame read their cells by index.
+    ResetAllItems();
+
     const CProbe probe(this);
     KXRect content;
     for (bool dropped = true; dropped;)

@@ -135,6 +135,7 @@ protected:
         AppendDataChangeFlag(REPORT_CHANGE_SIZE);
     }
 
+    bool GetIsInLayout() const { return m_bInLayout; }
     // From data to client coordinates, as of the last layout.
     KXPoint GetDataToClientOffset(bool scrolled = true, bool offset = true) const;
 

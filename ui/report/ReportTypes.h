@@ -75,6 +75,9 @@ enum REPORT_TIMERS : unsigned
     TIMER_REPORT_HOVER_ANIMATION = 3002,
     TIMER_REPORT_CONTEXT_MENU = 3003,
     TIMER_REPORT_TYPED_NAVIGATION = 3004,
+    // For what a layout or a paint has caused, and could not tell the owner of.
+    TIMER_REPORT_LATE_SELECTION_EVENT = 3005,
+    TIMER_REPORT_LATE_END_EDIT = 3006,
 };
 
 constexpr int kNoImage = -1;

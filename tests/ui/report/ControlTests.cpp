@@ -46,6 +46,36 @@ public:
         return true;
     }
 
+    bool GetOwnerDataItemText(int row, int column, KXString& text) override
+    {
+        text = KXFormatString(L"supplied for row %d, column %d", row, column);
+        return true;
+    }
+
+    bool GetShowTruncationTooltip(Item* item, int column, bool& isList, KXRect* screenRect) override
+    {
+        isList = true;
+        return KXListReportCtrl::GetShowTruncationTooltip(item, column, isList, screenRect);
+    }
+
+    bool GetTooltipInfo(KXTooltipKey key, KXString& text, KXPtr<IKXImage>&, bool& useThread) override
+    {
+        text = m_bDescribeRows ? GetItemText(GetTooltipItem(key), 0) : KXString();
+        useThread = m_bDescribeRows;
+        return m_bDescribeRows;
+    }
+
+    bool GetTooltipInfoThread(KXTooltipKey, KXString& text, KXPtr<IKXImage>&) override
+    {
+        text += L" in full";
+        return true;
+    }
+
+    LIST_AUTOSIZE_MODES GetAutoSizeColumnsOnSizeMode() override { return m_nSizeMode; }
+    void UseSquareRowImages() { m_DrawInfo.m_bSquareRowImages = true; }
+
+    LIST_AUTOSIZE_MODES m_nSizeMode = LIST_AUTOSIZE_NONE;
+    bool m_bDescribeRows = false;
     std::function<void(Cell&)> m_Decorate;
     std::function<void()> m_AfterSave;
     KXString m_strMenuFor;
@@ -69,6 +99,14 @@ std::vector<int> GetSelectedRows(KXReportCtrl& control)
     return rows;
 }
 
+KXString GetShownTooltips()
+{
+    KXString texts;
+    for (const KXWndPtr& window : FindWindows("KXTooltipWnd"))
+        texts += static_cast<KXTooltipWnd*>(window.Get())->GetText();
+    return texts;
+}
+
 void Paint(KXReportCtrl& control, CGDIBuffer& buffer, const KXRect& area)
 {
     const KXClipScope clip(buffer.GetImage(), area);
@@ -84,6 +122,20 @@ CGDIBuffer Paint(KXReportCtrl& control)
     return buffer;
 }
 
+KXRect FindDifference(const IKXImage& first, const IKXImage& second)
+{
+    KXRect different;
+    for (int y = 0; y < first.GetHeight(); ++y)
+    {
+        for (int x = 0; x < first.GetWidth(); ++x)
+        {
+            if (first.GetPixel(x, y) != second.GetPixel(x, y))
+                different.Unite({x, y, x + 1, y + 1});
+        }
+    }
+    return different;
+}
+
 // Paints in tiles that cut through everything.
 void ExpectPartialPaintsEqualAFullOne(KXReportCtrl& control)
 {
@@ -96,16 +148,7 @@ void ExpectPartialPaintsEqualAFullOne(KXReportCtrl& control)
         for (int x = 0; x < client.right; x += 11 + x)
             Paint(control, tiled, {x, y, 2 * x + 11, y + 53});
     }
-    KXRect different;
-    for (int y = 0; y < client.bottom; ++y)
-    {
-        for (int x = 0; x < client.right; ++x)
-        {
-            if (whole.GetImage()->GetPixel(x, y) != tiled.GetImage()->GetPixel(x, y))
-                different.Unite({x, y, x + 1, y + 1});
-        }
-    }
-    EXPECT_EQ(different, KXRect());
+    EXPECT_EQ(FindDifference(*whole.GetImage(), *tiled.GetImage()), KXRect());
 }
 
 class ReportTest : public PageTest
@@ -228,6 +271,61 @@ TEST_F(ReportTest, AllItemsOfAGridRowAreInViewAndPagesSnap)
     EXPECT_THAT(GetSelectedRows(grid), ElementsAre(5));
 }
 
+TEST_F(ReportTest, TilesShareARowInsideTheirGroup)
+{
+    struct Group : Item
+    {
+        using Item::Item;
+        bool GetContainsChildItems() override { return true; }
+        int GetSpacingBeforeChildItems() override { return 2; }
+        int GetSpacingAfterChildItems() override { return 3; }
+        int GetSpacingBelowItem() override { return 5; }
+    };
+    struct Tile : Item
+    {
+        using Item::Item;
+        bool GetRowStyle() const override { return true; }
+        int GetItemHeight() override { return 50; }
+        int GetSpacingBetweenRowItems() override { return 10; }
+    };
+
+    auto& view = *AddChild<KXReportCtrl>(*m_pPage, {0, 0, 334, 150});
+    view.SetVerticalScrollbarMode(SCROLLBAR_NEVER);
+    Item* group = view.AddItem(new Group(&view), nullptr);
+    for (int tile = 0; tile < 3; ++tile)
+    {
+        Item* album = view.AddItem(new Tile(&view), group);
+        album->SetText(L"Album", 0);
+        album->SetImage(1);
+        for (int track = 0; track < 20; ++track)
+            view.InsertItem(L"Track", album);
+    }
+    Item* after = view.InsertItem(L"After");
+    view.Expand(group);
+
+    const int top = view.GetItemHeight() + 2;
+    EXPECT_EQ(view.GetItemRect(group->GetChild(1)), KXRect(124, top, 224, top + 50));
+    EXPECT_EQ(view.GetItemRect(group), KXRect(0, 0, 334, top + 53));
+    EXPECT_EQ(view.GetItemRect(after).top, top + 58);
+    EXPECT_EQ(view.HitTest({130, top}), group->GetChild(1));
+    EXPECT_EQ(view.HitTest({120, top}), group);
+    KXReportCtrlItemRects rects;
+    group->GetChild(1)->AnalyzeItemRect(&view, rects);
+    EXPECT_EQ(rects.m_rcImage.CenterPoint().x, 174);
+    EXPECT_LE(rects.m_rcImage.bottom, rects.m_rcText.top);
+
+    // The tiles to the right of an open one come after children that reach far below the view.
+    view.Select(group->GetChild(0)->GetChild(0));
+    EXPECT_EQ(view.HitTest({300, top}), group->GetChild(2));
+    ExpectPartialPaintsEqualAFullOne(view);
+
+    view.Expand(group->GetChild(1));
+    EXPECT_FALSE(group->GetChild(0)->GetFlag(ITEM_EXPANDED));
+    EXPECT_TRUE(view.GetItemIsOnlySelection(group->GetChild(1)));
+    view.SetScroll(0, top + 50 + 5 * view.GetItemHeight(), /*animate=*/false);
+    EXPECT_EQ(view.HitTest({200, 1}), group->GetChild(1)->GetChild(5));
+}
+
 TEST_F(ReportTest, KeysMoveExtendAndType)
 {
     List& list = AddList(50);
@@ -276,6 +374,14 @@ TEST_F(ReportTest, ATreeAnswersMouseAndKeysAndSurvivesARebuild)
     tree.SetScroll(0, 25, /*animate=*/false);
     ExpectPartialPaintsEqualAFullOne(tree);
 
+    tree.SetBorder(true);
+    Item* longName = tree.GetFirstSelectedItem()->GetChild(0);
+    longName->AnalyzeItemRect(&tree, rects);
+    bool isList = false;
+    KXRect onScreen;
+    EXPECT_TRUE(tree.GetShowTruncationTooltip(longName, 0, isList, &onScreen));
+    EXPECT_EQ(onScreen.TopLeft(), Spot(&tree, rects.m_rcText.TopLeft()).OnScreen());
+
     tree.BeginBuild(/*deleteItems=*/true);
     bach = tree.InsertItem(L"Bach");
     for (int index = 0; index < 20; ++index)
@@ -308,6 +414,26 @@ TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
     EXPECT_EQ(list.GetCheck(1), ITEM_CHECK_FIXED);
 }
 
+TEST_F(ReportTest, TheMiddleButtonScrollsOrSelects)
+{
+    List& list = AddList(60);
+    const auto click = [&] {
+        list.OnMButtonDown(At(2, 1).point);
+        list.OnMButtonUp(At(2, 1).point);
+        Settle();
+    };
+    list.SetMiddleButtonAction(List::EMiddleButtonActions::Select);
+    click();
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(2));
+    EXPECT_TRUE(FindWindows("CMiddleScrollHelper").empty());
+
+    list.SetMiddleButtonAction(List::EMiddleButtonActions::AutoScroll);
+    click();
+    const std::vector<KXWndPtr> helpers = FindWindows("CMiddleScrollHelper");
+    ASSERT_EQ(helpers.size(), 1u);
+    helpers[0]->DestroyWindow();
+}
+
 TEST_F(ReportTest, AnyEventMayDestroyTheControl)
 {
     const std::function<void()> inputs[] = {
@@ -330,6 +456,45 @@ TEST_F(ReportTest, AnyEventMayDestroyTheControl)
     }
 }
 
+TEST_F(ReportTest, WhatALayoutCausesReachesTheOwnerAfterTheQuery)
+{
+    KXTypedWndPtr<List> list;
+    const auto destroy = [&] { m_pPage->RemoveControlByPointer(list, /*destroy=*/true); };
+    // The view has to scroll back.
+    const auto shorten = [&] {
+        for (int row = 0; row < 10; ++row)
+            list->DeleteItem(0);
+        EXPECT_FALSE(list->GetItemRect(list->GetRootItem()).IsEmpty());
+        Paint(*list);
+        EXPECT_TRUE(PumpUntil([&] { return !list; }));
+    };
+
+    list = &AddList(50);
+    list->SetAllowInPlaceEdit(true);
+    list->InPlaceEdit(list->GetItemByIndex(49), 0);
+    Settle();
+    Type(L"x");
+    list->m_AfterSave = destroy;
+    shorten();
+
+    list = &AddList(50);
+    list->SetPagePerItem(true);
+    list->SetScroll(0, INT_MAX, /*animate=*/false);
+    list->SelectNone();
+    m_pPage->Listen(list.Get(), {EVENT_SELECTION_CHANGED});
+    m_pPage->m_Reaction = destroy;
+    shorten();
+
+    // The list gets the focus back from its find bar, and with it a selection.
+    list = &AddList(3);
+    list->InPlaceFind(true);
+    list->SelectNone();
+    m_pPage->Listen(list.Get(), {EVENT_SELECTION_CHANGED});
+    list->InPlaceFind(false);
+    EXPECT_FALSE(list);
+    m_pPage->m_Reaction = {};
+}
+
 TEST_F(ReportTest, LeavingThePressedCellDragsOrDrawsALasso)
 {
     List& list = AddList(60);
@@ -348,6 +513,8 @@ TEST_F(ReportTest, LeavingThePressedCellDragsOrDrawsALasso)
     EXPECT_THAT(GetSelectedRows(list), ElementsAre(3, 4, 5));
     DragTo({&list, {150, 330}});
     EXPECT_TRUE(PumpUntil([&] { return list.GetSelectionCount() > 25; }));
+    // The control's corner is not the top of the data.
+    list.UpdateLassoSelection({0, 0});
     MouseUp({&list, {150, 330}});
     EXPECT_FALSE(list.GetLassoSelectionActive());
     EXPECT_EQ(GetSelectedRows(list).front(), 3);
@@ -372,8 +539,10 @@ TEST_F(ReportTest, TheHeaderResizesReordersAndSortsUnderARealPointer)
     list.GetColumnOrderArray(order);
     EXPECT_EQ(order.GetList(L","), L"1,2,0");
 
+    list.Select(list.GetItemByIndex(3));
     Click({header, {50, 8}});
     Click({header, {50, 8}});
+    EXPECT_THAT(GetSelectedRows(list), ElementsAre(3));
     EXPECT_EQ(list.GetSortColumn(), 1);
     EXPECT_FALSE(list.GetSortAscending());
 }
@@ -398,6 +567,56 @@ TEST_F(ReportTest, ColumnsSizeThemselves)
               KXRect(0, 0, list.GetItemsRect().right, list.GetItemHeight()));
 }
 
+TEST_F(ReportTest, ColumnsFitRowsThatHaveNotBeenLaidOutYet)
+{
+    List& list = AddList(0, {20, 20});
+    list.m_nSizeMode = LIST_AUTOSIZE_SHRINK;
+    list.SetWindowPos({0, 0, 900, 200}, 0);
+    Item* row = list.InsertItem(0, L"");
+    EXPECT_EQ(list.GetColumnRectangle(0).Width(), MeasureText(L"supplied for row 0, column 0").cx + 10);
+    EXPECT_EQ(list.GetItemText(row, 1), L"supplied for row 0, column 1");
+}
+
+TEST_F(ReportTest, DecorationsStayInTheirCell)
+{
+    List& list = AddList(3, {150, 150, 150});
+    list.SetScroll(1, 0, /*animate=*/false);
+    const auto cell = [&](int column) { return list.GetSubItemRect(list.GetItemByIndex(1), column); };
+    const auto find = [&](uint32_t color) { return FindColor(*Paint(list).GetImage(), color); };
+
+    const std::unique_ptr<IKXImage> frames = MakeImage(32, 16, kBlue);
+    frames->Fill({16, 0, 32, 16}, kRed);
+    frames->SetFrameSize({16, 16});
+    list.SetImageList(frames.get(), List::IMAGE_LIST_ROWS);
+    list.GetItemByIndex(1)->SetImage(1);
+    EXPECT_EQ(find(kRed), KXRect());
+    list.UseSquareRowImages();
+    const int side = cell(0).Height() - 2;
+    EXPECT_EQ(find(kRed), KXRect(0, cell(0).top + 1, side - 1, cell(0).bottom - 1));
+    EXPECT_EQ(list.GetItemTextRect(list.GetItemByIndex(1), 0).left, cell(0).left + side + 8);
+
+    // A bar without a text.
+    const CGDIBuffer plain = Paint(list);
+    list.m_Decorate = [](Cell& info) {
+        info.m_bNoText = info.m_nRow == 1 && info.m_nColumn == 1;
+        info.m_nProgress = info.m_bNoText ? 150 : Cell::kNoProgress;
+    };
+    EXPECT_EQ(FindDifference(*plain.GetImage(), *Paint(list).GetImage()), cell(1).Deflated(5, 2));
+    list.m_Decorate = {};
+
+    list.InPlaceFind(true);
+    Type(L" 1C1");
+    list.SetFocus();
+    list.SelectNone();
+    const KXRect marked = find(GetKXColor(VQ_COLOR_EDIT_SELECTED_BACK));
+    EXPECT_TRUE(cell(1).Contains(marked.TopLeft()));
+    EXPECT_NEAR(marked.Width(), MeasureText(L"1c1").cx, 2);
+
+    KXRect repainted = list.GetItemRect(list.GetItemByIndex(1));
+    list.UpdateRedrawRectForColumn(repainted, 1);
+    EXPECT_EQ(repainted, cell(1));
+}
+
 TEST_F(ReportTest, ATooltipCompletesACutText)
 {
     List& list = AddList(3);
@@ -416,6 +635,28 @@ TEST_F(ReportTest, ATooltipCompletesACutText)
               Spot(&list, list.GetItemTextRect(list.GetItemByIndex(1), 1).TopLeft()).OnScreen());
 }
 
+TEST_F(ReportTest, TooltipsShowListsCaptionsAndWhatAWorkerFetches)
+{
+    List& list = AddList(60, {100, 100, 30});
+    const auto restOn = [](const Spot& spot) {
+        MoveMouse(spot);
+        AdvanceClock(200);
+        return GetShownTooltips();
+    };
+    list.SetItemText(list.GetItemByIndex(1), 1, L"Bach; Chopin; Debussy");
+    Click(At(0, 1));
+    EXPECT_EQ(restOn(At(1, 1)), L"Bach\r\nChopin\r\nDebussy");
+    EXPECT_EQ(restOn(At(8, 0)), L"");
+    EXPECT_EQ(restOn({list.GetHeaderCtrl(), {215, 8}}), L"Column");
+    EXPECT_EQ(restOn({list.GetHeaderCtrl(), {50, 8}}), L"");
+
+    list.m_bDescribeRows = true;
+    MoveMouse(At(5, 0));
+    EXPECT_TRUE(PumpUntil([] { return GetShownTooltips() == L"r5 in full"; }));
+    list.SetScroll(0, 5, /*animate=*/false);
+    EXPECT_EQ(GetShownTooltips(), L"");
+}
+
 TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
 {
     struct Painter : KXReportCtrlDrawItem, IReportCtrlDrawItemFactory
@@ -424,12 +665,13 @@ TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
         void BeginDraw(bool) override {}
         void Draw(CGDIBuffer* buffer, bool, bool, bool) override { buffer->FillSolidRect(&m_rcItem, kBlue); }
         KXRect GetRect() override { return m_rcItem; }
-        void Animate(KXPoint, bool, double) override {}
+        void Animate(KXPoint mouse, bool, double) override { m_bUnderMouse = m_rcItem.Contains(mouse); }
         int OnGetCursor(KXPoint) override { return IDC_HAND; }
         KXReportCtrlDrawItem* CreateDrawItem() override { return new Painter; }
         void BeginDrawItemsUpdate() override {}
 
         KXRect m_rcItem;
+        bool m_bUnderMouse = false;
     };
 
     List& list = AddList(100);
@@ -440,6 +682,11 @@ TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
     EXPECT_EQ(Paint(list).GetImage()->GetPixel(50, 100), Opaque(kBlue));
     EXPECT_EQ(list.GetDrawItem(list.GetRootItem()), nullptr);
     EXPECT_EQ(list.OnGetCursor({50, 100}), IDC_HAND);
+
+    MoveMouse({&list, {50, 100}});
+    list.SetTimer(TIMER_REPORT_HOVER_ANIMATION, 10);
+    AdvanceClock(20);
+    EXPECT_TRUE(static_cast<Painter*>(list.GetDrawItem(list.HitTest({50, 100})))->m_bUnderMouse);
 }
 
 TEST_F(ReportTest, FindsFromTheKeyboard)
@@ -511,6 +758,22 @@ TEST_F(ReportTest, EditsFromTheKeyboard)
     Type(L"all");
     PressKey(kKeyReturn);
     EXPECT_EQ(list.GetItemText(0, 1) + list.GetItemText(2, 1), L"allall");
+}
+
+TEST_F(ReportTest, AnEditThatHasLeftTheSelectionStaysInItsRow)
+{
+    List& list = AddList(2, {100, 100});
+    list.SetSupportDropSelect(true);
+    list.SetAllowInPlaceEdit(true);
+    list.Select(list.GetRootItem());
+    list.InPlaceEdit(nullptr, 0);
+    Settle();
+    for (const int key : {kKeyDown, kKeyTab, kKeyDown})
+        PressKey(key);
+    Type(L"here");
+    PressKey(kKeyReturn);
+    EXPECT_EQ(list.GetItemText(0, 1), L"r0c1");
+    EXPECT_EQ(list.GetItemText(1, 1), L"here");
 }
 
 TEST_F(ReportTest, AnEditOpensOnASlowClickAndEndsSafely)

@@ -2,6 +2,7 @@
 
 #include "core/app/COptionsHelper.h"
 #include "core/services/Services.h"
+#include "platform/RunLoop.h"
 #include "ui/window/KXKeyboard.h"
 #include "ui/window/KXUIGlobals.h"
 #include "ui/window/KXWndTools.h"
@@ -343,7 +344,7 @@ void KXReportCtrl::OnShowRightClickMenu()
 
     m_bMenuShowing = false;
     m_nMenuItemIndex = -1;
-    m_timerMenuClosed.emplace();
+    m_nMenuClosedTime = platform::RunLoop::Now();
     DropSelect(nullptr, /*add=*/false, /*ensureVisible=*/true);
     Redraw();
 }

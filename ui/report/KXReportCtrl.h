@@ -190,8 +190,8 @@ private:
 
     KXPoint m_ptMenu;
     int m_nMenuItemIndex = -1;
-    // Since the last context menu closed.
-    std::optional<KXTimer> m_timerMenuClosed;
+    // When the last context menu closed, on the run loop's clock.
+    std::optional<int64_t> m_nMenuClosedTime;
 
     bool m_bIndentLeafItems = false;
     bool m_bReserveImageSpace = false;

@@ -1,3 +1,4 @@
+#include "platform/RunLoop.h"
 #include "ui/report/KXReportCtrl.h"
 #include "ui/window/KXKeyboard.h"
 #include "ui/window/KXWndTools.h"
@@ -6,7 +7,7 @@ namespace
 {
 
 // A press this soon after a context menu has closed is the one that closed it.
-constexpr double kMenuDismissMs = 10;
+constexpr int kMenuDismissMs = 10;
 constexpr int kAutoScrollDivisor = 5;
 constexpr unsigned kAutoScrollIntervalMs = 30;
 
@@ -44,7 +45,7 @@ void KXReportCtrl::PressItem(KXReportCtrlItem* item, KXPoint point)
     if (!item->AnalyzeItemRect(this, rects))
         return;
 
-    if (m_timerMenuClosed && m_timerMenuClosed->GetElapsedMS() < kMenuDismissMs)
+    if (m_nMenuClosedTime && platform::RunLoop::Now() - *m_nMenuClosedTime < kMenuDismissMs)
     {
         OnStopClickSequence();
     }

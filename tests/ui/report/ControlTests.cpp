@@ -399,8 +399,11 @@ TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
     Click(At(2, 2), kCommand);
     EXPECT_THAT(GetSelectedRows(list), ElementsAre(1, 3));
     RightClick(At(5, 1));
-    AdvanceClock(10);
+    AdvanceClock(5);
     EXPECT_EQ(list.m_strMenuFor, L"r5");
+    // The press that closes a menu selects nothing.
+    Click(At(0, 1));
+    AdvanceClock(20);
     EXPECT_EQ(list.VQCommand(VQ_COMMAND_SELECT_INVERT, 0), 1);
     EXPECT_THAT(GetSelectedRows(list), ElementsAre(0, 1, 2, 3, 4));
     Click({&list, {50, 270}});

@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <future>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
 
 using platform::Application;
@@ -26,8 +28,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience(30);
 // On a busy machine a faked key may stay down for long enough to repeat.
 constexpr char kNoKeyRepeat[] = "-r";
+// Without mouse bindings Openbox does not intercept clicks. Otherwise the pointer is frozen until it passes a press on,
+// and if the button is down again by then, the server makes one click of the two.
+constexpr char kOpenboxSettings[] = R"(<openbox_config xmlns="http://openbox.org/3.4/rc"><mouse/></openbox_config>)";
 
 std::deque<std::function<void()>> g_Steps;
+// What RunWhilePumping has started, until a step has waited for it.
+const Process* g_pRunning = nullptr;
+// Tells a test that is slow, on a busy machine, from one that hangs.
+std::atomic<bool> g_bProgressed = false;
 
 // So that a test which crashes leaves nothing running.
 Command Mortal(Command command)
@@ -80,6 +89,12 @@ void RunNextStep()
         RunLoop::FreezeClock(false);
         return;
     }
+    // The input that opened this loop may have a button or a key yet to release.
+    if (const Process* running = std::exchange(g_pRunning, nullptr))
+    {
+        EXPECT_TRUE(WaitUntil([running] { return running->HasEnded(); }));
+        return AwaitIdleLoop();
+    }
     Settle();
     if (g_Steps.empty())
         return;
@@ -92,6 +107,7 @@ void RunNextStep()
 // The first round lets the loop itself take what the server has yet to report.
 void AwaitIdleLoop()
 {
+    g_bProgressed = true;
     RunLoop::FreezeClock(true);
     RunLoop::Cancel(&g_Steps);
     RunLoop::PostWhenIdle(Application::Synchronize, &g_Steps);
@@ -112,8 +128,11 @@ public:
 private:
     static void Watch(const std::future<void>& done)
     {
-        if (done.wait_for(2 * kPatience) == std::future_status::ready)
-            return;
+        do
+        {
+            if (done.wait_for(2 * kPatience) == std::future_status::ready)
+                return;
+        } while (g_bProgressed.exchange(false));
         ADD_FAILURE() << "the test hangs in a loop";
         RunLoop::SetQuitting(true);
     }
@@ -154,8 +173,10 @@ void Display::StartWindowManager()
 {
     // The first faked key changes the server's keyboard, upon which Openbox is without its shortcuts for a moment.
     Output({"xdotool", "key", "shift"});
-    const std::string ready = m_Folder / "ready";
-    m_WindowManager.emplace(Mortal({"openbox", "--sm-disable", "--startup", "touch " + ready}));
+    const std::string ready = m_Folder / "ready", settings = m_Folder / "openbox.xml";
+    WriteFile(settings, kOpenboxSettings);
+    m_WindowManager.emplace(
+        Mortal({"openbox", "--sm-disable", "--config-file", settings, "--startup", "touch " + ready}));
     Await(*m_WindowManager, [&] { return Exists(ready); });
 }
 
@@ -163,6 +184,7 @@ Display::~Display()
 {
     EXPECT_EQ(g_Steps.size(), 0u) << "steps were left over";
     g_Steps.clear();
+    g_pRunning = nullptr;
     m_pWatchdog.reset();
     RunLoop::Cancel(&g_Steps);
     RunLoop::FreezeClock(false);
@@ -226,11 +248,13 @@ std::string RunWhilePumping(const Command& command, std::string_view input)
 {
     Settle();
     Process process(command, input);
+    g_pRunning = &process;
     for (const auto deadline = Clock::now() + kPatience; !process.HasEnded(); RunLoop::RunOnce(2))
     {
         if (Clock::now() > deadline)
             process.Signal(SIGKILL);
     }
+    g_pRunning = nullptr;
     Outcome outcome = process.Wait();
     if (outcome.status != 0)
         throw std::runtime_error(command[0] + " ended with " + std::to_string(outcome.status) + ": " + outcome.err);

@@ -10,7 +10,7 @@ namespace test
 
 struct DisplayOptions
 {
-    // Openbox. Without it windows have no frames and appear sooner.
+    // Openbox, which leaves the mouse alone. Without it windows have no frames and appear sooner.
     bool windowManager = false;
     int scale = 1;
 };
@@ -18,7 +18,7 @@ struct DisplayOptions
 // A private X server that the platform is connected to, with the pointer in its bottom right corner.
 //
 // The clock of the run loop stands still, so timers fire only within AdvanceClock and PumpUntil, and in a modal loop
-// that has run out of steps. A loop that hangs is ended after a minute, and fails the test.
+// that has run out of steps. A loop that hangs is ended within two minutes, and fails the test.
 class Display
 {
 public:
@@ -67,7 +67,6 @@ void Later(std::function<void()> step);
 // Runs a program that must succeed while the loop keeps running, settles, and gives its standard output.
 std::string RunWhilePumping(const Command& command, std::string_view input = {});
 // The same for xdotool, whose input is real. The arguments are separated by spaces: "mousemove 10 20 click 1".
-// Settling waits for the window manager too, which holds a click back for a moment.
 std::string Xdotool(const std::string& arguments);
 
 } // namespace test

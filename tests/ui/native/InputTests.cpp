@@ -50,7 +50,6 @@ class RealInput : public Input
 protected:
     RealInput() : Input({.windowManager = true}) {}
 
-    // The window manager holds each press back for a while.
     void UseMouse(const std::string& actions, RecordingControl& control, const std::string& lastKind, int count = 1)
     {
         const auto earlier = control.m_React;

@@ -5,9 +5,9 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_DEBUG "-g1")
 
-find_program(CCACHE ccache)
-if(CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE})
+# A compiler cache cannot work with precompiled headers. Going without them also shows up a missing include.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR ORVANE_FUZZ)
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
 endif()
 
 # Every module has its own copy of the core. With default visibility, or GNU's unique symbols, the dynamic linker

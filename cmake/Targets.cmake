@@ -27,6 +27,14 @@ function(orvane_expose_folder target)
     target_include_directories(${target} PUBLIC ${view})
 endfunction()
 
+# orvane_precompile(<target> [<header>...]): for a large target, whose sources would spend most of their time on the
+# standard library and on these headers.
+function(orvane_precompile target)
+    list(TRANSFORM ARGN REPLACE "^[^<].*" "\"\\0\"")
+    target_precompile_headers(${target} PRIVATE <algorithm> <atomic> <cmath> <cstring> <functional> <map> <memory> <mutex>
+        <optional> <span> <string> <vector> ${ARGN})
+endfunction()
+
 # orvane_library(<name> [SOURCES <file>...] [USES <target>...]): a static library, compiled into each module using it.
 function(orvane_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;USES" ${ARGN})

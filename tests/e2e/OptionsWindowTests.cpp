@@ -51,7 +51,7 @@ protected:
 
     static platform::Rect GetWindowArea()
     {
-        const std::string id = Output({"xdotool", "getactivewindow"});
+        const std::string id = Output({"xdotool", "getwindowfocus"});
         const std::string info = Output({"xwininfo", "-id", id.substr(0, id.size() - 1)});
         const auto field = [&](const std::string& name) {
             return std::stoi(info.substr(info.find(name) + name.size()));

@@ -63,6 +63,9 @@ void KXWndPtr::Assign(NSWindow* native, bool flag)
 
 void KXWndPtr::Assign(const KXWndPtr& other)
 {
+    // Even a wrapper whose window has closed stays as it is.
+    if (&other == this)
+        return;
     if (other.m_bOwnsWrapper)
         Assign(other.GetHwnd(), false);
     else

@@ -177,10 +177,12 @@ TEST_F(NativeWindow, AModalLoopEndsWithItsWindowItsFlagOrThePump)
 TEST_F(NativeWindow, AWrapperOfAForeignWindowNoticesItsEnd)
 {
     auto foreign = std::make_unique<NSWindow>(CGRect{1, 2, 3, 4}, platform::kBorderless);
-    const KXWndPtr wrapper = foreign.get();
+    KXWndPtr wrapper = foreign.get();
     EXPECT_EQ(wrapper->GetWindowRect(), KXRect(1, 2, 4, 6));
     foreign.reset();
     EXPECT_FALSE(wrapper.IsWindow());
+    wrapper.Assign(wrapper);
+    EXPECT_TRUE(wrapper.IsValid()) << "assigned itself";
     EXPECT_TRUE(wrapper->GetWindowRect().IsEmpty());
     EXPECT_NE(wrapper, KXWndPtr(&AddRecorder(m_Window, {})));
 }

@@ -96,7 +96,11 @@ struct EveryOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
 
 TEST_P(EveryOptionsWindow, OpensUnderItsTitleAndStoresNothingOnEscape)
 {
+    // The user's own settings, beside which the plug-in's registration is kept.
+    constexpr const char* kUserSettings =
+        "SELECT name || '=' || value FROM settings WHERE all_users = 0 ORDER BY key, name";
     const std::string before = List();
+    const std::string stored = Store(kUserSettings);
     for (const Page& page : kPages)
     {
         SCOPED_TRACE(page.encoder);
@@ -115,7 +119,7 @@ TEST_P(EveryOptionsWindow, OpensUnderItsTitleAndStoresNothingOnEscape)
         CloseWith(page.encoder == std::string("external") ? "Escape Escape" : "Escape");
     }
     EXPECT_EQ(List(), before);
-    EXPECT_EQ(Store("SELECT name FROM settings WHERE all_users = 0"), "");
+    EXPECT_EQ(Store(kUserSettings), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, EveryOptionsWindow, testing::Values(1, 2));

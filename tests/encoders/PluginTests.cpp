@@ -4,6 +4,7 @@
 #include "tests/encoders/PluginTest.h"
 
 #include <sys/mman.h>
+#include <thread>
 
 using namespace test;
 using namespace std::string_literals;
@@ -31,17 +32,18 @@ struct Kind
     const char* bitrate;
     const char* streaming;
     const char* configurable;
+    bool options; // What Options() answers when no window can open.
 };
 
 constexpr Kind kKinds[] = {
-    {0, "Monkey's Audio (APE)", "ape", "900", "0", "1"},
-    {2, "Uncompressed Wave", "wav", "1411200", "1", "1"},
-    {3, "MP3 Encoder", "mp3", "165", "1", "1"},
-    {4, "External Encoder", "", "1440", "0", "2"},
-    {6, "FLAC Encoder", "flac", "900", "0", "1"},
-    {9, "AIFF Encoder", "aif", "1411200", "1", "0"},
-    {10, "Apple Lossless Audio Codec (ALAC)", "m4a", "900", "0", "0"},
-    {11, "DSD", "dsf", "5644", "0", "1"},
+    {0, "Monkey's Audio (APE)", "ape", "900", "0", "1", true},
+    {2, "Uncompressed Wave", "wav", "1411200", "1", "1", false},
+    {3, "MP3 Encoder", "mp3", "165", "1", "1", true},
+    {4, "External Encoder", "", "1440", "0", "2", true},
+    {6, "FLAC Encoder", "flac", "900", "0", "1", true},
+    {9, "AIFF Encoder", "aif", "1411200", "1", "0", false},
+    {10, "Apple Lossless Audio Codec (ALAC)", "m4a", "900", "0", "0", false},
+    {11, "DSD", "dsf", "5644", "0", "1", true},
 };
 
 struct Lossless
@@ -103,6 +105,21 @@ TEST_F(Plugin, CreatesAndRegistersEachEncoderAtItsIndex)
         KXStringArray names;
         COptionsHelper(L"Plugins\\Encoders", allUsers).GetChildren(names);
         EXPECT_EQ(names.GetCount(), 0);
+    }
+}
+
+// Windows live on the main thread only: elsewhere none opens and nothing is written.
+TEST_F(Plugin, OptionsOffTheMainThreadChangeNothing)
+{
+    for (const Kind& kind : kKinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const Encoder encoder = Create(kind.index, L"Quality=9|SampleRate=1|Compression=5");
+        const std::string before = Info(*encoder, L"Settings");
+        bool answer = !kind.options;
+        std::thread([&] { answer = encoder->Options(); }).join();
+        EXPECT_EQ(answer, kind.options);
+        EXPECT_EQ(Info(*encoder, L"Settings"), before);
     }
 }
 

@@ -13,11 +13,12 @@ void CDSDEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
         {L"Quad DSD (256fs / 11.2 MHz)", kDSD256Rate},
     };
 
-    const KXString description =
+    // The joined paragraphs are a format, as the Monkey's Audio description is, so translations write "%%" alike.
+    const KXFormatString description(
         TranslateString(L"Direct Stream Digital (DSD) is a high-quality method for representing sound.\r\n\r\n") +
         TranslateString(
             L"DSD uses a one bit delta-sigma encoded signal, stored at a sample rate of 2.8 or 5.6 MHz.\r\n\r\n") +
-        TranslateString(L"Encoding is done to a DSF file, which offers full tagging support.");
+        TranslateString(L"Encoding is done to a DSF file, which offers full tagging support."));
     LayoutControlTop(AddStatic(description), layout);
     layout.CropTop(GetBorderWidth());
 

@@ -218,9 +218,15 @@ TEST_F(OptionsWindow, APathToLameFillsInItsPresetAndThenEncodes)
     EXPECT_EQ(Probe(m_Folder / "out.mp3", "bit_rate"), "128000");
 }
 
-TEST_F(OptionsWindow, AFolderNamedLikeAKnownProgramChangesNothing)
+TEST_F(OptionsWindow, OnlyTypingTheNameOfAKnownProgramFillsItIn)
 {
     List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
+          "'Program Path=/usr/bin/lame|Program Parameters=mine|Target File Extension=flac')");
+    Open("external", "External Encoder");
+    CloseWith("Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Program Parameters=mine"), HasSubstr("external  flac")));
+
     Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
           "'Program Path=/opt/blade/flac|Program Parameters=mine|Target File Extension=flac')");
     Open("external", "External Encoder");

@@ -180,6 +180,41 @@ TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
     EXPECT_EQ(Probe(m_Folder / "custom.mp3", "bit_rate"), "64000");
 }
 
+// OK on the window as it opens stores the command line that it shows.
+TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
+{
+    const struct
+    {
+        const char* stored;
+        std::vector<std::string> afterOK;
+    } cases[] = {
+        {"Mode=3|Bitrate=64",
+         {"Mode=0", "Bitrate=160%20kbps", "ForceCBR=1", "CommandLine=lame.exe%20--preset%20cbr%20160"}},
+        {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=160%20kbps", "ForceCBR=0", "CommandLine=lame.exe%20--preset%20160"}},
+        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192%20kbps", "CommandLine=lame.exe%20--preset%20192"}},
+        {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "VBRQualityMode=3", "CommandLine=-V%202%20--vbr-new"}},
+        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "VBRQualityMode=2", "CommandLine=-v%202%20--vbr-new"}},
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\MP3 Encoder', 'Settings', '" +
+              std::string(c.stored) + "')");
+        Open("mp3", "MP3 Encoder");
+        CloseWith("Return");
+        const std::string list = List();
+        const size_t start = list.find("mp3       mp3   ") + 16;
+        std::vector<std::string> settings;
+        for (std::string rest = list.substr(start, list.find('\n', start) - start) + '|'; !rest.empty();)
+        {
+            settings.push_back(rest.substr(0, rest.find('|')));
+            rest.erase(0, rest.find('|') + 1);
+        }
+        EXPECT_THAT(settings, testing::IsSupersetOf(c.afterOK));
+    }
+}
+
 TEST_F(OptionsWindow, TheOneChoiceWindowsStoreTheirChoice)
 {
     Open("dsd", "DSD");

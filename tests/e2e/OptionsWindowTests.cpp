@@ -233,6 +233,11 @@ TEST_F(OptionsWindow, TheOneChoiceWindowsStoreTheirChoice)
         CloseWith("Tab Tab space Tab Return");
         EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), stored);
     }
+    // Any value but 0 means no tags.
+    Store("UPDATE settings SET value = 2 WHERE name = 'DoNotWriteTagsToFiles'");
+    Open("wav", "WAVE/AIFF plugin configuration");
+    CloseWith("Return");
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "1");
 }
 
 TEST_F(OptionsWindow, APathToLameFillsInItsPresetAndThenEncodes)

@@ -6,7 +6,7 @@
 
 class KXEncoderBase;
 
-// A dialog over an encoder's settings, titled with its name. OK writes them back; nothing else does.
+// A dialog over an encoder's settings, titled with its name. OK writes them back; Cancel writes nothing.
 class KXEncoderOptionsWnd : public KXFixedSizeOkCancelPopupWnd
 {
 public:

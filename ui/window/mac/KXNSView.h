@@ -2,6 +2,8 @@
 
 #include "platform/View.h"
 
+#include <optional>
+
 class KXSystemWnd;
 
 // Turns painting, the mouse and drops into calls on a window object's handlers.
@@ -14,10 +16,13 @@ public:
     void HandleMouseEvent(const platform::Event& event) override;
     bool AcceptsFirstMouse() const override;
 
-    void SetMouseTracking(const platform::Rect& area) { m_TrackingArea = area; }
-    void ReleaseMouseTracking() { m_TrackingArea = {}; }
+    void SetMouseTracking(const platform::Rect& area) { m_pTrackingArea = area; }
+    void ReleaseMouseTracking() { m_pTrackingArea.reset(); }
     void UpdateTrackingAreas(const platform::Rect& bounds) override { SetMouseTracking(bounds); }
-    bool TracksMouseAt(platform::Point point) const override { return m_TrackingArea.Contains(point); }
+    bool TracksMouseAt(platform::Point point) const override
+    {
+        return m_pTrackingArea && m_pTrackingArea->Contains(point);
+    }
 
     platform::DragOperation GetSourceOperations(platform::DraggingContext context) const override;
     bool WantsPeriodicDraggingUpdates() const override { return true; }
@@ -28,5 +33,6 @@ public:
 
 private:
     KXSystemWnd* const m_pWindow;
-    platform::Rect m_TrackingArea;
+    // Where plain moves are reported: the view's bounds, or none once released.
+    std::optional<platform::Rect> m_pTrackingArea;
 };

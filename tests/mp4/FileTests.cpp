@@ -189,7 +189,10 @@ file = MP4(sys.argv[1])
 file.update({'©ART': 'Björk 🎵', 'trkn': [(3, 12)], 'tmpo': [120], 'cpil': True, 'plID': [2**40], '----:ns:Mood': [b'calm']})
 file.save())",
            {m_strPath});
-    CMp4File file;
+    const std::string theirs = ReadFile(m_strPath);
+    CMp4File file(/*verifyLevel=*/1);
+    ASSERT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
+    EXPECT_TRUE(ReadFile(m_strPath) == theirs);
     ASSERT_TRUE(Load(file));
     const std::array<const char*, 3> changes[] = {{"©ART", "Björk 🎵", "Sigur Rós"},
                                                   {"trkn", "3/12", "5"},

@@ -148,27 +148,40 @@ TEST_P(RealFiles, DecodeTheSameAfterATagHasGrown)
     EXPECT_THAT(Output({"ffprobe", "-v", "error", "-show_format", m_strPath}), HasSubstr("title=" + title + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, RealFiles, testing::ValuesIn(kRecipes), testing::PrintToStringParamName());
-
-TEST_F(Files, SamplesAreWhereFfprobeFindsThem)
+TEST_P(RealFiles, SamplesAreWhereFfprobeFindsThem)
 {
-    Make(kRecipes[4]);
     CMp4File file;
     ASSERT_TRUE(Load(file));
     for (const MEDIA_TYPES type : {MEDIA_TYPE_AUDIO, MEDIA_TYPE_VIDEO})
     {
+        // ffmpeg hands out uncompressed sound a chunk at a time.
+        if (type == MEDIA_TYPE_AUDIO && GetParam().audioType == AUDIO_TYPE_PCM_LITTLE_ENDIAN)
+            continue;
         std::string packets;
-        for (CTRAKAtom* track = file.GetMovie()->GetFirstTrack(type); track->HasMoreSamples(); track->NextSample())
+        for (CTRAKAtom* track = file.GetMovie()->GetFirstTrack(type); track && track->HasMoreSamples();
+             track->NextSample())
         {
             uint64_t position;
             uint32_t size, duration;
             track->GetSampleInfo(position, size, duration);
             packets += std::to_string(size) + "," + std::to_string(position) + "\n";
         }
-        EXPECT_EQ(packets, Output({"ffprobe", "-v", "error", "-select_streams", std::string(1, type), "-show_entries",
-                                   "packet=size,pos", "-of", "csv=p=0", m_strPath}));
+        const Command probe = {
+            "ffprobe",         "-v",  "error",   "-select_streams", std::string(1, type), "-show_entries",
+            "packet=size,pos", "-of", "csv=p=0", m_strPath};
+        // A packet with side data, such as the first one of AAC, gets an empty field and an empty line.
+        std::istringstream lines(Output(probe));
+        std::string theirs;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (!line.empty())
+                theirs += line.substr(0, line.find_last_not_of(',') + 1) + "\n";
+        }
+        EXPECT_EQ(packets, theirs) << static_cast<char>(type);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, RealFiles, testing::ValuesIn(kRecipes), testing::PrintToStringParamName());
 
 TEST_F(Files, FragmentsThatStayInPlaceAreWritten)
 {

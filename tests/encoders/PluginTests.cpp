@@ -2,6 +2,7 @@
 #include "core/containers/KXStringArray.h"
 #include "encoders/writers/AIFFCreator.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <sys/mman.h>
 #include <thread>
@@ -264,6 +265,18 @@ TEST_F(Plugin, HeadersAndPadBytesAreExact)
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"L16=1", {}, "abcde").substr(44), "badce");
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"NOHDR=1|L16=1", {24, 1}, "abcdefgh"), "cbafedgh");
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"NOHDR=1|L24=1", {32, 1}, "abcdefgh"), "abcdefgh");
+}
+
+TEST_F(Plugin, APadByteWithoutRoomFailsTheFinishAndClosesTheFile)
+{
+    const Encoder encoder = Create(ENCODER_INDEX_AIFF);
+    ASSERT_TRUE(Start(*encoder, {8, 1}) && Feed(*encoder, std::string(1001, '\x80')));
+    {
+        const FileSizeLimit limit(54 + 1001);
+        EXPECT_FALSE(encoder->FinishBufferBased());
+    }
+    EXPECT_TRUE(encoder->FinishBufferBased());
+    EXPECT_EQ(ReadFile(m_strOutput).size(), 54u + 1001);
 }
 
 TEST_F(Plugin, AWriteThatTheHeaderCouldNotCountIsRefusedWhole)

@@ -23,6 +23,15 @@ void PrintTo(const Trip& trip, std::ostream* stream)
 
 constexpr PcmFormat kCD;
 
+// Rate, channels, bits and frames as a reader of the headers alone counts them.
+std::string ReadHeaders(const std::string& path)
+{
+    return Python("import mutagen, sys\n"
+                  "info = mutagen.File(sys.argv[1]).info\n"
+                  "print(info.sample_rate, info.channels, info.bits_per_sample, round(info.length * info.sample_rate))",
+                  {path});
+}
+
 constexpr Trip kTrips[] = {
     {"flac", kCD, 0},
     {"flac", kCD, 1},
@@ -88,6 +97,12 @@ TEST_P(RoundTrip, ComesBackBitForBit)
     const std::string path = m_Folder / ("out." + extension);
     EXPECT_TRUE(DecodePcm(path, trip.format) == pcm);
     EXPECT_EQ(Probe(path, "sample_rate"), std::to_string(trip.format.rate));
+    if (extension == "flac" || extension == "ogg" || extension == "wav" || extension.starts_with("aif"))
+    {
+        const PcmFormat& format = trip.format;
+        EXPECT_EQ(ReadHeaders(path), std::to_string(format.rate) + " " + std::to_string(format.channels) + " " +
+                                         std::to_string(format.bits) + " " + std::to_string(trip.frames) + "\n");
+    }
     if (extension == "flac" || extension == "ogg")
     {
         EXPECT_EQ(ReadFile(path).substr(0, 4), extension == "ogg" ? "OggS" : "fLaC");

@@ -1,9 +1,11 @@
 #include "core/app/COptionsHelper.h"
+#include "core/app/CProcessInfo.h"
 #include "core/containers/KXStringArray.h"
 #include "encoders/writers/AIFFCreator.h"
 #include "tests/encoders/PluginTest.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <thread>
 
@@ -122,6 +124,26 @@ TEST_F(Plugin, OptionsOffTheMainThreadChangeNothing)
         EXPECT_EQ(answer, kind.options);
         EXPECT_EQ(Info(*encoder, L"Settings"), before);
     }
+}
+
+// Without the host's product information Monkey's Audio and DSD are not offered, and nothing else is lost.
+TEST(PluginWithoutHost, OffersNeitherMonkeysAudioNorDsd)
+{
+    const TempFolder noSiblings;
+    CreateProcessInfo()->SetProgramFolder(KXString(noSiblings.Path()));
+    void* library = dlopen(BuiltPath("Plugins/libKXEncoder.dylib").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(library) << dlerror();
+    EXPECT_EQ(reinterpret_cast<int (*)(HINSTANCE)>(dlsym(library, "Attach"))(1), 0);
+
+    auto* create = reinterpret_cast<CreateEncoderFunction*>(dlsym(library, "CreateEncoder"));
+    std::vector<int> offered;
+    for (int index = 0; index < ENCODER_INDEX_COUNT; ++index)
+    {
+        if (const std::unique_ptr<IKXEncoder> encoder(create(index, nullptr)); encoder)
+            offered.push_back(index);
+    }
+    EXPECT_THAT(offered, testing::ElementsAre(2, 3, 4, 6, 9, 10));
+    dlclose(library);
 }
 
 TEST_F(Plugin, SettingsLieOverTheDefaultsAndReadBackAsWritten)

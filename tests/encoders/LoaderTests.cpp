@@ -1,6 +1,7 @@
 #include "core/app/COptionsHelper.h"
 #include "encoders/loader/CEncoderPlugins.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -191,6 +192,18 @@ TEST_F(Emulator, EncodesAFileAndReportsEveryFifthPercent)
     EXPECT_THAT(m_Log.m_aryCalls, ElementsAre("100%", "finished"));
 
     EXPECT_FALSE(StartRun("no wave"));
+}
+
+TEST_F(Emulator, AFinishThatFailsAfterTheLastBlockIsAFailure)
+{
+    // Everything fits but the AIFF pad byte that the finish adds.
+    CEncoderPlugin aiff(EncoderNames::kAiff);
+    ASSERT_TRUE(aiff.Open(&m_Log, /*force=*/true));
+    WriteFile(m_strSource, MakeWave({8, 1, 8000}, std::string(1001, '\x80')));
+    const FileSizeLimit limit(54 + 1001);
+    ASSERT_TRUE(aiff.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
+    ASSERT_TRUE(m_Log.WaitForEnd());
+    EXPECT_THAT(m_Log.m_aryCalls, ElementsAre("100%", "failed -1 Encoding error", "finished"));
 }
 
 TEST_F(Emulator, ACancelledRunFailsAndThenFinishes)

@@ -271,6 +271,15 @@ TEST_F(Plugin, FlacRefusesStepsOutOfTurnWithoutHarmingTheRun)
     EXPECT_THAT(Info(*encoder, L"Last Error"), HasSubstr("(state: FLAC__STREAM_ENCODER_UNINITIALIZED)"));
 }
 
+TEST_F(Plugin, FlacWithoutATotalHasPaddingButNoSeekTable)
+{
+    ASSERT_TRUE(EncodeAll(*Create(ENCODER_INDEX_FLAC), {}, MakePcm({}, 44100 * 4)));
+    const std::string blocks = Output({"metaflac", "--list", m_strOutput});
+    EXPECT_THAT(blocks, HasSubstr("total samples: 176400\n"));
+    EXPECT_THAT(blocks, HasSubstr("(PADDING)\n  is last: true\n  length: 4096\n"));
+    EXPECT_THAT(blocks, testing::Not(HasSubstr("SEEKTABLE")));
+}
+
 TEST_F(Plugin, HeadersAndPadBytesAreExact)
 {
     const auto encode = [this](int index, const wchar_t* settings, const PcmFormat& format, const std::string& pcm) {

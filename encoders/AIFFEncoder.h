@@ -3,7 +3,7 @@
 #include "encoders/KXEncoderBase.h"
 #include "encoders/writers/AIFFCreator.h"
 
-// Writes integer PCM into an AIFF file. It has no settings.
+// Writes integer PCM of up to 32 bits into an AIFF file. It has no settings.
 class AIFFEncoder : public KXEncoderBase
 {
 public:

@@ -20,6 +20,8 @@ struct AiffHeader
     // What the sizes of the form and of the sound chunk count besides the samples.
     static constexpr uint32_t kFormOverhead = 46;
     static constexpr uint32_t kSoundOverhead = 8;
+    // No reader takes wider samples.
+    static constexpr int kLargestSampleBits = 32;
 
     char formId[4] = {'F', 'O', 'R', 'M'};
     BigEndian<uint32_t> formSize;
@@ -56,8 +58,8 @@ int AIFFCreator::CreateAIFF(const wchar_t* filename, const CAudioFormat& format,
     FinalizeAIFF();
 
     m_AudioFormat = GetPlainFormat(format);
-    if (m_AudioFormat.wFormatTag != WAVE_FORMAT_PCM || m_AudioFormat.nSamplesPerSec == 0 ||
-        m_AudioFormat.nBlockAlign == 0)
+    if (m_AudioFormat.wFormatTag != WAVE_FORMAT_PCM || m_AudioFormat.wBitsPerSample > AiffHeader::kLargestSampleBits ||
+        m_AudioFormat.nSamplesPerSec == 0 || m_AudioFormat.nBlockAlign == 0)
         return kFailure;
     m_nBytesPerFrame = m_AudioFormat.nChannels * (m_AudioFormat.wBitsPerSample / 8);
 

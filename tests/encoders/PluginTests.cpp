@@ -231,6 +231,7 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
         {ENCODER_INDEX_FLAC, {.channels = 9}, "Failed to init"},
         {ENCODER_INDEX_FLAC, {.rate = 2822400}, "Failed to init"},
         {ENCODER_INDEX_AIFF, floats, ""},
+        {ENCODER_INDEX_AIFF, {.bits = 64, .extensible = true}, ""},
         {ENCODER_INDEX_AIFF, {.rate = 0}, ""},
         {ENCODER_INDEX_AIFF, {.channels = 0}, ""},
         {ENCODER_INDEX_ALAC, floats, ""},

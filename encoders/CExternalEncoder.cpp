@@ -23,14 +23,15 @@ constexpr int kPollMilliseconds = 10;
 constexpr int kProgressMilliseconds = 1000;
 constexpr int kProgressStep = 10;
 
-// A file name reaches the user's shell text as a variable. The shell never reads a variable's value as commands,
-// whatever quotes, substitutions or comments surround the placeholder.
+// Where the user's shell text is plain, a file name goes in as one quoted word. Inside quotes, substitutions or
+// comments it reaches the text as a variable, whose value the shell never reads as commands.
 struct Placeholder
 {
     KXString marker;
     KXString variable;
-    KXString filename;
+    KXString word; // The file name, quoted.
     bool used = false;
+    bool referred = false;
 };
 
 KXString ReferTo(const KXString& variable, const CShellScanner& scanner)
@@ -82,8 +83,9 @@ int CExternalEncoder::GetConfigurableType()
 // Empty when a placeholder is missing.
 KXString CExternalEncoder::BuildCommand() const
 {
-    Placeholder placeholders[] = {{L"%in", L"orvane_in", m_strSourceFilename},
-                                  {L"%out", L"orvane_out", m_strDestinationFilename}};
+    const auto quote = [](const KXString& filename) { return GetFilenameArgument(filename).GetUnixShellEscaped(); };
+    Placeholder placeholders[] = {{L"%in", L"orvane_in", quote(m_strSourceFilename)},
+                                  {L"%out", L"orvane_out", quote(m_strDestinationFilename)}};
 
     const KXString parameters = GetSetting(kSettingParameters);
     KXString command = GetDoubleQuoted(GetSetting(kSettingProgramPath)) + L' ';
@@ -99,7 +101,8 @@ KXString CExternalEncoder::BuildCommand() const
             scanner.Advance(parameters[index++]);
             continue;
         }
-        command += ReferTo(placeholder->variable, scanner);
+        placeholder->referred |= !scanner.GetIsBare();
+        command += scanner.GetIsBare() ? placeholder->word : ReferTo(placeholder->variable, scanner);
         scanner.Advance(parameters[index]);
         placeholder->used = true;
         index += placeholder->marker.GetLength();
@@ -109,8 +112,8 @@ KXString CExternalEncoder::BuildCommand() const
     {
         if (!placeholder.used)
             return {};
-        command = placeholder.variable + L'=' + GetFilenameArgument(placeholder.filename).GetUnixShellEscaped() +
-                  L"; " + command;
+        if (placeholder.referred)
+            command = placeholder.variable + L'=' + placeholder.word + L"; " + command;
     }
     return command;
 }

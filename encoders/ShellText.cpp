@@ -22,9 +22,30 @@ KXString GetFilenameArgument(const KXString& filename)
 void CShellScanner::Advance(wchar_t c)
 {
     const bool afterDollar = std::exchange(m_bAfterDollar, false);
-    m_bAtWordStart = false;
+    const bool atWordStart = std::exchange(m_bAtWordStart, false);
     if (std::exchange(m_bEscaped, false))
         return;
+
+    // A comment runs to the end of the line, or to the backquote that ends the command it is part of.
+    if (m_bInComment)
+    {
+        if (c == L'\n')
+        {
+            m_bInComment = false;
+            m_bAtWordStart = true;
+        }
+        else if (c == L'`' && GetIsInside(L'`'))
+        {
+            m_bInComment = false;
+            m_aryClosers.pop_back();
+        }
+        return;
+    }
+    if (c == L'#' && atWordStart)
+    {
+        m_bInComment = true;
+        return;
+    }
 
     const EQuoting quoting = GetQuoting();
     if (GetIsInside(c))

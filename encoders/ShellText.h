@@ -28,6 +28,9 @@ public:
     bool GetIsEscaped() const { return m_bEscaped; }
     // Outside all quotes, and not in the middle of a word.
     bool GetIsAtWordStart() const { return m_bAtWordStart; }
+    // Outside all quotes, substitutions and comments, and not behind a backslash or a dollar sign: text put here is
+    // read by the shell on its own.
+    bool GetIsBare() const { return m_aryClosers.empty() && !m_bEscaped && !m_bAfterDollar && !m_bInComment; }
 
 private:
     bool GetIsInside(wchar_t closer) const { return !m_aryClosers.empty() && m_aryClosers.back() == closer; }
@@ -37,4 +40,5 @@ private:
     bool m_bEscaped = false;
     bool m_bAfterDollar = false;
     bool m_bAtWordStart = true;
+    bool m_bInComment = false;
 };

@@ -231,6 +231,7 @@ TEST_F(ExternalEncoder, NamesArriveLiterallyUnderAnyQuoting)
         {"\"%in\" '%out'", "[" + name + "][./-out]"},
         {"\"it's %in.\" 'say \"%in\"' x%outx", "[it's " + name + ".][say \"" + name + "\"][x./-outx]"},
         {"\"$(printf %s %in)\" \"`printf %s '%in'`\" \\%out # %in", "[" + name + "][" + name + "][\\./-out]"},
+        {"%out # it's\nprintf '[%s]' '%in' >> arguments", "[./-out][" + name + "]"},
     };
     for (const auto& [parameters, expected] : cases)
     {

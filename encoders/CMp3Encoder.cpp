@@ -142,8 +142,8 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     // LAME's switches for raw input can describe neither other channel counts nor floating-point samples.
     m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger();
 
-    // LAME reads no more than the header announces, unless it is told to.
-    const bool ignoreLength = m_bSendWAVHeader && totalBytes > kStreamingDataBytes;
+    // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger.
+    const bool ignoreLength = m_bSendWAVHeader && (totalBytes <= 0 || totalBytes > kStreamingDataBytes);
     m_nBytesLameWillRead =
         m_bSendWAVHeader && !ignoreLength ? sizeof(WaveHeader) + kStreamingDataBytes : kUnlimitedSpace;
 

@@ -45,7 +45,7 @@ protected:
 
     std::string EncodeWith(const std::string& commandLine, const PcmFormat& format = {})
     {
-        EXPECT_TRUE(EncodeAll(*Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", commandLine)), format, "pcm"));
+        EXPECT_TRUE(EncodeAll(*Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", commandLine)), format, "pcm", 3));
         return ReadFile(m_strOutput);
     }
 
@@ -161,12 +161,15 @@ TEST_F(Mp3Encoder, AFileThatLameCouldNotCompleteIsAFailure)
 TEST_F(Mp3Encoder, NoAudioIsLeftBehindTheLengthInTheStreamingHeader)
 {
     const Encoder encoder = Create(ENCODER_INDEX_MP3, L"CommandLine=-h");
-    ASSERT_TRUE(EncodeAll(*encoder, {.channels = 1}, "pcm", int64_t{1} << 31));
-    EXPECT_THAT(ReadFile(m_strOutput), testing::StartsWith("[-S][-h][--ignorelength][-]"));
+    for (const int64_t total : {int64_t{1} << 31, kUnknownTotalBytes})
+    {
+        ASSERT_TRUE(EncodeAll(*encoder, {.channels = 1}, "pcm", total));
+        EXPECT_THAT(ReadFile(m_strOutput), testing::StartsWith("[-S][-h][--ignorelength][-]"));
+    }
 
     // Refused before it is read.
     unsigned char byte = 0;
-    ASSERT_TRUE(Start(*encoder, {.channels = 1}) && Feed(*encoder, "x"));
+    ASSERT_TRUE(Start(*encoder, {.channels = 1}, 1) && Feed(*encoder, "x"));
     EXPECT_FALSE(encoder->EncodeBufferBased(&byte, INT32_MAX));
     EXPECT_FALSE(encoder->FinishBufferBased());
 }

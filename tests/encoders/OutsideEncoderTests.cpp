@@ -313,6 +313,11 @@ TEST_F(Transcode, GivesTheAudioBitRate)
     MediaTranscodeSettings pcm(25, false);
     pcm.Init(25, false, /*sampleRateIndex=*/4, 24, 0, false, 6, false);
     EXPECT_EQ(pcm.GetAudioBitsPerSecond(777), 96000 * 24 * 6);
+    for (const auto& [index, rate] : {std::pair{9, 1'411'200}, {10, 0}})
+    {
+        pcm.Init(25, false, index, 16, 0, false, 1, false);
+        EXPECT_EQ(pcm.GetAudioBitsPerSecond(777), rate * 16) << index;
+    }
     EXPECT_THAT(pcm.GetLameCommandLine().ToUTF8(), IsEmpty());
 
     Call("DllRegisterServer");

@@ -22,6 +22,7 @@ KXString GetFilenameArgument(const KXString& filename)
 void CShellScanner::Advance(wchar_t c)
 {
     const bool afterDollar = std::exchange(m_bAfterDollar, false);
+    const bool afterLess = std::exchange(m_bAfterLess, false);
     const bool atWordStart = std::exchange(m_bAtWordStart, false);
     if (std::exchange(m_bEscaped, false))
         return;
@@ -48,6 +49,12 @@ void CShellScanner::Advance(wchar_t c)
     }
 
     const EQuoting quoting = GetQuoting();
+    if (c == L'<' && quoting == EQuoting::None)
+    {
+        m_bLost |= afterLess;
+        m_bAfterLess = true;
+    }
+
     if (GetIsInside(c))
         m_aryClosers.pop_back();
     else if (quoting == EQuoting::Single)

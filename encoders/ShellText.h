@@ -27,10 +27,13 @@ public:
     // A backslash waits for its character.
     bool GetIsEscaped() const { return m_bEscaped; }
     // Outside all quotes, and not in the middle of a word.
-    bool GetIsAtWordStart() const { return m_bAtWordStart; }
+    bool GetIsAtWordStart() const { return m_bAtWordStart && !m_bLost; }
     // Outside all quotes, substitutions and comments, and not behind a backslash or a dollar sign: text put here is
     // read by the shell on its own.
-    bool GetIsBare() const { return m_aryClosers.empty() && !m_bEscaped && !m_bAfterDollar && !m_bInComment; }
+    bool GetIsBare() const
+    {
+        return m_aryClosers.empty() && !m_bEscaped && !m_bAfterDollar && !m_bInComment && !m_bLost;
+    }
 
 private:
     bool GetIsInside(wchar_t closer) const { return !m_aryClosers.empty() && m_aryClosers.back() == closer; }
@@ -41,4 +44,7 @@ private:
     bool m_bAfterDollar = false;
     bool m_bAtWordStart = true;
     bool m_bInComment = false;
+    bool m_bAfterLess = false;
+    // The body of a here-document is not followed, so from its "<<" on the quoting is only a guess.
+    bool m_bLost = false;
 };

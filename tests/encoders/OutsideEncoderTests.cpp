@@ -244,6 +244,11 @@ TEST_F(ExternalEncoder, NamesArriveLiterallyUnderAnyQuoting)
         EXPECT_EQ(ReadFile("arguments"), expected);
         EXPECT_THAT(m_Folder.List(), ElementsAre("arguments"));
     }
+
+    // The body of a here-document is not followed, but what comes after one still runs no file name.
+    ASSERT_TRUE(StartRun(program, "%out; cat <<E >/dev/null\nit's\nE\n: '%in'", name, "-out"));
+    EXPECT_EQ(GetEnd(), "finished");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("arguments"));
 }
 
 TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)

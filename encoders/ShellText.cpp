@@ -55,7 +55,9 @@ void CShellScanner::Advance(wchar_t c)
         m_bAfterLess = true;
     }
 
-    if (GetIsInside(c))
+    // After a subshell, unlike after a substitution, a new word begins.
+    const bool endsSubshell = c == L')' && GetIsInside(kSubshell);
+    if ((c != kSubshell && GetIsInside(c)) || endsSubshell)
         m_aryClosers.pop_back();
     else if (quoting == EQuoting::Single)
         return;
@@ -63,13 +65,15 @@ void CShellScanner::Advance(wchar_t c)
         m_bEscaped = true;
     else if (c == L'$')
         m_bAfterDollar = true;
-    else if (c == L'(' && (afterDollar || quoting == EQuoting::None))
+    else if (c == L'(' && afterDollar)
         m_aryClosers.push_back(L')');
+    else if (c == L'(' && quoting == EQuoting::None)
+        m_aryClosers.push_back(kSubshell);
     else if (c == L'"' || c == L'`' || (c == L'\'' && quoting == EQuoting::None))
         m_aryClosers.push_back(c);
 
-    m_bAtWordStart =
-        GetQuoting() == EQuoting::None && std::wstring_view(L" \t\n;&|(").find(c) != std::wstring_view::npos;
+    m_bAtWordStart = GetQuoting() == EQuoting::None &&
+                     (endsSubshell || std::wstring_view(L" \t\n;&|(").find(c) != std::wstring_view::npos);
 }
 
 CShellScanner::EQuoting CShellScanner::GetQuoting() const

@@ -38,7 +38,10 @@ public:
 private:
     bool GetIsInside(wchar_t closer) const { return !m_aryClosers.empty() && m_aryClosers.back() == closer; }
 
-    // What ends each open quote and substitution. Quoting starts afresh inside a substitution.
+    // Stands for the ")" that ends a subshell.
+    static constexpr wchar_t kSubshell = L'(';
+
+    // What ends each open quote, substitution and subshell. Quoting starts afresh inside each of the last two.
     std::vector<wchar_t> m_aryClosers;
     bool m_bEscaped = false;
     bool m_bAfterDollar = false;

@@ -235,6 +235,7 @@ TEST_F(ExternalEncoder, NamesArriveLiterallyUnderAnyQuoting)
         {"\"it's %in.\" 'say \"%in\"' x%outx", "[it's " + name + ".][say \"" + name + "\"][x./-outx]"},
         {"\"$(printf %s %in)\" \"`printf %s '%in'`\" \\%out # %in", "[" + name + "][" + name + "][\\./-out]"},
         {"%out # it's\nprintf '[%s]' '%in' >> arguments", "[./-out][" + name + "]"},
+        {"%out; (true)#it's\nprintf '[%s]' '%in' >> arguments", "[./-out][" + name + "]"},
     };
     for (const auto& [parameters, expected] : cases)
     {

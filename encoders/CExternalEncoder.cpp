@@ -24,7 +24,8 @@ constexpr int kProgressMilliseconds = 1000;
 constexpr int kProgressStep = 10;
 
 // Where the user's shell text is plain, a file name goes in as one quoted word. Inside quotes, substitutions or
-// comments it reaches the text as a variable, whose value the shell never reads as commands.
+// comments, or wherever the quoting is in doubt, it reaches the text as a variable, whose value the shell never reads
+// as commands.
 struct Placeholder
 {
     KXString marker;

@@ -214,6 +214,11 @@ TEST_F(Mp3Encoder, ServesTheWaveWriterOrFailsIt)
     EXPECT_THAT(m_Folder.List(), ElementsAre("song.mp3"));
     EXPECT_THAT(ReadFile(m_Folder / "song.mp3"), testing::EndsWith("]\nabcd"));
 
+    // A dot in a folder's name starts no extension.
+    ASSERT_EQ(writer.CreateWAV(KXString(m_Folder / "a.b/song"), {}, 0), 0);
+    EXPECT_EQ(writer.FinalizeWAV(), 0);
+    EXPECT_TRUE(Exists(m_Folder / "a.b/song.mp3"));
+
     SetLame("exit 1");
     std::vector<unsigned char> much(1'000'000);
     ASSERT_EQ(writer.CreateWAV(KXString(m_Folder / "song.wav"), {}, -1), 0);

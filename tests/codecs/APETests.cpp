@@ -4,6 +4,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
 #include "tests/support/Signals.h"
+#include "tests/support/Wave.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ print(hashlib.md5(file[start:] + file[52:start]).digest() == file[36:52], len(fi
     {
         ASSERT_EQ(Compress(pcm + "odd", kStereo, kLevelFast, total), Status::Ok);
         EXPECT_EQ(Python(script, {m_strPath}), "True True " + std::to_string(pcm.size() / 4) + " 44100");
+        EXPECT_EQ(Probe(m_strPath, "duration_ts"), std::to_string(pcm.size() / 4));
         // ffmpeg finds every frame through the seek table.
         EXPECT_TRUE(DecodePcm(m_strPath, 16) == pcm);
     }

@@ -74,6 +74,7 @@ constexpr Trip kTrips[] = {
     {"ape", kCD, 150'001},
     {"ape", kCD, 73'728, Signal::Silence, "Compression=1000"},
     {"ape", {8, 1, 8000}, 73'729, Signal::IdenticalChannels, "Compression=3000"},
+    {"ape", {16, 1, 48000}, 73'727, Signal::Square, "Compression=2000"},
     {"ape", {.bits = 24, .rate = 96000, .extensible = true}, 20'001, Signal::Noise, "Compression=4000"},
 };
 

@@ -365,8 +365,9 @@ TEST_F(FileSystem, FailuresAreLoggedWithThePathAsItIs)
 TEST_F(FileSystem, TellsSizes)
 {
     const std::pair<long long, const wchar_t*> sizes[] = {
-        {0, L"0 bytes"},     {1023, L"1023 bytes"}, {1536, L"1.5 KB"}, {1996, L"1.9 KB"},    {2016, L"2 KB"},
-        {102400, L"100 KB"}, {1048575, L"1024 KB"}, {-2048, L"-2 KB"}, {1LL << 40, L"1 TB"}, {LLONG_MIN, L"-8192 PB"},
+        {0, L"0 bytes"},    {1023, L"1023 bytes"}, {1024, L"1 KB"},      {1536, L"1.5 KB"},
+        {1996, L"1.9 KB"},  {2016, L"2 KB"},       {102400, L"100 KB"},  {1048575, L"1024 KB"},
+        {1048576, L"1 MB"}, {-2048, L"-2 KB"},     {1LL << 40, L"1 TB"}, {LLONG_MIN, L"-8192 PB"},
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(KXFileSystem::FileSizeToReadableFileSize(bytes), text);

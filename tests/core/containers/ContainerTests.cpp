@@ -6,9 +6,13 @@
 #include "core/containers/KXStringArray.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gmock/gmock.h>
 #include <map>
+#include <mutex>
+#include <numeric>
 #include <random>
+#include <thread>
 
 using testing::ElementsAre;
 
@@ -28,6 +32,44 @@ struct Counted
 struct Ascending final : IKXQSortCompare<int>
 {
     int KXQSort_Compare(int* a, int* b) override { return *a - *b; }
+};
+
+// Keeps the sorting thread, once it has split the array and well before it could finish alone, from comparing again
+// until another thread has compared.
+class WaitsForAHelper final : public IKXQSortCompare<int>
+{
+public:
+    explicit WaitsForAHelper(int sorterComparesFirst) : m_nSorterComparesFirst(sorterComparesFirst) {}
+
+    int KXQSort_Compare(int* a, int* b) override
+    {
+        std::unique_lock lock(m_Mutex);
+        if (std::this_thread::get_id() != m_Sorter)
+        {
+            m_bHelped = true;
+            m_Helped.notify_all();
+        }
+        else if (++m_nSorterCompares > m_nSorterComparesFirst && !m_bGaveUp)
+        {
+            m_bGaveUp = !m_Helped.wait_for(lock, std::chrono::seconds(30), [this] { return m_bHelped; });
+        }
+        return *a - *b;
+    }
+
+    bool GetHelped()
+    {
+        const std::lock_guard lock(m_Mutex);
+        return m_bHelped;
+    }
+
+private:
+    const std::thread::id m_Sorter = std::this_thread::get_id();
+    const int m_nSorterComparesFirst;
+    std::mutex m_Mutex;
+    std::condition_variable m_Helped;
+    int m_nSorterCompares = 0;
+    bool m_bHelped = false;
+    bool m_bGaveUp = false;
 };
 
 std::string Text(const KXBuffer& buffer)
@@ -391,6 +433,19 @@ TEST(Sorting, AgreesWithTheStandardSort)
             }
         }
     }
+}
+
+TEST(Sorting, AHelperThreadTakesPartAndHasFinishedWhenTheSortReturns)
+{
+    // In reverse order the median of three is the middle value, so the first split is over after about one compare
+    // per element and leaves two halves, each of which takes many times that.
+    constexpr int kCount = 20'000;
+    std::vector<int> values(kCount);
+    std::iota(values.rbegin(), values.rend(), 0);
+    WaitsForAHelper compare(2 * kCount);
+    KXQSort<int>().Sort(&compare, values.data(), values.size(), /*useHelperThread=*/true);
+    EXPECT_TRUE(compare.GetHelped());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
 TEST(Buffers, GrowExactlyWhileSmallAndRarelyWhenLarge)

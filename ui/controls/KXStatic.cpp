@@ -25,13 +25,20 @@ uint32_t ResolveColor(uint32_t color, VQ_COLORS standard)
     return color >= kDefaultColor - 1 ? GetKXColor(standard) : color;
 }
 
+int GetArrowWidth()
+{
+    return KXUIGlobals::GetScaled(kArrowWidth);
+}
+
+// A small downward triangle, which grows with the scale.
 void DrawDropArrow(CGDIBuffer* buffer, const KXRect& area, uint32_t color)
 {
     const KXPoint center = area.CenterPoint();
-    for (int row = 0; row < kArrowRows; ++row)
+    const int rows = KXUIGlobals::GetScaled(kArrowRows);
+    for (int row = 0; row < rows; ++row)
     {
-        const int reach = kArrowRows - 1 - row;
-        const int y = center.y - 1 + row;
+        const int reach = rows - 1 - row;
+        const int y = center.y - rows / 2 + row;
         buffer->Line(center.x - reach, y, center.x + reach + 1, y, color);
     }
 }
@@ -177,7 +184,7 @@ KXSize KXStatic::GetIdealSize(KXWndIdealSizeInfo* info)
         return {-1, GetDividerHeight()};
 
     const int flags = m_nTextFormat | TEXT_IN_CONTROL | (m_nLineCount == 1 ? TEXT_SINGLE_LINE : 0);
-    const int arrow = GetOption(OPTION_DROP_ARROW) ? kArrowWidth : 0;
+    const int arrow = GetOption(OPTION_DROP_ARROW) ? GetArrowWidth() : 0;
     const int frame = GetOption(OPTION_FRAMED) ? KXUIGlobals::GetScaled(kFramePadding) : 0;
     const int offered = GetOfferedWidth(info);
     // The text wraps in what the arrow and the frame leave of the width.
@@ -230,8 +237,8 @@ void KXStatic::DrawStatic(CGDIBuffer* buffer, KXRect rect, const KXString& text,
     }
     if (arrow)
     {
-        textRect.right -= kArrowWidth;
-        DrawDropArrow(buffer, {textRect.right, textRect.top, textRect.right + kArrowWidth, textRect.bottom}, color);
+        textRect.right -= GetArrowWidth();
+        DrawDropArrow(buffer, {textRect.right, textRect.top, textRect.right + GetArrowWidth(), textRect.bottom}, color);
     }
 
     int flags = format | style | TEXT_IN_CONTROL;

@@ -137,6 +137,35 @@ TEST_P(Gallery, AScrollbarShowsWhatIsHoveredAndPressed)
     EXPECT_TRUE(TakeScreenshot(bar) == seen.front());
 }
 
+TEST_P(Gallery, TheDropArrowGrowsWithTheScale)
+{
+    const auto note = m_pPage->AddStaticAdvanced(L"Choice", /*centered=*/false, /*framed=*/true, false);
+    note->SetOption(KXStatic::OPTION_DROP_ARROW);
+    const KXSize ideal = note->GetIdealSize(nullptr);
+    const int arrowWidth = KXUIGlobals::GetScaled(13);
+    EXPECT_EQ(ideal.cx, MeasureText(L"Choice").cx + arrowWidth + KXUIGlobals::GetScaled(6));
+    m_pPage->LayoutControl(note, {KXPoint(10, 10), KXSize(ideal.cx, 2 * ideal.cy)});
+    m_pPage->Redraw();
+    Settle();
+
+    // The rows of the band beside the text where the arrow leaves a mark, inside the frame.
+    const Screenshot look = TakeScreenshot(note);
+    const int inset = 2, right = look.Width() - inset;
+    const uint32_t background = look.At(right - 1, inset);
+    int rows = 0, widest = 0;
+    for (int y = inset; y < look.Height() - inset; ++y)
+    {
+        int marked = 0;
+        for (int x = right - arrowWidth; x < right; ++x)
+            marked += look.At(x, y) != background;
+        rows += marked > 0;
+        widest = std::max(widest, marked);
+    }
+    EXPECT_EQ(rows, KXUIGlobals::GetScaled(3));
+    EXPECT_GE(widest, KXUIGlobals::GetScaled(5));
+    EXPECT_LT(widest, arrowWidth);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, Gallery, testing::Values(1, 2));
 
 } // namespace

@@ -1,12 +1,19 @@
 #include "ui/controls/ITooltipGetInfo.h"
 
+#include "ui/window/KXUIGlobals.h"
+
 namespace
 {
 
-// The area that the pointer's picture covers, around its hot spot.
+// The area that the pointer's picture covers, around its hot spot. The picture grows with the display scale.
 constexpr KXRect kPointerArea(-5, -10, 5, 20);
 
 } // namespace
+
+int ITooltipGetInfo::GetTextInset()
+{
+    return KXUIGlobals::GetScaled(kTextOffset);
+}
 
 KXTooltipKey ITooltipGetInfo::GetTooltipItemKey(KXPoint)
 {
@@ -34,10 +41,10 @@ int ITooltipGetInfo::GetTooltipDelayMS(KXTooltipKey)
 void ITooltipGetInfo::GetTooltipShowPosition(KXTooltipKey, KXRect& rect)
 {
     if (m_ptTooltipShow != kNoShowPoint)
-        rect.MoveTo(m_ptTooltipShow - KXPoint(kTextOffset, kTextOffset));
+        rect.MoveTo(m_ptTooltipShow - KXPoint(GetTextInset(), GetTextInset()));
 }
 
 KXRect ITooltipGetInfo::GetTooltipPositionPivots(KXTooltipKey, KXPoint point)
 {
-    return kPointerArea.Moved(point);
+    return KXUIGlobals::GetScaled(kPointerArea).Moved(point);
 }

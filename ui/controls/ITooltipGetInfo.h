@@ -21,8 +21,10 @@ class ITooltipGetInfo
 {
 public:
     static constexpr KXPoint kNoShowPoint{-1, -1};
-    // Where the text starts inside the tooltip.
+    // Where the text starts inside the tooltip, at the display scale of 1.
     static constexpr int kTextOffset = 6;
+    // The same at the display scale.
+    static int GetTextInset();
 
     virtual ~ITooltipGetInfo() = default;
 

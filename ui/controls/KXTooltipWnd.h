@@ -26,7 +26,7 @@ public:
     // Each may be kDefaultColor.
     void SetColors(uint32_t background, uint32_t border, uint32_t text);
     ITooltipGetInfo& GetDefaultProvider() { return m_DefaultProvider; }
-    static KXPoint GetTextOffset() { return {ITooltipGetInfo::kTextOffset, ITooltipGetInfo::kTextOffset}; }
+    static KXPoint GetTextOffset() { return {ITooltipGetInfo::GetTextInset(), ITooltipGetInfo::GetTextInset()}; }
 
     // The owner calls this on every mouse move.
     void RelayMouseMove(ITooltipGetInfo* provider);

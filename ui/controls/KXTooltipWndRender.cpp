@@ -8,7 +8,6 @@
 namespace
 {
 
-constexpr int kPadding = ITooltipGetInfo::kTextOffset;
 constexpr int kMaxLineLetters = 80;
 constexpr double kMaxTextShareOfMonitor = 0.55;
 constexpr double kMaxImageShareOfMonitor = 0.25;
@@ -19,6 +18,12 @@ constexpr int kGradientDepth = 30;
 constexpr int kBodyAlpha = 180;
 constexpr int kBlurRadius = 2;
 constexpr int kBlurPasses = 3;
+
+// Around the text and the image, and between the two.
+int GetPadding()
+{
+    return ITooltipGetInfo::GetTextInset();
+}
 
 int Round(double value)
 {
@@ -68,7 +73,7 @@ KXTooltipWnd::Metrics KXTooltipWnd::Measure(const KXRect& monitor)
         metrics.shadow = GetShadowMargins(monitor);
 
     int maxImageHeight =
-        monitor.Height() * kMaxHeightPercent / 100 - 2 * kPadding - metrics.shadow.top - metrics.shadow.bottom;
+        monitor.Height() * kMaxHeightPercent / 100 - 2 * GetPadding() - metrics.shadow.top - metrics.shadow.bottom;
     if (!m_strText.IsEmpty())
     {
         KXFont font;
@@ -96,8 +101,8 @@ std::unique_ptr<IKXImage> KXTooltipWnd::GetTooltipInfoThreadSafe()
     const Metrics metrics = Measure(monitor.GetMonitorRect(/*workArea=*/false));
     const KXRect& shadow = metrics.shadow;
     const int gaps = m_pImage && !m_strText.IsEmpty() ? 3 : 2;
-    const int width = metrics.image.cx + metrics.text.cx + gaps * kPadding + shadow.left + shadow.right;
-    const int height = std::max(metrics.image.cy, metrics.text.cy) + 2 * kPadding + shadow.top + shadow.bottom;
+    const int width = metrics.image.cx + metrics.text.cx + gaps * GetPadding() + shadow.left + shadow.right;
+    const int height = std::max(metrics.image.cy, metrics.text.cy) + 2 * GetPadding() + shadow.top + shadow.bottom;
 
     m_rcShow = monitor.GetMenuPlacement(pivots, width, height, kMaxHeightPercent);
     m_pProvider->GetTooltipShowPosition(m_ShownKey, m_rcShow);
@@ -127,12 +132,12 @@ std::unique_ptr<IKXImage> KXTooltipWnd::RenderTooltip(const Metrics& metrics)
         out->DrawDropShadow(body);
 
     CLayoutHelper content(body);
-    content.CropAll(kPadding);
+    content.CropAll(GetPadding());
     if (!m_strText.IsEmpty())
     {
         KXFont font;
         GetFont(font);
-        KXRect textRect = content.LayoutRight(metrics.text.cx, CLayoutHelper::kAll, kPadding);
+        KXRect textRect = content.LayoutRight(metrics.text.cx, CLayoutHelper::kAll, GetPadding());
         out->DrawText(m_strText, textRect, Resolve(m_nTextColor, VQ_COLOR_TEXT), font);
     }
     if (m_pImage)

@@ -255,6 +255,11 @@ TEST_P(ControlTooltip, LastsWhileTheMouseIsOverTheControl)
     MoveMouse({button, {10, 10}});
     AdvanceClock(kDelay);
     ASSERT_TRUE(GetShown());
+    // Clear of the pointer's picture, which is as large as the scale makes it.
+    const KXRect body = KXWindowRect(GetShown()).Deflated(MakeImage(1, 1)->GetDropShadowMargins());
+    EXPECT_EQ(body.TopLeft(), KXMousePoint() + KXPoint(KXUIGlobals::GetScaled(-5), KXUIGlobals::GetScaled(20)));
+    const KXSize text = MeasureText(L"Choose the encoder program.\nIt runs once for each file.", nullptr, TEXT_LEFT);
+    EXPECT_EQ(body.Size(), KXSize(text.cx + 2 * KXUIGlobals::GetScaled(6), text.cy + 2 * KXUIGlobals::GetScaled(6)));
     const int width = Look().Width();
     Screenshot({100, 100, 320 * GetParam(), 120 * GetParam()}).Save("tooltip-" + std::to_string(GetParam()));
 

@@ -41,6 +41,11 @@ std::string Configuration(CSOUNAtom& entry)
     return entry.GetDecoderConfiguration(buffer) ? std::string(buffer.begin(), buffer.end()) : "none";
 }
 
+std::string Replaced(std::string bytes, const std::string& from, const std::string& to)
+{
+    return bytes.replace(bytes.find(from), from.size(), to);
+}
+
 } // namespace
 
 TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
@@ -58,6 +63,9 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
               version1 + Words({1, 2, 3, 4, 5, 0, 1, 0, 0, 0, 0x60007, 0x80000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 30})),
          "TKHD track_id=5 duration=4294967296 time 0.000000\n Layer: 6, Alt Group 7, Volume 8, Width 20, Height 30\n"
          " Matrix: 1 2 3 4 5 6 7 8 9 \n"},
+        {Atom("tkhd", Hex("02000000") + Words({0, 1, 0, 2, 3, 0, 1, 0}) + Zeros(60)),
+         "TKHD track_id=3 duration=4294967296 time"},
+        {Full("mvhd", Words({0, 0, 1, 0xFFFFFFFF}) + Zeros(80)), "MVHD timescale=1  duration=4294967295 "},
         {Atom("mdhd", version1 + Words({0, 1, 0, 2, 4, 0, 6, 5 << 16})),
          "MDHD Create 1 Mod 2 Timescale 4, Duration 6 (1.500000) Language 5\n"},
         {Full("hdlr", "mhlr" + Words({7, 1, 2, 3}) + "\2me"), "HDLR handler type 7 Name \2me\n"},
@@ -119,6 +127,8 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
         EXPECT_EQ(Written(*copy), bytes);
     }
     EXPECT_EQ(Written(Parse(Atom("nmhd", "ab"))), Full("nmhd"));
+    EXPECT_EQ(Written(Parse(Full("hdlr"))), Full("hdlr", Zeros(20)));
+    EXPECT_EQ(Written(Parse(Full("smhd", Hex("0005 0102")))), Full("smhd", Hex("0005 0000")));
     EXPECT_EQ(Written(Parse(Large("free", 17) + "x")), Atom("free", "x"));
 }
 
@@ -150,6 +160,8 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
         {Full("dref", Words({2}) + Full("url ")), "CContainerAtom::ReadChildren didn't read the requested atoms"},
         {Full("mdhd", Zeros(19) + "\1"), "SkipZero error"},
         {Full("mvhd", Zeros(31) + "\1" + Zeros(64)), "SkipZero error"},
+        {Full("tkhd", Zeros(12) + "\1" + Zeros(67)), "SkipZero error"},
+        {Full("tkhd", Zeros(27) + "\1" + Zeros(52)), "SkipZero error"},
         {Atom("mp4s", Words({1, 1})), "SkipZero error"},
     };
     for (const auto& c : cases)
@@ -244,6 +256,80 @@ TEST_F(SampleTables, AnswerInAnyOrder)
         table.GetSampleInfo(sample, position, size, duration);
         EXPECT_EQ(std::tuple(position, size, duration), std::tuple(positions[sample], sample + 1, durations[sample]));
     }
+}
+
+TEST_F(SampleTables, TakeTheirCountAndOffsetsFromTheRightTables)
+{
+    const auto table = [this](const std::string& sizes, const std::string& offsets) -> CSTBLAtom& {
+        return Parse<CSTBLAtom>(Atom("stbl", Full("stsd", Words({0})) + Full("stts", Words({0})) +
+                                                 Full("stsc", Words({1, 1, 2, 1})) + Full("stsz", sizes) + offsets));
+    };
+    CSTBLAtom& both = table(Words({0, 3, 1, 2, 3}), Full("co64", Words({1, 1, 0})) + Full("stco", Words({2, 50, 90})));
+    EXPECT_THAT(Dump(both), StartsWith("STBL\n"));
+    both.Verify(nullptr, 0);
+    EXPECT_THAT(Dump(both), StartsWith("STBL duration 0\n"));
+    EXPECT_EQ(both.NumberSamples(), 3u);
+    EXPECT_EQ(both.GetSamplePosition(1), 51u);
+    EXPECT_EQ(both.GetSamplePosition(2), 90u);
+    EXPECT_EQ(both.GetSamplePosition(3), UINT64_MAX);
+
+    CSTBLAtom& more = table(Words({5, 9}), Full("stco", Words({2, 50, 90})));
+    more.Verify(nullptr, 0);
+    EXPECT_EQ(more.NumberSamples(), 4u);
+
+    const std::string two = Full("stco", Words({0}));
+    EXPECT_EQ(Thrown([&] {
+                  table(Words({5, 0}), two + two).Verify(nullptr, 0);
+              }),
+              "stbl atom has wrong number of stco or co64 atoms");
+    EXPECT_EQ(Thrown([&] {
+                  table(Words({5, 0}), Full("co64", Words({0})) + Full("co64", Words({0}))).Verify(nullptr, 0);
+              }),
+              "stbl atom has wrong number of stco or co64 atoms");
+    EXPECT_EQ(Thrown([&] {
+                  table(Words({5, 0}), "").Verify(nullptr, 0);
+              }),
+              "stbl atom has wrong number of stco or co64 atoms");
+}
+
+TEST_F(SampleTables, TracksWalkTheirSamplesAndTakeTheirKindFromTheHandlerFirst)
+{
+    const auto verified = [this](const Track& track) -> CTRAKAtom& {
+        CAtom& movie = Parse(MakeMovie(MakeTrack(track)));
+        movie.Verify(nullptr, 0);
+        return At<CTRAKAtom>(movie, "trak");
+    };
+    const struct
+    {
+        const char* handler;
+        std::string entry;
+        char type;
+    } kinds[] = {
+        {"text", VideoEntry("avc1"), 'v'},
+        {"text", SoundEntry("sowt"), 'a'},
+        {"soun", VideoEntry("avc1"), 'a'},
+        {"vide", "", 'v'},
+        {"text", "", 'o'},
+    };
+    for (const auto& kind : kinds)
+        EXPECT_EQ(verified({{}, kind.handler, 4, true, kind.entry}).MediaType(), kind.type) << kind.handler;
+
+    // A video track needs no sync samples.
+    EXPECT_FALSE(verified({{}, "vide", 4, true, VideoEntry("avc1")}).HasMoreSamples());
+
+    CTRAKAtom& track = verified({{8, 20, 40}});
+    std::vector<uint64_t> positions;
+    for (; track.HasMoreSamples(); track.NextSample())
+        positions.push_back(track.GetSamplePosition());
+    EXPECT_THAT(positions, ElementsAre(8, 20, 40));
+    EXPECT_EQ(track.GetSamplePosition(), UINT64_MAX);
+
+    std::string twoHeaders = MakeTrack({});
+    const std::string header = Full("tkhd", Words({0, 0, 1, 0, 500}) + Zeros(60));
+    twoHeaders.insert(8, header);
+    twoHeaders.replace(0, 4, Words({static_cast<uint32_t>(twoHeaders.size())}));
+    EXPECT_EQ(Thrown([&] { Parse(MakeMovie(twoHeaders)).Verify(nullptr, 0); }),
+              "trak atom has wrong number of tkhd atoms");
 }
 
 TEST_F(SampleTables, SurviveRunsThatMakeNoSense)
@@ -354,6 +440,8 @@ TEST_F(Merging, JoinsWhatCanBeJoined)
         {Atom("mdat", "one"), Atom("mdat", "two"), Atom("mdat", "onetwo")},
         {Atom("free", "one"), Atom("free", "two"), Atom("free", "one")},
         {edit(1000), edit(2500), edit(3500)},
+        {VideoEntry("avc1"), Replaced(VideoEntry("avc1"), std::string(32, 'n'), std::string(32, 'm')),
+         VideoEntry("avc1")},
         {Full("stsz", Words({0, 1, 7})), Full("stsz", Words({0, 1, 8})), Full("stsz", Words({0, 2, 7, 8}))},
         {Full("stts", Words({1, 2, 3})), Full("stts", Words({1, 4, 3})), Full("stts", Words({2, 2, 3, 4, 3}))},
     };

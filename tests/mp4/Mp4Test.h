@@ -31,6 +31,7 @@ struct Track
     const char* handler = "soun";
     uint32_t sampleSize = 4;
     bool inThisFile = true;
+    std::string entry = {}; // Its one sample description, if any.
 };
 std::string MakeTrack(const Track& track);
 std::string MakeMovie(const std::string& rest);

@@ -231,10 +231,15 @@ TEST_F(Tags, NoticesAndUUIDPayloadsTakeText)
 
     auto& uuid = Parse<CUUIDAtom>(Atom("uuid", Zeros(16)));
     EXPECT_EQ(Text(uuid), kNothing);
+    uint8_t nothing[10] = {};
+    EXPECT_FALSE(uuid.Get(nothing, 10));
     EXPECT_TRUE(uuid.Set(L"aé"));
     EXPECT_EQ(Text(uuid), "aé");
     EXPECT_EQ(Written(uuid), Atom("uuid", Zeros(16) + "aé" + Zeros(1)));
     uint8_t bytes[2] = {};
     EXPECT_TRUE(uuid.Get(bytes, 1));
     EXPECT_THAT(bytes, testing::ElementsAre('a', 0));
+    const uint8_t five[] = {1, 2, 3, 4, 5};
+    EXPECT_TRUE(uuid.Set(five, 5));
+    EXPECT_EQ(Written(uuid), Atom("uuid", Zeros(16) + Hex("0102030405 00")));
 }

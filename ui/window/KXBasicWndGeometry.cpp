@@ -52,12 +52,13 @@ bool KXBasicWnd::SetWindowPosInternal(const KXWndPtr&, int x, int y, int cx, int
         container->SetLevel(flags & SWP_KX_TOPMOST ? platform::WindowLevel::PopUpMenu : platform::WindowLevel::Normal);
     if (NSWindow* native = GetHwnd(); native && m_bFullScreen)
         native->SetFullScreen(true);
-    if (UpdateClipRect())
-        Redraw();
+    const bool clipChanged = UpdateClipRect();
     if (flags & SWP_SHOWWINDOW)
         ShowWindowAdvanced(flags & SWP_NOACTIVATE ? SW_SHOWNOACTIVATE : SW_SHOW);
     if (probe.GetDeleted())
         return true;
+    if (clipChanged)
+        Redraw();
 
     if (!GetMaximized())
         m_rcRestore = IsPopup() ? GetWindowRect() : GetParentRect();
@@ -94,7 +95,11 @@ bool KXBasicWnd::UpdateClipRect()
     const KXRect rect = GetWindowRect(), visible = CalculateClipRect();
     KXRect clip = kNotClipped;
     if (!rect.IsEmpty() && visible != rect)
-        clip = visible.IsEmpty() ? KXRect() : visible.Moved(-rect.TopLeft());
+    {
+        clip = visible.IsEmpty() ? KXRect() : visible;
+        if (!clip.IsEmpty())
+            ScreenToClient(&clip);
+    }
     if (clip == m_rcClip)
         return false;
     m_rcClip = clip;

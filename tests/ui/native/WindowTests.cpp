@@ -80,6 +80,8 @@ TEST_F(NativeWindow, AChildOfAControlIsPlacedClippedAndHiddenWithIt)
 
     child.SetParent(&m_Window);
     EXPECT_EQ(child.GetParentRect(), KXRect(60, 60, 100, 90));
+    child.SetWindowPos({-20, 10, 20, 40}, 0);
+    EXPECT_FALSE(child.GetIsClipped());
 }
 
 TEST_F(NativeWindow, AControlThatHostsOneLaysOutAtEveryPositioning)

@@ -123,6 +123,44 @@ TEST_F(Input, TabVisitsTheReachableStopsDepthFirst)
     EXPECT_EQ(KXWnd::GetFocus(true).Get(), second);
 }
 
+TEST_F(Input, AHoverMenuOpensWhereThePointerRestsAndOnlyAfterAMoveAgain)
+{
+    struct Hovering : Spy
+    {
+        void* GetShowAutoKillMenuItem(KXPoint point) override { return point.x < 50 ? this : nullptr; }
+        bool OnShowAutoKillMenu(void*) override
+        {
+            ++m_nShown;
+            return true;
+        }
+
+        int m_nShown = 0;
+    };
+    auto* control = AddChild<Hovering>(*m_pPage, {320, 10, 420, 50});
+    // The last press, which outlives a test, must lie elsewhere.
+    Click({m_pPage, {1, 1}});
+
+    MoveMouse({control, {10, 10}});
+    AdvanceClock(150);
+    EXPECT_EQ(control->m_nShown, 0);
+    AdvanceClock(100);
+    EXPECT_EQ(control->m_nShown, 1);
+    AdvanceClock(1000);
+    EXPECT_EQ(control->m_nShown, 1);
+
+    MoveMouse({control, {12, 10}});
+    AdvanceClock(250);
+    EXPECT_EQ(control->m_nShown, 2);
+    MoveMouse({control, {14, 10}});
+    MoveMouse({control, {60, 10}});
+    AdvanceClock(250);
+    EXPECT_EQ(control->m_nShown, 2);
+
+    Click({control, {20, 10}});
+    AdvanceClock(20);
+    EXPECT_EQ(control->m_nShown, 3);
+}
+
 TEST_F(Input, EveryHandlerMayDeleteItsWholeWindow)
 {
     const std::pair<std::string, std::function<void(Spy*)>> cases[] = {

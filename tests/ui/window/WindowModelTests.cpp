@@ -169,6 +169,7 @@ struct Receiver : KXControlWnd
     void OnPlain() { ++m_nCalls; }
     void OnData(KXCallbackData& data) { m_data = data; }
     void OnDeleteSender() { delete m_pSender; }
+    void OnCloseSender() { m_pSender->DestroyWindow(); }
     long OnMessage(long long wParam, long long lParam) { return wParam * lParam; }
 
     KXControlWnd* m_pSender = nullptr;
@@ -199,6 +200,13 @@ TEST_F(WindowModel, CallbacksReachInitialisedReceiversInOrder)
     sender->AddCallbackControlEvent(&receiver, EVENT_SCROLL, &Receiver::OnDeleteSender);
     sender->AddCallbackControlEvent(&receiver, EVENT_SCROLL, &Receiver::OnPlain);
     sender->FireEvent(EVENT_SCROLL);
+    EXPECT_EQ(receiver.m_nCalls, 1);
+
+    // Closed but not deleted: the rest is not called either.
+    KXControlWnd* closing = receiver.m_pSender = AddChild(m_root);
+    closing->AddCallbackControlEvent(&receiver, EVENT_SCROLL, &Receiver::OnCloseSender);
+    closing->AddCallbackControlEvent(&receiver, EVENT_SCROLL, &Receiver::OnPlain);
+    closing->FireEvent(EVENT_SCROLL);
     EXPECT_EQ(receiver.m_nCalls, 1);
 }
 

@@ -414,5 +414,42 @@ TEST_F(WaveReading, DetectsDTSInEveryCarriage)
     }
 }
 
+// Frames of a core header with the given fields, the rest of each frame zero.
+std::string DTSFrames(int blocks, int frameSize, int arrangement, int lfe)
+{
+    const std::pair<int, uint64_t> fields[] = {{32, 0x7FFE8001},    {1, 1},           {5, 31}, {1, 0},  {7, blocks - 1},
+                                               {14, frameSize - 1}, {6, arrangement}, {19, 0}, {2, lfe}};
+    std::string frame(frameSize, '\0');
+    int bit = 0;
+    for (const auto& [bits, value] : fields)
+    {
+        for (int i = bits - 1; i >= 0; --i, ++bit)
+            frame[bit / 8] |= static_cast<char>(((value >> i) & 1) << (7 - bit % 8));
+    }
+    std::string frames;
+    for (int i = 0; i < 20; ++i)
+        frames += frame;
+    return frames;
+}
+
+TEST_F(WaveReading, TakesOnlyPlausibleDTSHeadersAndCountsTheirChannels)
+{
+    const struct
+    {
+        int blocks, frameSize, arrangement, lfe;
+        bool found;
+        int channels;
+    } cases[] = {{5, 95, 9, 1, true, 6},   {4, 95, 9, 1, false, 0},  {5, 94, 9, 1, false, 0}, {8, 512, 0, 0, true, 1},
+                 {8, 512, 15, 1, true, 9}, {8, 512, 20, 0, true, 2}, {8, 512, 20, 2, true, 3}};
+    for (const auto& [blocks, frameSize, arrangement, lfe, found, channels] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << blocks << " " << frameSize << " " << arrangement << " " << lfe);
+        DTSHelper helper;
+        int counted = 0;
+        EXPECT_EQ(helper.Analyze(ToBuffer(DTSFrames(blocks, frameSize, arrangement, lfe)), counted), found);
+        EXPECT_EQ(found ? counted : channels, channels);
+    }
+}
+
 } // namespace
 } // namespace test

@@ -118,6 +118,11 @@ long long CWAVInfo::ReadDataSize64()
 // True when no chunk is left unread.
 bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
 {
+    // Each entry gives the size of the next chunk of its id that is too large for its size field.
+    std::vector<ChunkSize64> largeChunks;
+    if (m_pDataSize64)
+        largeChunks = m_pDataSize64->m_aryTable;
+
     while (position + kChunkHeaderBytes <= m_nTotalBytes)
     {
         if (m_bDataFound && ((m_bFormatFound && !allChunks) || m_pReader->GetIsStreaming()))
@@ -127,6 +132,16 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
         if (!ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
             return false;
         CIFFChunk chunk{header, position, header.m_nSize};
+        if (header.m_nID != kChunkData && header.m_nSize == kChunkSizeUnknown)
+        {
+            const auto large = std::ranges::find(largeChunks, header.m_nID, &ChunkSize64::m_nID);
+            if (large != largeChunks.end())
+            {
+                // A size beyond the file ends the walk all the same.
+                chunk.m_nBodyBytes = static_cast<long long>(std::min<uint64_t>(large->m_nSize, m_nTotalBytes));
+                largeChunks.erase(large);
+            }
+        }
         if (chunk.m_nID != kChunkData && chunk.GetBodyEnd() > m_nTotalBytes)
             break;
 
@@ -155,7 +170,8 @@ CWAVInfo::EChunkResult CWAVInfo::ReadChunk(CIFFChunk& chunk, bool onlyPCM)
         read = ReadBroadcastChunk(chunk);
     else if (ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID)))
     {
-        read = ReadID3Tags(chunk.m_nSize) != kID3ReadFailed;
+        // A tag is read, and written back, by its size field.
+        read = chunk.m_nBodyBytes == chunk.m_nSize && ReadID3Tags(chunk.m_nSize) != kID3ReadFailed;
         if (read)
             m_nID3ChunkIndex = static_cast<int>(m_aryChunks.size());
     }
@@ -234,6 +250,9 @@ bool CWAVInfo::ReadListChunk(const CIFFChunk& chunk)
 
 bool CWAVInfo::ReadUITSChunk(const CIFFChunk& chunk)
 {
+    // The payload is written back by the size field.
+    if (chunk.m_nBodyBytes != chunk.m_nSize)
+        return false;
     auto uits = std::make_unique<CWAVUITSChunk>();
     if (!ReadBuffer(*m_pReader, uits->m_bufPayload, chunk.m_nBodyBytes))
         return false;

@@ -3,6 +3,7 @@
 #include "core/app/COptionsHelper.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -263,6 +264,39 @@ TEST_F(WaveSaving, OnlyRF64MayPassFourGigabytes)
             EXPECT_EQ(static_cast<long long>(wave.GetDataSize64()->m_Header.m_nRIFFSize), stream.GetSize() - 8);
         }
     }
+}
+
+TEST_F(WaveSaving, AChunkBeyondFourGigabytesIsMeasuredByTheTable)
+{
+    constexpr long long kBigBytes = (1LL << 32) + 16;
+    const std::string marker = "the end of it.";
+    const std::string header = Rf64(kFormat + DataChunk64(kAudio) + "big " + Little(kChunkSizeUnknown, 4),
+                                    kAudio.size(), "big " + Little(kBigBytes, 8), /*tableLength=*/1);
+    WriteFile(m_strPath, header);
+    std::filesystem::resize_file(m_strPath, header.size() + kBigBytes);
+    {
+        std::fstream file(m_strPath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::ssize(header) + kBigBytes - std::ssize(marker));
+        file.write(marker.data(), std::ssize(marker));
+    }
+
+    CWAVInfo wave;
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_EQ(ChunkOrder(wave), "fmt |data|big ");
+    EXPECT_TRUE(wave.Set(L"Name", L"Song"));
+    ASSERT_EQ(wave.Close(), 0);
+
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_EQ(ChunkOrder(wave), "fmt |data|big |id3 ");
+    EXPECT_EQ(wave.GetChunks()[2].m_nBodyBytes, kBigBytes);
+    EXPECT_EQ(Field(wave, L"Name"), "Song");
+    EXPECT_TRUE(ReadAudio(wave) == kAudio);
+    std::ifstream file(m_strPath, std::ios::binary);
+    std::string end(marker.size(), '\0');
+    file.seekg(wave.GetChunks()[2].GetBodyEnd() - std::ssize(marker));
+    file.read(end.data(), std::ssize(end));
+    EXPECT_EQ(end, marker);
+    EXPECT_EQ(static_cast<long long>(wave.GetDataSize64()->m_Header.m_nRIFFSize), wave.GetTotalBytes() - 8);
 }
 
 TEST_F(WaveSaving, EveryFailedWriteIsReportedAndEndsTheSave)

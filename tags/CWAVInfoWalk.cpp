@@ -137,8 +137,9 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
             const auto large = std::ranges::find(largeChunks, header.m_nID, &ChunkSize64::m_nID);
             if (large != largeChunks.end())
             {
-                // A size beyond the file ends the walk all the same.
-                chunk.m_nBodyBytes = static_cast<long long>(std::min<uint64_t>(large->m_nSize, m_nTotalBytes));
+                // A size beyond the file ends the walk all the same. The entry is packed, so it is read by value.
+                const uint64_t size = large->m_nSize;
+                chunk.m_nBodyBytes = static_cast<long long>(std::min<uint64_t>(size, m_nTotalBytes));
                 largeChunks.erase(large);
             }
         }

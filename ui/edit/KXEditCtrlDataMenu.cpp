@@ -79,7 +79,8 @@ void AddSpellingItems(const KXEditCtrlData& data, IKXMenu& menu, const KXEditCtr
         return;
 
     const int flags = EnabledIf(!data.GetIsReadOnly() && !data.m_bPassword);
-    for (const KXString& correction : GetCorrections(*data.m_pSpellChecker, word))
+    const KXStringArray corrections = GetCorrections(*data.m_pSpellChecker, word);
+    for (const KXString& correction : corrections)
     {
         KXString record;
         for (const int value : {position.m_nToken, start, start + word.GetLength()})
@@ -87,7 +88,8 @@ void AddSpellingItems(const KXEditCtrlData& data, IKXMenu& menu, const KXEditCtr
         record.SaveString(correction);
         menu.Add(ID_CORRECT_SPELLING, correction, flags, 0, record);
     }
-    menu.AddSeparator();
+    if (!corrections.IsEmpty())
+        menu.AddSeparator();
     menu.Add(ID_ADD_TO_DICTIONARY, KXFormatString(TranslateString(L"Add '%s' To Dictionary"), word), flags, 0, word);
     menu.AddSeparator();
 }

@@ -45,6 +45,16 @@ public:
         return texts;
     }
 
+    // The texts of all items in order, a separator as "-".
+    Texts GetItems() const
+    {
+        Texts texts;
+        for (const auto& item : m_pMenu->GetItems())
+            texts.push_back(item->Has(MENU_ITEM_SEPARATOR) ? "-"
+                                                           : item->m_strDisplayText.SpanExcluding(L"\t").ToUTF8());
+        return texts;
+    }
+
 private:
     KXMenuManager m_Manager;
     KXMenu* m_pMenu;
@@ -298,7 +308,7 @@ TEST_F(EditCtrl, TheMenuCorrectsAndLearnsWords)
         {
             if (add)
                 known.Add(word);
-            if (suggestions)
+            if (suggestions && KXString(word) == L"teh")
             {
                 KXCom::SysFreeString(*suggestions);
                 *suggestions = KXCom::SysAllocString(L"(1:1)(1:1)(3:the)");
@@ -316,6 +326,10 @@ TEST_F(EditCtrl, TheMenuCorrectsAndLearnsWords)
     EXPECT_EQ(edit->GetWindowText(), L"zork the");
     EXPECT_EQ(GetSelectedText(edit.Get()), L"the");
     EXPECT_GT(TakeScreenshot(edit).Count(kMark), 0);
+    KXEditCtrlPosition onUnknownWord(edit.Get());
+    onUnknownWord.m_nPiece = 1;
+    const Texts items = Menu(edit.Get(), &onUnknownWord).GetItems();
+    EXPECT_THAT(Texts(items.begin(), items.begin() + 3), ElementsAre("Add 'zork' To Dictionary", "-", "Cut"));
     ChooseFromMenu(CharacterSpot(edit, 1), L"a");
     EXPECT_EQ(TakeScreenshot(edit).Count(kMark), 0);
 }

@@ -213,7 +213,12 @@ bool KXComboBox::RunDropDown(int key)
 
     LoadTextFromController();
     if (probe.Survived() && GetText() != textBefore)
+    {
         FireEvent(EVENT_DROPDOWN_CHANGED_TEXT);
+        // The picked text is no search of the user's.
+        if (probe.Survived())
+            HideSuggestions();
+    }
     if (!probe.Survived())
         return false;
 

@@ -61,6 +61,26 @@ TEST_F(ComboBox, FindsChoicesByTextIndexAndData)
     EXPECT_TRUE(combo->ShowDropDown(true));
 }
 
+TEST_F(ComboBox, ItsTextIsItsValuesJoinedWithSemicolons)
+{
+    const auto combo = m_pPage->AddCombobox(/*listOnly=*/false);
+    // A separator at the very end adds no value.
+    for (const auto& [text, joined] : {std::pair{L" b ;c", L" b ;c"}, {L";x;;y", L";x;;y"}, {L"a;", L"a"}, {L"", L""}})
+    {
+        combo->SetText(text, nullptr, nullptr);
+        EXPECT_EQ(combo->GetText(), joined);
+        EXPECT_EQ(combo->GetWindowText(), joined);
+    }
+
+    combo->AddChoice(L"x;y", L"1");
+    EXPECT_TRUE(combo->SetTextByIndex(0));
+    EXPECT_EQ(combo->GetWindowText(), L"x;y");
+    // The first value, x, is no choice.
+    EXPECT_EQ(combo->GetIndex(), -1);
+    EXPECT_TRUE(combo->SetTextByItemData(KXStringArray{}));
+    EXPECT_EQ(combo->GetText(), L"");
+}
+
 TEST_F(ManagedComboBox, APersonPicksByMouseAndByKeys)
 {
     const auto combo = AddCombo(/*listOnly=*/true, L"DSD", kFormats);

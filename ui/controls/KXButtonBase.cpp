@@ -89,10 +89,13 @@ KXButtonBase::EDrawStates KXButtonBase::ChooseDrawState(KXPoint mouse)
 void KXButtonBase::UpdateDrawState(KXPoint mouse)
 {
     const EDrawStates state = ChooseDrawState(mouse);
-    if (state == m_nDrawState)
+    if (state == m_nDrawState && m_bDrawStateShown)
         return;
-    // The animation starts from a picture of the old state.
-    Animate(state == EDrawStates::Normal ? kFadeOutMs : kFadeInMs, {});
+    // The animation starts from a picture of the old state. A control shown for the first time, such as one
+    // created disabled, appears in its state at once.
+    if (m_bDrawStateShown)
+        Animate(state == EDrawStates::Normal ? kFadeOutMs : kFadeInMs, {});
+    m_bDrawStateShown = true;
     m_nDrawState = state;
 }
 

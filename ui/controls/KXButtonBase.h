@@ -79,6 +79,8 @@ private:
     void RedrawIfClickable();
 
     EDrawStates m_nDrawState = EDrawStates::Normal;
+    // Until the first paint no state has been on the screen, so there is none to fade from.
+    bool m_bDrawStateShown = false;
     bool m_bPressed = false;
     bool m_bForceDown = false;
     bool m_bForceOver = false;

@@ -10,6 +10,7 @@
 #include "ui/window/KXUIGlobals.h"
 
 #include <thread>
+#include <vector>
 
 using namespace test;
 
@@ -34,6 +35,18 @@ public:
         LayoutControlTop(
             AddStatic(L"Verifying decodes each block again as it is written, and compares it with the input."), layout);
         LayoutControlTop(m_wndCheck = AddCheckbox(L"Verify", 1), layout);
+        m_wndCheck->EnableWindow(m_bCheckEnabled);
+    }
+
+    bool OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse) override
+    {
+        ++m_nPaints;
+        return KXFixedSizeOkCancelPopupWnd::OnDraw(buffer, rect, mouse);
+    }
+    bool Animate(int durationMs, KXRect rect) override
+    {
+        m_aryFaded.push_back(rect.Size());
+        return KXFixedSizeOkCancelPopupWnd::Animate(durationMs, rect);
     }
 
     KXString GetWindowName() const override { return L"Options"; }
@@ -47,6 +60,9 @@ public:
     void OnMouseWheel(short, KXPoint) override { m_strLog += "wheel "; }
 
     bool m_bAllButtons = false;
+    bool m_bCheckEnabled = true;
+    int m_nPaints = 0;
+    std::vector<KXSize> m_aryFaded;
     std::string m_strLog;
     KXTypedWndPtr<KXCheckbox> m_wndCheck;
 };
@@ -222,6 +238,22 @@ TEST_F(Dialogs, InDoneModeClosingIsOK)
     };
     EXPECT_EQ(Run(m_Dialog, close), 1);
     EXPECT_EQ(Run(m_Dialog, [] { PressKey(kKeyEscape); }), 2);
+}
+
+TEST_F(Dialogs, ControlsAppearInTheirStateWithoutFading)
+{
+    // A check box created disabled, and the OK button with the focus, are grey or lit from the first paint on.
+    m_Dialog.m_bCheckEnabled = false;
+    const int result = Run(m_Dialog, [&] {
+        EXPECT_TRUE(PumpUntil([&] { return m_Dialog.m_nPaints > 0; }));
+        EXPECT_TRUE(m_Dialog.m_aryFaded.empty());
+        // A change after that fades as before.
+        m_Dialog.m_wndCheck->EnableWindow(true);
+        EXPECT_TRUE(PumpUntil([&] { return !m_Dialog.m_aryFaded.empty(); }));
+        EXPECT_EQ(m_Dialog.m_aryFaded.front(), m_Dialog.m_wndCheck->GetClientRect().Size());
+        m_Dialog.EndModal(1);
+    });
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(Dialogs, AnOpenMenuTakesReturnAndEscape)

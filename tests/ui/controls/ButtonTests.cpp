@@ -70,6 +70,10 @@ struct SpecialButton : KXButton
 TEST_F(Button, FadesOnlyWhenItsStateChanges)
 {
     auto* button = AddChild<SpecialButton>(*m_pPage, kRow);
+    // The first paint shows the normal state without a fade.
+    button->Redraw();
+    Settle();
+    EXPECT_THAT(button->m_Fades, ElementsAre());
     MoveMouse(button);
     button->Redraw();
     Settle();

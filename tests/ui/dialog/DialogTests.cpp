@@ -21,6 +21,7 @@ class Dialog : public KXFixedSizeOkCancelPopupWnd
 {
 public:
     using KXOkCancelPopupWnd::m_bDoneMode;
+    using KXOkCancelPopupWnd::m_bHideOK;
     using KXOkCancelPopupWnd::m_mapButtonTexts;
     using KXOkCancelPopupWnd::m_wndApply;
     using KXOkCancelPopupWnd::m_wndCancel;
@@ -53,6 +54,7 @@ public:
     bool GetShowApplyButton() const override { return m_bAllButtons; }
     bool GetShowHelpButton() const override { return m_bAllButtons; }
     bool GetShowLeftButton() const override { return m_bAllButtons; }
+    bool GetDrawDividingLine() const override { return m_bDivider; }
     void OnApply() override { m_strLog += "apply "; }
     void OnHelp() override { m_strLog += "help "; }
     void OnLeft() override { m_strLog += "left "; }
@@ -61,6 +63,7 @@ public:
 
     bool m_bAllButtons = false;
     bool m_bCheckEnabled = true;
+    bool m_bDivider = true;
     int m_nPaints = 0;
     std::vector<KXSize> m_aryFaded;
     std::string m_strLog;
@@ -254,6 +257,35 @@ TEST_F(Dialogs, ControlsAppearInTheirStateWithoutFading)
         m_Dialog.EndModal(1);
     });
     EXPECT_EQ(result, 1);
+}
+
+TEST_F(Dialogs, ARowWithoutOKOrDividerStillFits)
+{
+    int fullHeight = 0;
+    EXPECT_EQ(Run(m_Dialog,
+                  [&] {
+                      fullHeight = m_Dialog.GetWindowRect().Height();
+                      m_Dialog.EndModal(1);
+                  }),
+              1);
+
+    Dialog bare;
+    bare.m_bHideOK = true;
+    bare.m_bDivider = false;
+    // Stored texts are taken as they are.
+    bare.m_mapButtonTexts[Dialog::BUTTON_CANCEL] = L"stop";
+    EXPECT_EQ(Run(bare,
+                  [&] {
+                      EXPECT_FALSE(bare.m_wndOK);
+                      EXPECT_FALSE(bare.m_wndDivider);
+                      EXPECT_EQ(bare.m_wndCancel->GetWindowText(), L"stop");
+                      EXPECT_EQ(bare.m_wndCancel->GetWindowRect().Width(), bare.m_wndCancel->GetIdealSize(nullptr).cx);
+                      EXPECT_FALSE(bare.m_wndCancel->GetHasFocus(/*orDescendant=*/false, /*onlyIfActive=*/false));
+                      EXPECT_EQ(bare.GetWindowRect().Height(),
+                                fullHeight - KXUIGlobals::GetScaled(2) - 2 * bare.GetBorderWidth());
+                      PressKey(kKeyEscape);
+                  }),
+              2);
 }
 
 TEST_F(Dialogs, AnOpenMenuTakesReturnAndEscape)

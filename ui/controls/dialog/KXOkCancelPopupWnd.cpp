@@ -113,16 +113,19 @@ void KXOkCancelPopupWnd::OnLayout(CLayoutHelper& layout)
 
 void KXOkCancelPopupWnd::LayoutBottomRow(CLayoutHelper& strip, KXSize buttonSize)
 {
-    for (KXButton* button : {m_wndHelp.Get(), m_wndApply.Get(), m_wndCancel.Get(), m_wndOK.Get()})
-    {
+    const auto layoutRight = [&](KXButton* button) {
         if (button)
         {
             LayoutControl(button,
                           strip.LayoutRight(buttonSize.cx, CLayoutHelper::kAll, GetBorderWidth(), /*center=*/false,
                                             /*consume=*/true, /*noClamp=*/true));
         }
-    }
+    };
+    for (KXButton* button : {m_wndHelp.Get(), m_wndApply.Get(), m_wndCancel.Get()})
+        layoutRight(button);
+    // The left button has its place before OK, which takes what is left when the strip is short.
     LayoutControlLeft(m_wndLeft, strip);
+    layoutRight(m_wndOK.Get());
     LayoutBottomRowLeft(strip, buttonSize);
 }
 

@@ -56,9 +56,11 @@ bool IsOnAScreen(const KXRect& rect)
 
 KXWndPtr FindApplicationWindow(bool anyThread)
 {
-    if (const KXWndPtr focus = KXWnd::GetFocus(/*onlyIfActive=*/false);
-        focus.IsWindow() && focus->GetContainer().IsWindow())
-        return focus->GetContainer();
+    if (const KXWndPtr focus = KXWnd::GetFocus(/*onlyIfActive=*/false); focus.IsWindow())
+    {
+        const KXWndPtr container = focus->GetContainer();
+        return container.IsWindow() ? container : focus;
+    }
     const KXWndPtr mainWindow = reinterpret_cast<NSWindow*>(GetProcessInfo()->GetOwnerProcessHwnd());
     if (mainWindow && mainWindow->GetInCurrentThread())
         return mainWindow;
@@ -140,9 +142,10 @@ bool KXPopupWnd::ShowPopup(KXSize size)
     }
 
     m_bCreating = false;
+    if (!shown)
+        return true;
     const KXWndDeleteProbe probe(this);
-    if (shown)
-        Layout();
+    Layout();
     if (probe.Survived())
         ShowWindowAdvanced(restored ? SW_SHOW : GetDefaultShowWindowStyle());
     if (probe.Survived())

@@ -94,7 +94,9 @@ void KXMenuManager::ChangeSelection(KXMenuItem* item, bool startSubMenuTimer, in
     if (!window)
         return;
     window->EnsureVisible(item, ensureVisibleRows);
-    if (!KXWnd::GetFocus(/*onlyIfActive=*/true))
+    // Also when the focus is left with a window that no longer knows it has it.
+    if (const KXWndPtr focus = KXWnd::GetFocus(/*onlyIfActive=*/true);
+        !focus || !focus->GetHasFocus(/*orDescendant=*/true, /*onlyIfActive=*/false))
         window->SetFocus();
 }
 

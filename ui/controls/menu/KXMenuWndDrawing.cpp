@@ -24,9 +24,9 @@ int Scaled(int length)
     return KXUIGlobals::GetScaled(length);
 }
 
-void DrawRule(IKXImage& surface, int left, const KXRect& row, uint32_t color)
+// At the height of `middle`, up to a little before the row's end.
+void DrawRule(IKXImage& surface, int left, int middle, const KXRect& row, uint32_t color)
 {
-    const int middle = row.CenterPoint().y;
     if (const int right = row.right - Scaled(kLineMargin); left < right)
         surface.Line(left, middle, right, middle, color);
 }
@@ -111,7 +111,7 @@ void KXMenuWnd::DrawRow(CGDIBuffer& buffer, const KXMenuItem& item) const
     if (item.Has(MENU_ITEM_SEPARATOR))
     {
         if (look.separatorLines)
-            DrawRule(surface, row.left + Scaled(kLineMargin), row, look.lineColor);
+            DrawRule(surface, row.left + Scaled(kLineMargin), row.CenterPoint().y, row, look.lineColor);
     }
     else if (item.Has(MENU_ITEM_HEADER))
     {
@@ -137,8 +137,9 @@ void KXMenuWnd::DrawHeader(IKXImage& surface, const KXMenuItem& item, const KXRe
 {
     KXString left, right;
     GetLeftAndRightText(item, left, right);
+    const int middle = content.CenterPoint().y;
     surface.DrawText(left, content, GetAppearance().textColor, m_HeaderFont, kTextFlags | TEXT_SINGLE_LINE);
-    DrawRule(surface, content.right + Scaled(kHeaderLineGap), row, GetAppearance().lineColor);
+    DrawRule(surface, content.right + Scaled(kHeaderLineGap), middle, row, GetAppearance().lineColor);
 }
 
 void KXMenuWnd::DrawRowBackground(IKXImage& surface, const KXRect& row, bool highlighted) const

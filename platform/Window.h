@@ -96,6 +96,7 @@ public:
     void SetFrame(const Rect& frame);
     Rect GetFrame() const;
     void SetMinimumSize(int width, int height);
+    // A window that the user cannot resize is never zoomed.
     void SetZoomed(bool zoomed);
     bool IsZoomed() const;
     bool IsMiniaturized() const;

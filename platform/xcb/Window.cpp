@@ -174,6 +174,9 @@ void Window::SetMinimumSize(int width, int height)
 
 void Window::SetZoomed(bool zoomed)
 {
+    // The window manager would record a window of fixed size as maximised, without changing its size.
+    if (zoomed && !m_pNative->IsResizable())
+        return;
     m_pNative->RequestState(m_pNative->m_bZoomed, zoomed, kStateZoomedAcross, kStateZoomedDown);
 }
 

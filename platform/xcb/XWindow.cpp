@@ -246,6 +246,8 @@ void XWindow::SetParentAndStyle(XWindow* parent, uint32_t styleMask)
 
     m_pParent = parent;
     m_nStyleMask = styleMask;
+    // The window manager would keep a window maximised that may no longer be.
+    m_bZoomed = m_bZoomed && IsResizable();
     m_Rect = {frame.x - origin.x, frame.y - origin.y, frame.width, frame.height};
     const uint32_t overrideRedirect = !IsManaged();
     const Rect rect = GetServerRect();
@@ -349,15 +351,21 @@ void XWindow::WriteHints() const
                      : (owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     x.SetProperty(m_nId, x.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, std::vector{x.Atom(type)});
 
-    constexpr uint32_t kHasFunctionsAndDecorations = 3, kAllDecorations = 1;
+    // The decorations are listed one by one, so that a window that the user cannot resize has no handles and no
+    // maximise button.
+    constexpr uint32_t kHasFunctionsAndDecorations = 3;
     constexpr uint32_t kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32;
-    const uint32_t functions = kMove | (m_nStyleMask & kResizable ? kResize | kMaximize : 0) |
-                               (m_nStyleMask & kMiniaturizable ? kMinimize : 0) |
+    constexpr uint32_t kBorder = 2, kHandles = 4, kTitle = 8, kMenu = 16, kMinimizeButton = 32, kMaximizeButton = 64;
+    const bool resizable = IsResizable(), miniaturizable = m_nStyleMask & kMiniaturizable;
+    const uint32_t functions = kMove | (resizable ? kResize | kMaximize : 0) | (miniaturizable ? kMinimize : 0) |
                                (m_nStyleMask & kClosable ? kClose : 0);
+    const uint32_t decorations = !(m_nStyleMask & kTitled)
+                                     ? 0
+                                     : kBorder | kTitle | kMenu | (resizable ? kHandles | kMaximizeButton : 0) |
+                                           (miniaturizable ? kMinimizeButton : 0);
     const xcb_atom_t motif = x.Atom("_MOTIF_WM_HINTS");
     x.SetProperty(m_nId, motif, motif,
-                  std::vector<uint32_t>{kHasFunctionsAndDecorations, functions,
-                                        m_nStyleMask & kTitled ? kAllDecorations : 0, 0, 0});
+                  std::vector<uint32_t>{kHasFunctionsAndDecorations, functions, decorations, 0, 0});
 }
 
 // Static gravity makes a position that of the content, whatever decorations are put around it.

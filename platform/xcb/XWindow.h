@@ -32,6 +32,11 @@ public:
     XWindow& GetTopLevel() { return m_pParent ? m_pParent->GetTopLevel() : *this; }
     // Whether the window manager frames, places and focuses it.
     bool IsManaged() const { return !m_pParent && m_nStyleMask != kBorderless; }
+    // Whether the user may change its size, and so maximise it.
+    bool IsResizable() const
+    {
+        return (m_nStyleMask & kResizable) && (~m_nStyleMask & kFixedWidth || ~m_nStyleMask & kFixedHeight);
+    }
     bool IsVisibleWithParents() const { return m_bVisible && (!m_pParent || m_pParent->IsVisibleWithParents()); }
     // The innermost visible modal window that it owns, or else itself.
     XWindow& GetModalFront();

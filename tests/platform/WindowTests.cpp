@@ -10,11 +10,13 @@
 
 #include <future>
 #include <gmock/gmock.h>
+#include <sstream>
 
 using namespace platform;
 using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace
 {
@@ -274,6 +276,69 @@ TEST_F(ManagedDisplay, AModalWindowTakesTheKeysOfItsOwner)
     EXPECT_TRUE(PumpUntil([&] { return Application::IsActive() && Application::GetKeyWindow() == &dialog; }));
     dialog.Close();
     EXPECT_TRUE(PumpUntil([&] { return Application::IsActive() && Application::GetKeyWindow() == &owner; }));
+}
+
+// The functions and the decorations that a window's Motif hints allow.
+std::pair<uint32_t, uint32_t> GetMotifHints(const TestWindow& window)
+{
+    const std::string hints = RunWhilePumping({"xprop", "-id", window.Id(), "_MOTIF_WM_HINTS"});
+    std::istringstream words(hints.substr(hints.find('=') + 1));
+    std::string flags, functions, decorations;
+    std::getline(words, flags, ',');
+    std::getline(words, functions, ',');
+    std::getline(words, decorations, ',');
+    return {std::stoul(functions, nullptr, 16), std::stoul(decorations, nullptr, 16)};
+}
+
+TEST_F(ManagedDisplay, OnlyAResizableWindowCanBeMaximised)
+{
+    constexpr uint32_t kResizeAndMaximize = 2 | 16, kHandlesAndMaximizeButton = 4 | 64;
+    const std::pair<uint32_t, bool> cases[] = {{kTitled | kClosable, false},
+                                               {kStandard, true},
+                                               {kStandard | kFixedHeight, true},
+                                               {kStandard | kFixedWidth | kFixedHeight, false}};
+    TestWindow reference({0, 0, 100, 100});
+    reference.Present();
+    for (const auto& [style, resizable] : cases)
+    {
+        TestWindow window({600, 100, 300, 200}, style);
+        window.Present();
+        const auto [functions, decorations] = GetMotifHints(window);
+        EXPECT_EQ(functions & kResizeAndMaximize, resizable ? kResizeAndMaximize : 0) << style;
+        EXPECT_EQ(decorations & kHandlesAndMaximizeButton, resizable ? kHandlesAndMaximizeButton : 0) << style;
+        EXPECT_EQ(RunWhilePumping({"xprop", "-id", window.Id(), "_NET_WM_ALLOWED_ACTIONS"}).find("MAXIMIZE") !=
+                      std::string::npos,
+                  resizable)
+            << style;
+
+        // The window manager takes requests in turn, so it has turned down the first when it grants the second.
+        AskToMaximize(window.GetDisplayId());
+        AskToMaximize(reference.GetDisplayId());
+        EXPECT_TRUE(PumpUntil([&] { return reference.IsZoomed(); }));
+        EXPECT_TRUE(PumpUntil([&] { return window.IsZoomed() == resizable; })) << style;
+        if (!resizable)
+            EXPECT_EQ(window.GetFrame(), Rect(600, 100, 300, 200));
+        reference.SetZoomed(false);
+        EXPECT_TRUE(PumpUntil([&] { return !reference.IsZoomed(); }));
+    }
+
+    // Nor does the program maximise it, even before it is shown.
+    TestWindow fixed({600, 100, 300, 200}, kTitled | kClosable);
+    fixed.SetZoomed(true);
+    fixed.Present();
+    EXPECT_FALSE(fixed.IsZoomed());
+    EXPECT_THAT(RunWhilePumping({"xprop", "-id", fixed.Id(), "_NET_WM_STATE"}), Not(HasSubstr("MAXIMIZED")));
+
+    // A maximised window whose size becomes fixed keeps the size, and is no longer maximised.
+    reference.SetZoomed(true);
+    EXPECT_TRUE(PumpUntil([&] { return reference.IsZoomed(); }));
+    const Rect zoomed = reference.GetFrame();
+    reference.SetStyleMask(kTitled | kClosable);
+    Settle();
+    EXPECT_FALSE(reference.IsZoomed());
+    EXPECT_EQ(reference.GetFrame().width, zoomed.width);
+    EXPECT_EQ(reference.GetFrame().height, zoomed.height);
+    EXPECT_THAT(RunWhilePumping({"xprop", "-id", reference.Id(), "_NET_WM_STATE"}), Not(HasSubstr("MAXIMIZED")));
 }
 
 TEST(LostDisplay, EndsTheLoop)

@@ -244,6 +244,40 @@ void Later(std::function<void()> step)
     AwaitIdleLoop();
 }
 
+void AskToMaximize(uint32_t window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [&](std::string_view name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, name.size(), name.data()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    };
+    if (!xcb_connection_has_error(connection))
+    {
+        constexpr uint32_t kAdd = 1, kFromPager = 2;
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("_NET_WM_STATE");
+        event.data.data32[0] = kAdd;
+        event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        event.data.data32[3] = kFromPager;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_send_event(connection, false, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    const bool failed = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (failed)
+        throw std::runtime_error("the display is gone");
+}
+
 std::string RunWhilePumping(const Command& command, std::string_view input)
 {
     Settle();

@@ -64,6 +64,8 @@ void AdvanceClock(int milliseconds);
 //     EXPECT_EQ(dialog.DoModal({}, {}), 1);
 void Later(std::function<void()> step);
 
+// Asks the window manager to maximise a window both ways, as a pager or a shortcut of the user's would.
+void AskToMaximize(uint32_t window);
 // Runs a program that must succeed while the loop keeps running, settles, and gives its standard output.
 std::string RunWhilePumping(const Command& command, std::string_view input = {});
 // The same for xdotool, whose input is real. The arguments are separated by spaces: "mousemove 10 20 click 1".

@@ -13,6 +13,8 @@
 #include <vector>
 
 using namespace test;
+using testing::HasSubstr;
+using testing::Not;
 
 namespace
 {
@@ -341,6 +343,41 @@ TEST_P(ScaledDialogs, FitTheirPageAndOrderTheirButtons)
             Click(button);
     });
     EXPECT_EQ(m_Dialog.m_strLog, "help apply left ");
+}
+
+TEST_P(ScaledDialogs, OfFixedSizeKeepTheSizeTheyAskFor)
+{
+    const auto expectFixedAt = [&](const KXRect& rect) {
+        const std::string id = std::to_string(m_Dialog.GetHwnd()->GetDisplayId());
+        const std::string size = std::to_string(rect.Width()) + " by " + std::to_string(rect.Height());
+        const std::string hints = RunWhilePumping({"xprop", "-id", id, "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS"});
+        EXPECT_THAT(hints, HasSubstr("minimum size: " + size));
+        EXPECT_THAT(hints, HasSubstr("maximum size: " + size));
+        EXPECT_THAT(hints, Not(HasSubstr("_NET_WM_ACTION_RESIZE")));
+        EXPECT_THAT(hints, Not(HasSubstr("_NET_WM_ACTION_MAXIMIZE")));
+        EXPECT_THAT(RunWhilePumping({"xwininfo", "-id", id}),
+                    HasSubstr("-geometry " + std::to_string(rect.Width()) + "x" + std::to_string(rect.Height())));
+        EXPECT_EQ(m_Dialog.GetWindowRect(), rect);
+    };
+    Run(m_Dialog, [&] {
+        const KXRect rect = m_Dialog.GetWindowRect();
+        Screenshot({rect.left - 20, rect.top - 40, rect.Width() + 40, rect.Height() + 60})
+            .Save("fixed-dialog-" + std::to_string(GetParam()));
+        expectFixedAt(rect);
+
+        // As when its page needs more room at another scale.
+        const KXRect larger(rect.left, rect.top, rect.right + 60 * GetParam(), rect.bottom + 30 * GetParam());
+        m_Dialog.SetWindowPos(larger, SWP_NOMOVE);
+        expectFixedAt(larger);
+
+        // The window manager takes requests in turn, so it has turned down the first when it grants the second.
+        AskToMaximize(m_Dialog.GetHwnd()->GetDisplayId());
+        AskToMaximize(m_Owner.GetHwnd()->GetDisplayId());
+        EXPECT_TRUE(PumpUntil([&] { return m_Owner.GetMaximized(); }));
+        EXPECT_FALSE(m_Dialog.GetMaximized());
+        expectFixedAt(larger);
+        PressKey(kKeyEscape);
+    });
 }
 
 class RememberedPopup : public KXPopupWnd

@@ -316,8 +316,7 @@ TEST_F(ManagedDisplay, OnlyAResizableWindowCanBeMaximised)
         AskToMaximize(reference.GetDisplayId());
         EXPECT_TRUE(PumpUntil([&] { return reference.IsZoomed(); }));
         EXPECT_TRUE(PumpUntil([&] { return window.IsZoomed() == resizable; })) << style;
-        if (!resizable)
-            EXPECT_EQ(window.GetFrame(), Rect(600, 100, 300, 200));
+        EXPECT_TRUE(resizable || window.GetFrame() == Rect(600, 100, 300, 200)) << style;
         reference.SetZoomed(false);
         EXPECT_TRUE(PumpUntil([&] { return !reference.IsZoomed(); }));
     }

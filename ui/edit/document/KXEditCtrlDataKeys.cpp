@@ -88,6 +88,9 @@ bool KXEditCtrlData::ProcessKeyDown(int key, bool command, bool shift)
         shift ? Cut() : Delete();
         return true;
     case kKeyDown:
+        // Unless a single-line text is being edited, Down is for the container.
+        if (m_bMultiLine || !m_bEditing)
+            return false;
         if (m_bShowMenuButton && m_pMenuButton && FinishEditing(/*update=*/true))
             MenuClick();
         return true;

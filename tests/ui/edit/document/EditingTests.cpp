@@ -74,6 +74,13 @@ TEST_F(EditDocument, KeysInPlainText)
         {L"a|b", kKeyDown, 0, L"a|b"},
     });
     EXPECT_TRUE(m_pField->m_bEditing);
+
+    // Down belongs to the field only while a single line is being edited.
+    EXPECT_TRUE(Press(kKeyDown));
+    m_pField->FinishEditing(/*update=*/true);
+    EXPECT_FALSE(Press(kKeyDown));
+    m_pField->m_bMultiLine = true;
+    EXPECT_FALSE(Press(kKeyDown));
 }
 
 TEST_F(EditDocument, MovesAndDeletesPassOverTags)

@@ -337,7 +337,7 @@ bool KXEditCtrlData::EnsureVisible(const KXEditCtrlPosition& position)
     if (m_bRightToLeft)
         scrollX = std::clamp(scrollX, std::min(endX - m_rcText.left, 0), 0);
     else
-        scrollX = std::clamp(scrollX, 0, std::max(endX - m_rcText.Width(), 0));
+        scrollX = std::clamp(scrollX, 0, std::max(endX - m_rcText.right, 0));
 
     int scrollY = 0;
     if (m_bMultiLine)

@@ -188,6 +188,25 @@ TEST_F(EditLayout, TokensFollowEachOther)
     EXPECT_EQ(x2, GetPoint(At(1, 3)).x);
 }
 
+TEST_F(EditLayout, TheCaretIsScrolledIntoViewAndNoFurther)
+{
+    Set(L"a long text that runs well past the right edge of its narrow field|");
+    const KXRect& view = m_pField->m_rcText;
+    const KXEditCtrlPosition& caret = m_pField->m_Selection.m_Caret;
+    EXPECT_EQ(GetPoint(caret).x, view.right);
+    const int largest = m_pField->m_nScrollX;
+    EXPECT_GT(largest, 0);
+
+    Press(kKeyLeft);
+    EXPECT_EQ(m_pField->m_nScrollX, largest);
+    m_pField->m_nScrollX = 10 * largest;
+    EXPECT_TRUE(m_pField->EnsureVisible(caret));
+    EXPECT_EQ(m_pField->m_nScrollX, largest);
+    Press(kKeyHome);
+    EXPECT_EQ(m_pField->m_nScrollX, 0);
+    EXPECT_EQ(GetPoint(caret).x, view.left);
+}
+
 TEST_F(EditLayout, KeysStepThroughLines)
 {
     m_pField->m_bMultiLine = true;

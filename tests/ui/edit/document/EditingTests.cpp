@@ -1,7 +1,11 @@
 #include "tests/ui/edit/document/DocumentTest.h"
 
+#include "tests/support/Process.h"
+
 #include "ui/edit/document/KXEditCtrlTagStack.h"
 #include "ui/window/CClipboardHelper.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -230,6 +234,27 @@ TEST_F(EditDocument, LimitsCountDisplayCharactersAndRefuseWithoutLoss)
     EXPECT_EQ(Insert(L"a^b|", L"\x01"), L"a^b|");
     EXPECT_EQ(Insert(L"\x01^b|", L"c"), L"\x01^b|");
     EXPECT_EQ(Insert(L"a^\x01|", L"c"), L"ac|");
+}
+
+TEST_F(EditDocument, AClickOnALinkOpensTheInnermostAddress)
+{
+    const test::TempFolder folder;
+    const std::string path = getenv("PATH");
+    setenv("PATH", folder.Path().c_str(), 1);
+    test::WriteFile(folder / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$PATH/opened\"\n");
+    chmod((folder / "xdg-open").c_str(), 0700);
+
+    const KXString text = L"<a href=outer>o<a href=inner>i</a></a>x";
+    KXEditCtrlPosition position = At(0);
+    for (const auto& [character, opens] : {std::pair{L'x', false}, {L'i', true}})
+    {
+        KXEditCtrlTagStack stack(m_pField);
+        stack.ParseToCharacter(text, text.Find(character));
+        EXPECT_EQ(m_pField->ProcessLeftClickClickableItem({}, position, stack), opens) << static_cast<int>(character);
+    }
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return test::Exists(folder / "opened") && test::ReadFile(folder / "opened") == "http://inner|"; }));
+    setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(EditDocument, Clipboard)

@@ -170,6 +170,22 @@ TEST_F(EditLayout, SingleLineIsCentred)
     }
 }
 
+TEST_F(EditLayout, LinesBreakAtLineFeedsAndPaintingTakesTheLinesItMeets)
+{
+    Set(L"a\nb");
+    EXPECT_EQ(GetShown(), L"a\n/b");
+    int first = -1;
+    int last = -1;
+    const KXRect below = GetDrawer().GetLineRectangle(1, /*scrolled=*/false).Moved(0, 100);
+    GetDrawer().GetDrawPiecesThatVerticallyContainRectangle(first, last, below);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 2);
+    GetDrawer().GetDrawPiecesThatVerticallyContainRectangle(first, last,
+                                                            GetDrawer().GetLineRectangle(1, /*scrolled=*/false));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 2);
+}
+
 TEST_F(EditLayout, TokensFollowEachOther)
 {
     SetTokens({L"ab", L"cd", L"", L"ef"});

@@ -139,6 +139,20 @@ TEST_F(EditLayout, RichTextBecomesPieces)
     EXPECT_EQ(GetDrawer().GetLineRectangle(0, /*scrolled=*/false).Height(), GetDrawer().GetDrawPiece(0)->m_nHeight);
 }
 
+TEST_F(EditLayout, PiecesMeasureAsTheyAreShown)
+{
+    m_pField->m_bRich = true;
+    Set(L"a\t<b>b</b>");
+    EXPECT_EQ(GetPiece(1).m_nWidth, MeasureText(L"    ").cx);
+    EXPECT_EQ(GetPiece(10).m_nWidth, 0);
+
+    m_pField->m_bPassword = true;
+    m_pField->m_mapCharacterSizes.RemoveAll();
+    m_pField->Layout();
+    for (const Piece* piece : GetDrawer().GetDrawPieces())
+        EXPECT_EQ(piece->m_nWidth, MeasureText(L"*", piece->m_pFormat->m_font.Get()).cx) << piece->m_nIndex;
+}
+
 TEST_F(EditLayout, LinesFillWordByWord)
 {
     // Every character of a password is as wide as every other.

@@ -168,6 +168,17 @@ TEST_F(EditLayout, LinesFillWordByWord)
         EXPECT_EQ(GetPiece(7).m_nX, 10 + (rightToLeft ? 5 : 1) * width);
         EXPECT_EQ(GetDrawer().GetLineCount(), 8);
         EXPECT_EQ(GetDrawer().GetLineRectangle(7, /*scrolled=*/false).top, 20 + 7 * m_pField->GetMainFontHeight());
+
+        // A click on the far half of a character goes behind it, except at the end of a wrapped line.
+        for (const auto& [offset, clicked] : {std::pair{1, 2}, {5, 5}})
+        {
+            const Piece& piece = GetPiece(offset);
+            const int x = rightToLeft ? piece.m_nX : piece.GetRight() - 1;
+            KXEditCtrlPosition position(m_pField);
+            position.SetFromPoint({x, GetDrawer().GetLineRectangle(0, /*scrolled=*/false).CenterPoint().y},
+                                  /*addScroll=*/false, /*snap=*/true, /*anyPiece=*/false);
+            EXPECT_EQ(position.m_nOffset, clicked) << offset;
+        }
     }
 }
 

@@ -16,15 +16,24 @@ function(orvane_sources result)
     set(${result} ${sources} PARENT_SCOPE)
 endfunction()
 
-# Includes are written from the root, but no target sees the root: it sees a link to its own top folder and to those of
-# the targets it uses, so an include against the layers does not compile.
+# Includes are written from the root, but no target sees the root: it sees a link to the folder that declares it and to
+# those of the targets it uses, so an include against the layers, or from one of the host's siblings into another, does
+# not compile. The tests, fuzz targets and benchmarks see the whole of their own top folder.
 function(orvane_expose_folder target)
-    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REGEX MATCH "^[^/]+" folder ${path})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^(tests|fuzz|bench)/")
+        string(REGEX MATCH "^[^/]+" folder ${folder})
+    endif()
     set(view ${PROJECT_BINARY_DIR}/layers/${folder})
-    file(MAKE_DIRECTORY ${view})
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${view}/${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
-    target_include_directories(${target} PUBLIC ${view})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${view})
+    else()
+        target_include_directories(${target} PUBLIC ${view})
+    endif()
 endfunction()
 
 # orvane_precompile(<target> [<header>...]): for a large target, whose sources would spend most of their time on the

@@ -1,4 +1,5 @@
 #include "core/app/COptionsHelper.h"
+#include "encoders/installer/DependencyInstaller.h"
 #include "encoders/loader/CEncoderPlugins.h"
 #include "tests/encoders/PluginTest.h"
 #include "tests/support/FileSizeLimit.h"
@@ -129,33 +130,58 @@ TEST_F(Loader, TheListNarrowsAndReadsItsContext)
 TEST_F(Loader, ThreadsLoadEncodeAndUnloadSideBySide)
 {
     m_Library.Unload();
+    const std::string lame = Output({"sh", "-c", "command -v lame"});
+    DependencyInstaller::RecordInstallation(DependencyInstaller::MP3_ENCODER,
+                                            KXString(lame.substr(0, lame.rfind('/') + 1)));
     const std::string pcm = MakePcm({}, 5000);
-    const auto encode = [&](const wchar_t* name, const std::string& path) {
-        CEncoderPlugin plugin(name);
+    struct Run
+    {
+        const wchar_t* name;
+        const wchar_t* settings = nullptr;
+        bool lossless = true;
+    };
+    const Run runs[] = {{EncoderNames::kFlac},
+                        {EncoderNames::kFlac, L"Ogg=1"},
+                        {EncoderNames::kWav},
+                        {EncoderNames::kAiff},
+                        {EncoderNames::kAlac},
+                        {EncoderNames::kApe},
+                        {EncoderNames::kDsd, nullptr, false},
+                        {EncoderNames::kMp3, nullptr, false}};
+    const auto encode = [&](const Run& run, const std::string& path) {
+        CEncoderPlugin plugin(run.name);
         plugin.Open(nullptr, /*force=*/true);
+        IKXEncoder* encoder = plugin.GetEncoder();
+        if (encoder && run.settings)
+            encoder->SetInfo(L"Settings", run.settings);
         plugin.SetFilenamesInEncoder({}, KXString(path), true, false);
-        EXPECT_TRUE(plugin.GetEncoder() && EncodeAll(*plugin.GetEncoder(), {}, pcm)) << KXString(name);
+        EXPECT_TRUE(encoder && EncodeAll(*encoder, {}, pcm)) << KXString(run.name);
     };
 
-    const wchar_t* names[] = {EncoderNames::kFlac, EncoderNames::kWav, EncoderNames::kAiff,
-                              EncoderNames::kAlac, EncoderNames::kApe, EncoderNames::kDsd};
     std::vector<std::jthread> threads;
-    for (size_t i = 0; i < 2 * std::size(names); ++i)
+    for (size_t i = 0; i < 2 * std::size(runs); ++i)
     {
         threads.emplace_back([&, i] {
             for (int round = 0; round < 3; ++round)
-                encode(names[i / 2], m_Folder / std::to_string(i));
+                encode(runs[i / 2], m_Folder / std::to_string(i));
         });
     }
     threads.clear();
 
-    for (size_t i = 0; i < 2 * std::size(names); i += 2)
+    for (size_t i = 0; i < 2 * std::size(runs); ++i)
     {
-        if (names[i / 2] != EncoderNames::kDsd)
+        const std::string path = m_Folder / std::to_string(i);
+        if (runs[i / 2].lossless)
         {
-            EXPECT_TRUE(DecodePcm(m_Folder / std::to_string(i), 16) == pcm) << KXString(names[i / 2]);
+            EXPECT_TRUE(DecodePcm(path, 16) == pcm) << KXString(runs[i / 2].name);
+        }
+        else
+        {
+            EXPECT_GT(DecodePcm(path, 16).size(), pcm.size() / 2) << KXString(runs[i / 2].name);
         }
     }
+    EXPECT_EQ(Probe(m_Folder / "2", "codec_name"), "flac");
+    EXPECT_EQ(ReadFile(m_Folder / "2").substr(0, 4), "OggS");
 }
 
 TEST_F(Loader, AHundredLoadsAndUnloadsLeaveNothing)

@@ -171,17 +171,32 @@ TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
 
 TEST_F(CommandLine, ThirtyTwoAtOnceShareANewSettingsStore)
 {
+    // Every encoder but the one that runs the user's program, the lossless ones first.
+    constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif", "m4a", "ape", "dsf", "mp3"};
+    constexpr size_t kLossless = 6;
+    const auto name = [&](size_t i) { return std::to_string(i) + "." + kExtensions[i % std::size(kExtensions)]; };
+
     const std::string pcm = WriteInput();
     std::list<Process> runs;
-    for (int i = 0; i < 32; ++i)
-        runs.emplace_back(Encode(std::to_string(i) + ".wav"));
+    for (size_t i = 0; i < 32; ++i)
+        runs.emplace_back(Encode(name(i)));
 
-    int i = 0;
+    size_t i = 0;
     for (Process& run : runs)
     {
         const Outcome outcome = run.Wait();
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_TRUE(ReadFile(m_Folder / (std::to_string(i++) + ".wav")).substr(44) == pcm);
+        if (i % std::size(kExtensions) < kLossless)
+        {
+            EXPECT_TRUE(DecodePcm(m_Folder / name(i), 16) == pcm) << name(i);
+        }
+        else
+        {
+            // DSD is dithered afresh on each run.
+            EXPECT_EQ(std::filesystem::file_size(m_Folder / name(i)),
+                      std::filesystem::file_size(m_Folder / name(i % std::size(kExtensions))));
+        }
+        ++i;
     }
 }
 

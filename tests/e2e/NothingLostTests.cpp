@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace test;
 using testing::ElementsAre;
@@ -10,37 +11,125 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kExtensions[] = {"flac", "ogg", "wav", "aif", "m4a", "ape", "dsf", "mp3"};
+struct Encoding
+{
+    const char* name;
+    const char* extension;
+    Command options = {};
+    // What an input past 4 GiB gives: empty when it encodes, else the words of its refusal.
+    const char* refusalPastFourGiB = "";
+    // The program that it runs, if any.
+    const char* program = "";
+};
 
-class EveryFormat : public ProgramTest, public testing::WithParamInterface<const char*>
+const Encoding kEncodings[] = {
+    {"flac", "flac"},
+    {"ogg", "ogg"},
+    {"wav", "wav", {}, "File too large"},
+    {"aiff", "aif", {}, "File too large"},
+    {"alac", "m4a"},
+    {"ape", "ape"},
+    {"dsd", "dsf"},
+    {"mp3", "mp3", {}, "", "lame"},
+    {"external",
+     "flac",
+     {"--encoder", "external", "--set", "Program Path=flac", "--set", "Program Parameters=--silent -f %in -o %out"},
+     "",
+     "flac"},
+};
+
+void PrintTo(const Encoding& encoding, std::ostream* stream)
+{
+    *stream << encoding.name;
+}
+
+bool RunsAProgram(const Encoding& encoding)
+{
+    return *encoding.program;
+}
+
+// A process below the given one that runs the program, or 0.
+pid_t FindDescendant(pid_t process, const std::string& program)
+{
+    std::error_code missing;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task", missing))
+    {
+        std::ifstream file(task.path() / "children");
+        for (pid_t child = 0; file >> child;)
+        {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(child) + "/comm"), name);
+            if (name == program)
+                return child;
+            if (const pid_t found = FindDescendant(child, program))
+                return found;
+        }
+    }
+    return 0;
+}
+
+class EveryEncoder : public ProgramTest, public testing::WithParamInterface<Encoding>
 {
 protected:
+    Command EncodeIt(const Command& options = {}) const { return Encode(m_strName, Join(GetParam().options, options)); }
+
     void ExpectOldFileAlone() const
     {
-        EXPECT_EQ(ReadFile(m_Folder / m_strName), "precious");
+        EXPECT_TRUE(ReadFile(m_Folder / m_strName) == "precious");
         EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", m_strName));
     }
 
-    // An hour and a half of silence that takes no room on the disk.
-    void WriteLongInput() const
+    // Silence that takes no room on the disk: an hour and a half of it, or with a 64-bit size, more than 4 GiB.
+    void WriteLongInput(bool pastFourGiB = false) const
     {
-        constexpr uint32_t kBytes = 1'000'000'000;
-        std::string header = MakeWave({}, "");
-        header.replace(header.size() - sizeof kBytes, sizeof kBytes, reinterpret_cast<const char*>(&kBytes),
-                       sizeof kBytes);
+        const uint64_t bytes = pastFourGiB ? kBytesPastFourGiB : 1'000'000'000;
+        std::string header = MakeWave(pastFourGiB ? kFormatPastFourGiB : PcmFormat{}, "");
+        if (pastFourGiB)
+            header = MakeRf64Header(header, bytes);
+        else
+            header.replace(header.size() - sizeof(uint32_t), sizeof(uint32_t), Little(bytes, sizeof(uint32_t)));
         WriteFile(m_strInput, header);
-        fs::resize_file(m_strInput, header.size() + kBytes);
+        fs::resize_file(m_strInput, header.size() + bytes);
     }
 
-    const std::string m_strName = std::string("out.") + GetParam();
+    static std::string Little(uint64_t value, size_t size)
+    {
+        std::string bytes;
+        for (size_t i = 0; i < size; ++i)
+            bytes += static_cast<char>(value >> 8 * i);
+        return bytes;
+    }
+
+    // The same header as RF64, with its sizes in a ds64 chunk.
+    static std::string MakeRf64Header(const std::string& wave, uint64_t dataBytes)
+    {
+        constexpr size_t kRiffHeader = 12;
+        constexpr size_t kChunkHeader = 8;
+        constexpr uint32_t kSizeInDs64 = 0xFFFFFFFF;
+        const std::string chunks = wave.substr(kRiffHeader, wave.size() - kRiffHeader - kChunkHeader);
+        const std::string ds64Rest = Little(dataBytes, 8) + Little(0, 8) + Little(0, 4);
+        const uint64_t riffBytes = 4 + kChunkHeader + 8 + ds64Rest.size() + chunks.size() + kChunkHeader + dataBytes;
+        return "RF64" + Little(kSizeInDs64, 4) + "WAVE" + "ds64" + Little(8 + ds64Rest.size(), 4) +
+               Little(riffBytes, 8) + ds64Rest + chunks + "data" + Little(kSizeInDs64, 4);
+    }
+
+    // Many bytes in each frame, so that they are few to encode.
+    static constexpr PcmFormat kFormatPastFourGiB = {.bits = 24, .rate = 192'000};
+    static constexpr uint64_t kFramesPastFourGiB = (uint64_t{1} << 32) / kFormatPastFourGiB.FrameBytes() + 1000;
+    static constexpr uint64_t kBytesPastFourGiB = kFramesPastFourGiB * kFormatPastFourGiB.FrameBytes();
+
+    const std::string m_strName = std::string("out.") + GetParam().extension;
 };
+
+using ChildProgram = EveryEncoder;
+using PastFourGiB = EveryEncoder;
 
 } // namespace
 
-TEST_P(EveryFormat, AFailedWriteLeavesTheOldFile)
+TEST_P(EveryEncoder, AFailedWriteLeavesTheOldFile)
 {
     WriteInput({}, 200'000, Signal::Noise);
-    Output(Encode(m_strName));
+    Output(EncodeIt());
     const auto size = fs::file_size(m_Folder / m_strName);
     WriteFile(m_Folder / m_strName, "precious");
 
@@ -48,21 +137,21 @@ TEST_P(EveryFormat, AFailedWriteLeavesTheOldFile)
     for (const auto limit : {uintmax_t{65'536}, (65'536 + size) / 2, size - 1})
     {
         SCOPED_TRACE(limit);
-        const Outcome outcome = test::Run(
-            Join({"prlimit", "--core=0", "--fsize=" + std::to_string(limit)}, Encode(m_strName, {"--force"})));
+        const Outcome outcome =
+            test::Run(Join({"prlimit", "--core=0", "--fsize=" + std::to_string(limit)}, EncodeIt({"--force"})));
         ExpectFailure(outcome, "encoder failed");
         ExpectOldFileAlone();
     }
 }
 
-TEST_P(EveryFormat, ASignalLeavesTheOldFile)
+TEST_P(EveryEncoder, ASignalLeavesTheOldFile)
 {
     WriteLongInput();
     WriteFile(m_Folder / m_strName, "precious");
     for (const int signal : {SIGINT, SIGTERM})
     {
         // A shell that runs the tests in the background has SIGINT ignored.
-        Process run(Join({"env", "--default-signal"}, Encode(m_strName, {"--force"})));
+        Process run(Join({"env", "--default-signal"}, EncodeIt({"--force"})));
         ASSERT_TRUE(WaitUntil([this] { return m_Folder.List().size() > 2; }));
         run.Signal(signal);
         ExpectFailure(run.Wait(), "interrupted");
@@ -70,23 +159,77 @@ TEST_P(EveryFormat, ASignalLeavesTheOldFile)
     }
 }
 
-TEST_P(EveryFormat, HostileRelativeNamesMeanThemselves)
+TEST_P(ChildProgram, AKilledChildLeavesTheOldFile)
+{
+    WriteLongInput();
+    WriteFile(m_Folder / m_strName, "precious");
+    Process run(EncodeIt({"--force"}));
+    pid_t child = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (child = FindDescendant(run.Id(), GetParam().program)) != 0; }));
+    kill(child, SIGKILL);
+    ExpectFailure(run.Wait(), "encoder failed");
+    ExpectOldFileAlone();
+}
+
+TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)
+{
+    WriteLongInput(/*pastFourGiB=*/true);
+    const Outcome outcome = test::Run(EncodeIt({"--quiet"}));
+    if (*GetParam().refusalPastFourGiB)
+    {
+        ExpectFailure(outcome, GetParam().refusalPastFourGiB);
+        EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+        return;
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    // ffprobe rounds to microseconds, and MP3 adds some padding.
+    constexpr double kRounding = 1e-5, kPadding = 0.1;
+    const double seconds = double(kFramesPastFourGiB) / kFormatPastFourGiB.rate;
+    const double duration = std::stod(Probe(m_Folder / m_strName, "duration"));
+    EXPECT_GE(duration, seconds - kRounding);
+    EXPECT_LE(duration, seconds + kPadding);
+}
+
+TEST_P(EveryEncoder, HostileRelativeNamesMeanThemselves)
 {
     WriteInput({}, 2000);
-    Output(Encode(m_strName));
+    Output(EncodeIt());
     const auto size = fs::file_size(m_Folder / m_strName);
 
     for (const std::string name : {"a b'c\"d $(e) `f`", "100%25 %in", "song.mp3;2", "🎵 é", "-x", "a\\b*?", "file:"})
     {
         SCOPED_TRACE(name);
-        const std::string output = name + "/" + name + "." + GetParam();
+        const std::string output = name + "/" + name + "." + GetParam().extension;
         WriteFile(m_Folder / name + "/" + name, ReadFile(m_strInput));
-        Output(Join({"env", "-C", m_Folder.Path()}, Orvane({"encode", "./" + name + "/" + name, "./" + output})));
+        Output(Join({"env", "-C", m_Folder.Path()},
+                    Orvane(Join({"encode", "./" + name + "/" + name, "./" + output}, GetParam().options))));
         EXPECT_EQ(fs::file_size(m_Folder / output), size);
         EXPECT_EQ(fs::remove_all(m_Folder / name), 3u);
         EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", m_strName));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryFormat, testing::ValuesIn(kExtensions),
-                         [](const auto& info) { return std::string(info.param); });
+namespace
+{
+
+std::string NameOf(const testing::TestParamInfo<Encoding>& info)
+{
+    return info.param.name;
+}
+
+std::vector<Encoding> Choose(bool (*choose)(const Encoding&))
+{
+    std::vector<Encoding> chosen;
+    std::copy_if(std::begin(kEncodings), std::end(kEncodings), std::back_inserter(chosen), choose);
+    return chosen;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(, EveryEncoder, testing::ValuesIn(kEncodings), NameOf);
+INSTANTIATE_TEST_SUITE_P(, ChildProgram, testing::ValuesIn(Choose(RunsAProgram)), NameOf);
+// Modulating hours of audio to DSD takes many minutes.
+INSTANTIATE_TEST_SUITE_P(, PastFourGiB,
+                         testing::ValuesIn(Choose([](const Encoding& e) { return e.name != std::string_view("dsd"); })),
+                         NameOf);

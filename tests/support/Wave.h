@@ -16,7 +16,7 @@ struct PcmFormat
     bool floating = false;
     bool extensible = false;
 
-    int FrameBytes() const { return (bits + 7) / 8 * channels; }
+    constexpr int FrameBytes() const { return (bits + 7) / 8 * channels; }
 };
 
 std::ostream& operator<<(std::ostream& stream, const PcmFormat& format);

@@ -151,10 +151,11 @@ bool KXSuggestionWnd::Fill(bool& show)
         if (!exclusive || m_pOwner->GetCategories()[index] == exclusive)
             show |= AddCategory(index, loading);
     }
+    // The row that stands for searches still under way is no category's header.
+    const bool hasHeaders = m_wndList->GetHeaderCount() > 0;
     if (loading && m_wndList->GetRowCount() == 0)
         m_wndList->AddHeaderRow(TranslateString(L"Searching..."), /*italic=*/false);
 
-    const bool hasHeaders = m_wndList->GetHeaderCount() > 0;
     m_wndList->SetShowRootExpandButtons(!hasHeaders);
     m_wndList->SetIndentLeafItems(hasHeaders);
     m_wndList->SetScroll(KXReportCtrl::kKeepScroll, 0, /*animate=*/true);

@@ -34,8 +34,10 @@ public:
     KXString GetLoadingHeaderText() override { return L"..."; }
     bool GetExclusiveMode() override { return m_bExclusive; }
     bool ExitExclusive() override { return std::exchange(m_bExclusive, false); }
+    bool GetNestOverflowResults() override { return m_bNestOverflow; }
 
     bool m_bShowWhenNoResults = false;
+    bool m_bNestOverflow = true;
     bool m_bExclusive = false;
     bool m_bAnswerIncomplete = false;
     KXString m_strExecuted;
@@ -72,7 +74,7 @@ protected:
         using KXSuggestion::m_aryCategories;
     };
 
-    Categories() { m_wndField->SetFocus(); }
+    explicit Categories(DisplayOptions options = {}) : FieldTest(options) { m_wndField->SetFocus(); }
 
     WordCategory& AddCategory(const KXString& name, const KXStringArray& words)
     {
@@ -184,6 +186,80 @@ TEST_F(Categories, EscapeLeavesAnExclusiveCategoryBeforeItHides)
     EXPECT_EQ(albums.m_strExecuted, L"Abbey Road");
     EXPECT_FALSE(m_Suggestion.GetShowing());
 }
+
+// Here the owner holds the focus only in a child, so that the mouse may take the popup away.
+TEST_F(Categories, TheMouseHidesThePopupFarFromTheOwnerAndFromWhereItWas)
+{
+    AddCategory({}, {L"Abba"});
+    const auto showsAfter = [](int x, int y) {
+        Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        AdvanceClock(300);
+        return GetPopupList() != nullptr;
+    };
+    m_Suggestion.Show(L"ab", m_pPage);
+    ASSERT_TRUE(ComesToList({"Abba"}));
+    const KXRect near = KXWindowRect(m_pPage).United(KXWindowRect(FindNewest("KXSuggestionWnd"))).Inflated(100, 100);
+    ASSERT_LT(near.right + 300, Display::kWidth);
+    EXPECT_TRUE(showsAfter(near.right - 1, near.top + 10));
+    EXPECT_FALSE(showsAfter(near.right, near.top + 10));
+
+    m_Suggestion.Show(L"ab", m_pPage);
+    ASSERT_TRUE(ComesToList({"Abba"}));
+    EXPECT_TRUE(showsAfter(near.right + 100, near.top + 10));
+    EXPECT_FALSE(showsAfter(near.right + 101, near.top + 10));
+}
+
+class ScaledCategories : public Categories, public testing::WithParamInterface<int>
+{
+protected:
+    ScaledCategories() : Categories({.scale = GetParam()}) {}
+
+    // From the top of the first row to the bottom of the last, and how high the popup is.
+    static std::pair<int, int> MeasureRowsAndPopup()
+    {
+        KXReportCtrl* list = GetPopupList();
+        const KXRect first = list->GetItemRect(list->GetNextItem(nullptr, /*includeCollapsed=*/false, /*any=*/false));
+        const KXRect last = list->GetItemRect(list->GetLastItem(/*includeCollapsed=*/false));
+        return {last.bottom - first.top, KXWindowRect(FindNewest("KXSuggestionWnd")).Height()};
+    }
+};
+
+// Below its rows the popup keeps its frame and 16 pixels, however the rows are grouped, and is never higher than 320
+// scaled pixels nor than half the screen.
+TEST_P(ScaledCategories, ThePopupIsAsHighAsItsRows)
+{
+    const std::string scale = std::to_string(GetParam());
+    const int frame = KXUIGlobals::GetScaled(2), margin = 16;
+    AddCategory({}, {L"Abba", L"ABC", L"Abbey Road"});
+    Show(L"ab");
+    ASSERT_TRUE(ComesToList({"ABC", "Abba", "Abbey Road"}));
+    auto [rows, popup] = MeasureRowsAndPopup();
+    EXPECT_EQ(popup, rows + frame + margin) << "plain";
+    TakeScreenshot(FindNewest("KXSuggestionWnd")).Save("plain-" + scale);
+
+    AddCategory(L"Artists", {L"Abba", L"Abbas", L"Abbott", L"Abbey"});
+    AddCategory(L"Albums", {L"Abbey Road"});
+    Show(L"abb");
+    ASSERT_TRUE(ComesToList(
+        {"Abba", "Abbey Road", "Artists", "Abba", "Abbas", "Abbey", "See all 4 results", "Albums", "Abbey Road"}));
+    std::tie(rows, popup) = MeasureRowsAndPopup();
+    EXPECT_EQ(popup, rows + frame + margin) << "grouped";
+    TakeScreenshot(FindNewest("KXSuggestionWnd")).Save("grouped-" + scale);
+
+    m_Suggestion.Hide();
+    m_Suggestion.m_aryCategories.RemoveAll();
+    KXStringArray many;
+    for (int number = 0; number < 100; ++number)
+        many.Add(KXFormatString(L"Album %d", number));
+    AddCategory({}, many).m_bNestOverflow = false;
+    Show(L"album");
+    ASSERT_TRUE(PumpUntil([] { return GetRows(GetPopupList()).size() == 100; }));
+    std::tie(rows, popup) = MeasureRowsAndPopup();
+    EXPECT_GT(rows, Display::kHeight);
+    EXPECT_EQ(popup, std::min(KXUIGlobals::GetScaled(320), Display::kHeight / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledCategories, testing::Values(1, 2));
 
 class FieldSuggestions : public FieldTest
 {

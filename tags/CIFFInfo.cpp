@@ -172,7 +172,11 @@ int CIFFInfo::GetFormatID()
 
 int CIFFInfo::GetBlockAlign()
 {
-    return m_bOpen ? static_cast<int>((GetBitsPerBlock() + 7) / 8) : kFailure;
+    if (!m_bOpen)
+        return kFailure;
+    // Callers step through the data by this many bytes a frame, which only a whole number of bytes allows.
+    const long long bits = GetBitsPerBlock();
+    return m_Format.nBlockAlign != 0 || bits % 8 == 0 ? static_cast<int>(bits / 8) : 0;
 }
 
 long long CIFFInfo::GetDataBytes()

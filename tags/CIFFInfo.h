@@ -62,7 +62,7 @@ public:
     virtual int GetChannels();
     virtual unsigned int GetAverageBytesPerSecond();
     virtual int GetFormatID();
-    virtual int GetBlockAlign(); // At least 1, and never less than ReadBlocks reads for a frame.
+    virtual int GetBlockAlign(); // The bytes of one frame as ReadBlocks reads it; 0 when a frame is no whole byte.
     virtual long long GetDataBytes();
     virtual long long GetTotalBytes();
     virtual long long GetHeaderBytes();

@@ -248,3 +248,15 @@ TEST_F(Emulator, ACancelledRunFailsAndThenFinishes)
         EXPECT_THAT(m_Log.m_aryCalls, ElementsAre("failed -1 Encoding error", "finished"));
     }
 }
+
+TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadTwice)
+{
+    // Without a block align, two channels of one bit make frames of a quarter byte.
+    CEncoderPlugin wav(EncoderNames::kWav);
+    ASSERT_TRUE(wav.Open(&m_Log, /*force=*/true));
+    WriteFile(m_strSource, MakeWave({1, 2, 8000}, std::string(4000, '\x5A')).replace(32, 2, 2, '\0'));
+    ASSERT_TRUE(wav.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
+    ASSERT_TRUE(m_Log.WaitForEnd());
+    EXPECT_THAT(m_Log.m_aryCalls, ElementsAre("100%", "failed -1 Encoding error", "finished"));
+    EXPECT_LE(std::filesystem::file_size(m_strOutput), 44u);
+}

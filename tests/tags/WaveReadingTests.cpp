@@ -179,7 +179,7 @@ TEST_F(WaveReading, AFormatWithoutABlockSizeStillHasFrames)
     const struct
     {
         int channels, bits, blockAlign, blocks, samples;
-    } cases[] = {{2, 16, 4, 1000, 2000}, {0, 16, 1, 4000, -1}, {2, 1, 1, 16000, -1}, {2, 0, 1, 4000, -1}};
+    } cases[] = {{2, 16, 4, 1000, 2000}, {0, 16, 1, 4000, -1}, {2, 1, 0, 16000, -1}, {2, 0, 1, 4000, -1}};
     for (const auto& [channels, bits, blockAlign, blocks, samples] : cases)
     {
         CWAVInfo wave;

@@ -258,5 +258,6 @@ TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadTwice)
     ASSERT_TRUE(wav.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
     ASSERT_TRUE(m_Log.WaitForEnd());
     EXPECT_THAT(m_Log.m_aryCalls, ElementsAre("100%", "failed -1 Encoding error", "finished"));
-    EXPECT_LE(std::filesystem::file_size(m_strOutput), 44u);
+    // At most the header, with none of the audio.
+    EXPECT_FALSE(std::filesystem::exists(m_strOutput) && std::filesystem::file_size(m_strOutput) > 44);
 }

@@ -1,3 +1,4 @@
+#include "core/services/IKXUI.h"
 #include "core/services/Services.h"
 #include "ui/report/KXListReportCtrl.h"
 #include "ui/window/CGDIBuffer.h"
@@ -14,6 +15,7 @@ constexpr int kTextRightMargin = 3;
 constexpr int kCheckMargin = 2;
 constexpr int kCheckGap = 1;
 constexpr int kSquareImageInset = 2;
+constexpr int kSquareImageGap = 3;
 constexpr int kImageMargin = 2;
 constexpr int kImageGap = 4;
 constexpr int kFaintAlpha = 25;
@@ -110,7 +112,7 @@ KXRect KXListReportCtrlItemCellDrawInfo::LayoutCheck(int& used) const
         return {};
 
     const int side = square ? m_rcCell.Height() - kSquareImageInset : states->GetHeight();
-    used = side + Scaled(kCheckMargin) + Scaled(kCheckGap);
+    used = side + (square ? Scaled(kSquareImageGap) : Scaled(kCheckMargin) + Scaled(kCheckGap));
     const KXPoint at(m_rcCell.left + (square ? 0 : Scaled(kCheckMargin)), m_rcCell.Centered({side, side}).top);
     return {at, KXSize(side, side)};
 }
@@ -122,23 +124,25 @@ KXRect KXListReportCtrlItemCellDrawInfo::LayoutImage(int& leftUsed, int& rightUs
 
     const KXSize size = GetImageSize(/*withGap=*/false);
     const int margin = Scaled(kImageMargin);
-    KXRect rect = m_rcCell.Deflated(margin, 0);
+    KXRect rect = m_rcCell;
     if (m_nImagePlacement == IMAGE_LEFT)
     {
-        rect.left += leftUsed;
+        // After the check box, which also lies at the left.
+        rect.left += leftUsed + margin;
         rect = Fit(rect, size, KXRect::FIT_LEFT);
         leftUsed += rect.Width() + 2 * margin;
     }
     else if (m_nImagePlacement == IMAGE_RIGHT)
     {
+        rect.right -= margin;
         rect = Fit(rect, size, KXRect::FIT_RIGHT);
         rightUsed = rect.Width() + 2 * margin;
     }
     else
     {
-        rect = Fit(rect, size, KXRect::FIT_CENTER);
+        rect = Fit(rect.Deflated(margin, 0), size, KXRect::FIT_CENTER);
     }
-    return rect;
+    return rect.Centered(KXUIGlobals::GetScaled(rect.Size(), kScaleFontDerived));
 }
 
 KXListReportCtrlCellRects KXListReportCtrlItemCellDrawInfo::AnalyzeSizes(KXPoint offset) const

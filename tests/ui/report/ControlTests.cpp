@@ -620,6 +620,47 @@ TEST_F(ReportTest, DecorationsStayInTheirCell)
     EXPECT_EQ(repainted, cell(1));
 }
 
+TEST_F(ReportTest, ACellTakesItsPartsFromItsSides)
+{
+    List& list = AddList(1);
+    list.SetShowCheckboxes(true);
+    const std::unique_ptr<IKXImage> picture = MakeImage(12, 12, kBlue);
+    struct Case
+    {
+        int column;
+        int placement;
+        KXRect image;
+        KXRect text;
+    };
+    for (const Case& test : {
+             Case{1, Cell::IMAGE_LEFT, {2, 4, 14, 16}, {21, 0, 147, 20}},
+             Case{1, Cell::IMAGE_RIGHT, {136, 4, 148, 16}, {5, 0, 131, 20}},
+             Case{1, Cell::IMAGE_CENTER, {69, 4, 81, 16}, {5, 0, 147, 20}},
+             // The check box of column 0 comes first.
+             Case{0, Cell::IMAGE_LEFT, {21, 4, 33, 16}, {40, 0, 147, 20}},
+         })
+    {
+        Cell cell(&list, 0, test.column);
+        cell.m_rcCell = {0, 0, 150, 20};
+        cell.m_pImage = picture.get();
+        cell.m_nImageIndex = 0;
+        cell.m_nImagePlacement = test.placement;
+        const KXListReportCtrlCellRects rects = cell.AnalyzeSizes();
+        EXPECT_EQ(rects.m_rcCheck, test.column == 0 ? KXRect(2, 2, 18, 18) : KXRect()) << test.column;
+        EXPECT_EQ(rects.m_rcImage, test.image) << test.placement;
+        EXPECT_EQ(rects.m_rcText, test.text) << test.placement;
+    }
+
+    const std::unique_ptr<IKXImage> strip = MakeImage(20, 16, kRed);
+    Cell cell(&list, 0, 1);
+    cell.m_rcCell = {0, 0, 150, 20};
+    cell.m_pTrailingImage = strip.get();
+    EXPECT_EQ(cell.AnalyzeSizes().m_rcExtra, KXRect(4, 2, 24, 18));
+    EXPECT_EQ(cell.AnalyzeSizes().m_rcText.left, 31);
+    cell.m_bPlain = true;
+    EXPECT_EQ(cell.AnalyzeSizes().m_rcText.left, 5);
+}
+
 TEST_F(ReportTest, ATooltipCompletesACutText)
 {
     List& list = AddList(3);

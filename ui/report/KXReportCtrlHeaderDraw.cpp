@@ -91,11 +91,10 @@ int GetAlignmentFlag(int format)
 
 int KXReportCtrlHeader::GetColumnState(int index, int hot) const
 {
-    if (m_nResizingColumn != kNoColumn)
-        return index == m_nResizingColumn ? HEADER_HOT : HEADER_NORMAL;
-    // A dragged column is the pressed one.
-    if (m_nPressedColumn != kNoColumn)
-        return index == m_nPressedColumn ? HEADER_PRESSED : HEADER_NORMAL;
+    if (index == m_nResizingColumn)
+        return HEADER_HOT;
+    if (index == m_nDraggedColumn || index == m_nPressedColumn)
+        return HEADER_PRESSED;
     return index == hot ? HEADER_HOT : HEADER_NORMAL;
 }
 
@@ -168,7 +167,7 @@ void KXReportCtrlHeader::DrawColumnHeader(IKXImage* image, int index, KXRect rec
 
     KXRect drawn = room;
     image->DrawText(column->m_strText, drawn, color, m_pOwner->GetFont(),
-                    TEXT_IN_CONTROL | TEXT_SINGLE_LINE | TEXT_VCENTER | GetAlignmentFlag(column->m_nFormat));
+                    TEXT_IN_CONTROL | TEXT_VCENTER | GetAlignmentFlag(column->m_nFormat));
     if (record)
     {
         column->m_rcText = room;

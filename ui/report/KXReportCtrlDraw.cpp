@@ -124,7 +124,8 @@ void KXReportCtrlDraw::UpdateRedrawRectangle(KXRect& rect)
     if (m_bUpdatingDrawState)
         rect.SetEmpty();
     else if (GetScrollAnimating())
-        rect.Unite(GetItemsRect(/*update=*/false).Intersected(GetClientRect()));
+        // The ticker asks from its own thread, where nothing may be laid out.
+        rect.Unite(GetItemsRect(/*update=*/GetInCurrentThread()).Intersected(GetClientRect()));
 }
 
 void KXReportCtrlDraw::RedrawItem(KXReportCtrlItem* item, bool updateNow, int column)
@@ -316,6 +317,7 @@ void KXReportCtrlDraw::UpdateDrawItems()
     if (!m_pDrawItemFactory)
         return;
 
+    ++m_nDrawItemsUpdateCount;
     m_pDrawItemFactory->BeginDrawItemsUpdate();
     int columns = 0;
     int rows = 0;

@@ -67,6 +67,8 @@ public:
     void SetDrawItemFactory(IReportCtrlDrawItemFactory* factory, bool owned);
     KXReportCtrlDrawItem* GetDrawItem(KXReportCtrlItem* item) const;
     void UpdateDrawItems();
+    // How many times the draw objects have been matched to the view.
+    int GetDrawItemsUpdateCount() const { return m_nDrawItemsUpdateCount; }
     void ResetAllDrawItems();
 
     void RedrawItem(KXReportCtrlItem* item, bool updateNow = false, int column = kNoColumn);
@@ -124,6 +126,7 @@ private:
     KXPtr<IReportCtrlDrawItemFactory> m_pDrawItemFactory;
     std::unordered_map<KXReportCtrlItem*, std::unique_ptr<KXReportCtrlDrawItem>> m_mapDrawItems;
     KXOwnedPtrArray<KXReportCtrlDrawItem> m_arySpareDrawItems;
+    int m_nDrawItemsUpdateCount = 0;
     KXTimer m_timerHoverAnimation;
     bool m_bHoverAnimating = false;
 

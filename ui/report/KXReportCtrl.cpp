@@ -154,8 +154,8 @@ long long KXReportCtrl::VQCommand(long long command, long long)
         SelectNone();
         return true;
     case VQ_COMMAND_SKIN_CHANGED:
-        Redraw();
         LoadSkinAndColorInfo();
+        Redraw();
         return true;
     case -VQ_COMMAND_SELECT_ALL:
     case -VQ_COMMAND_SELECT_INVERT:

@@ -136,7 +136,9 @@ void KXReportCtrlEx::OnTimer(unsigned id)
 
 void KXReportCtrlEx::OnLButtonUp(KXPoint point)
 {
-    ReleaseLasso();
+    // The press that drew a lasso clicks nothing.
+    if (ReleaseLasso())
+        OnStopClickSequence();
     KXInPlaceEditReportCtrl::OnLButtonUp(point);
 }
 
@@ -148,7 +150,9 @@ void KXReportCtrlEx::OnRButtonDown(KXPoint point)
 
 void KXReportCtrlEx::OnRButtonUp(KXPoint point)
 {
-    ReleaseLasso();
+    // The press that drew a lasso clicks nothing.
+    if (ReleaseLasso())
+        OnStopClickSequence();
     KXInPlaceEditReportCtrl::OnRButtonUp(point);
 }
 

@@ -417,6 +417,29 @@ TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
     EXPECT_EQ(list.GetCheck(1), ITEM_CHECK_FIXED);
 }
 
+TEST_F(ReportTest, TheHostsCommandsAndAMenuAskedFromTheKeyboard)
+{
+    List& list = AddList(6);
+    list.SetSingleSelection(true);
+    EXPECT_EQ(list.VQCommand(VQ_COMMAND_SELECT_ALL, 0), 0);
+    EXPECT_EQ(list.GetSelectionCount(), 0);
+    list.SetSingleSelection(false);
+    using Answer = std::pair<long long, long long>;
+    for (const auto& [command, answer] :
+         {Answer(VQ_COMMAND_SELECT_ALL, 1), Answer(-VQ_COMMAND_SELECT_ALL, 1), Answer(-VQ_COMMAND_SELECT_NONE, 1),
+          Answer(VQ_COMMAND_SKIN_CHANGED, 1), Answer(-VQ_COMMAND_SKIN_CHANGED, 0), Answer(21004, 0)})
+        EXPECT_EQ(list.VQCommand(command, 0), answer) << command;
+    EXPECT_EQ(list.GetSelectionCount(), 6);
+
+    list.Select(list.GetItemByIndex(2));
+    KXPoint point(-1, -1);
+    list.ShowRightClickMenuOnPost(point);
+    const KXRect row = list.GetItemRect(list.GetItemByIndex(2));
+    EXPECT_EQ(point, Spot(&list, {row.left + 4, row.CenterPoint().y}).OnScreen());
+    AdvanceClock(5);
+    EXPECT_EQ(list.m_strMenuFor, L"r2");
+}
+
 TEST_F(ReportTest, TheMiddleButtonScrollsOrSelects)
 {
     List& list = AddList(60);

@@ -573,6 +573,24 @@ TEST_F(ReportTest, TheHeaderResizesReordersAndSortsUnderARealPointer)
     EXPECT_FALSE(list.GetSortAscending());
 }
 
+TEST_F(ReportTest, AHeaderShowsThePressedColumnBesideTheResizedOne)
+{
+    List& list = AddList(1);
+    KXReportCtrlHeader* header = list.GetHeaderCtrl();
+    // On the grip of column 0, but over column 1.
+    const KXPoint press(103, 8);
+    header->OnLButtonDown(press);
+    CGDIBuffer buffer;
+    buffer.CreateBuffer(header->GetClientRect());
+    const KXClipScope clip(buffer.GetImage(), header->GetClientRect());
+    header->OnDraw(&buffer, header->GetClientRect(), press);
+    header->OnLButtonUp(press);
+    const auto face = [&](int column) { return buffer.GetImage()->GetPixel(100 * column + 90, 2); };
+    EXPECT_NE(face(0), face(1));
+    EXPECT_NE(face(1), face(2));
+    EXPECT_NE(face(0), face(2));
+}
+
 TEST_F(ReportTest, ColumnsSizeThemselves)
 {
     List& list = AddList(20);

@@ -702,6 +702,27 @@ TEST_F(ReportTest, ACellTakesItsPartsFromItsSides)
     EXPECT_EQ(cell.AnalyzeSizes().m_rcText.left, 5);
 }
 
+TEST_F(ReportTest, ADisabledListDimsItsBackgroundAndText)
+{
+    List& list = AddList(1);
+    list.EnableWindow(false);
+    const CGDIBuffer buffer = Paint(list);
+    const KXReportCtrlDrawInfo& look = list.GetDrawInfo();
+    EXPECT_EQ(buffer.GetImage()->GetPixel(200, 250), Opaque(look.m_nDisabledBackColor));
+    const uint32_t text = look.GetTextColor(nullptr, /*selected=*/true, /*hot=*/false, /*disabled=*/true);
+    const KXRect dimmed = FindColor(*buffer.GetImage(), text);
+    EXPECT_FALSE(dimmed.IsEmpty());
+    EXPECT_TRUE(list.GetItemRect(list.GetItemByIndex(0)).Contains(dimmed));
+    // 76/128 of the way from the text to the background.
+    for (const int shift : {0, 8, 16})
+    {
+        const int from = look.m_nTextColor >> shift & 0xFF;
+        const int to = look.m_nBackColor >> shift & 0xFF;
+        EXPECT_EQ(static_cast<int>(text >> shift & 0xFF),
+                  from + static_cast<int>(std::floor((to - from) * 76 / 128.0)));
+    }
+}
+
 TEST_F(ReportTest, ATooltipCompletesACutText)
 {
     List& list = AddList(3);

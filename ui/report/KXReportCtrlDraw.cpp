@@ -124,8 +124,9 @@ void KXReportCtrlDraw::UpdateRedrawRectangle(KXRect& rect)
     if (m_bUpdatingDrawState)
         rect.SetEmpty();
     else if (GetScrollAnimating())
-        // The ticker asks from its own thread, where nothing may be laid out.
-        rect.Unite(GetItemsRect(/*update=*/GetInCurrentThread()).Intersected(GetClientRect()));
+        // Never laid out here: the ticker asks from its own thread, and on this one a request may come while items are
+        // being destroyed. Every frame lays out before it paints anyway.
+        rect.Unite(GetItemsRect(/*update=*/false).Intersected(GetClientRect()));
 }
 
 void KXReportCtrlDraw::RedrawItem(KXReportCtrlItem* item, bool updateNow, int column)

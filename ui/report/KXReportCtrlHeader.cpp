@@ -73,9 +73,11 @@ bool KXReportCtrlHeader::MoveColumn(int index, int order, bool notify)
     const CColumn* column = GetColumn(index);
     if (!column || m_aryShown.Move(order, column->m_nOrder) == column->m_nOrder)
         return false;
+    for (int position = 0; position < m_aryShown.GetCount(); ++position)
+        m_aryShown[position]->m_nOrder = position;
+    for (int unfrozen = index; notify && unfrozen < GetColumnCount(); ++unfrozen)
+        m_pOwner->UnfreezeColumn(unfrozen);
     UpdateColumns(/*notifyOwner=*/true);
-    for (; notify && index < GetColumnCount(); ++index)
-        m_pOwner->UnfreezeColumn(index);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "host/app/Paths.h"
 #include "host/app/WaveTrailer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -46,10 +47,13 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
                       std::to_string(stored.nBlockAlign) + " bytes");
     m_Format.nBlockAlign = static_cast<uint16_t>(frameBytes);
 
-    // A recording that broke off, or that ran past 4 GiB, holds more audio than its header says.
-    const int64_t stray =
-        CountStrayBytes(path, m_Wave.GetHeaderBytes() + m_Wave.GetDataBytes(), m_Wave.GetTotalBytes());
-    if (stray > kMostPaddingBytes)
+    // A recording that broke off, or that ran past 4 GiB, holds more audio than its header says. Padding is zeros,
+    // but the byte behind a chunk of odd length may be anything.
+    const int64_t fileEnd = m_Wave.GetTotalBytes();
+    const int64_t stray = CountStrayBytes(path, m_Wave.GetHeaderBytes() + m_Wave.GetDataBytes(), fileEnd);
+    const bool isPadding =
+        stray < std::max(frameBytes, 2) || (stray <= kMostPaddingBytes && GetIsBlank(path, fileEnd - stray));
+    if (!isPadding)
         throw Failure(path + " is " + std::to_string(stray) +
                       " bytes longer than its header says, and they may be audio; repair the header first");
 

@@ -10,6 +10,7 @@ namespace
 
 constexpr size_t kIDBytes = 4;
 constexpr size_t kChunkHeaderBytes = 8;
+constexpr size_t kBlankCheckBytes = 4096;
 
 // Taggers append these without a chunk around them, or leave the chunk's size wrong.
 constexpr std::string_view kTagMarks[] = {"ID3", "id3 ", "TAG", "APETAGEX", "LIST"};
@@ -46,4 +47,17 @@ int64_t CountStrayBytes(const std::string& path, int64_t audioEnd, int64_t fileE
             return fileEnd - position;
         position = end;
     }
+}
+
+bool GetIsBlank(const std::string& path, int64_t from)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(from);
+    char block[kBlankCheckBytes];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+    {
+        if (std::any_of(block, block + file.gcount(), [](char c) { return c != 0; }))
+            return false;
+    }
+    return file.eof();
 }

@@ -83,7 +83,10 @@ TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)
     const std::string pcm = MakePcm({}, 5000);
     const std::string wave = MakeWave({}, pcm);
     const std::string secondData = wave.substr(wave.find("data"));
-    for (const std::string& input : {MakeWave({}, "") + pcm, wave + pcm, wave + secondData})
+    // However little there is of it.
+    const std::string shortPcm = pcm.substr(0, 400);
+    for (const std::string& input :
+         {MakeWave({}, "") + pcm, wave + pcm, wave + secondData, MakeWave({}, "") + shortPcm, wave + shortPcm})
     {
         WriteFile(m_strInput, input);
         ExpectFailure(test::Run(Encode("out.wav")), "longer than its header says");

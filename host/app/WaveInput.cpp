@@ -32,6 +32,10 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
     if (m_Wave.Open(name, /*onlyPCM=*/false, /*allChunks=*/false) != CWAVInfo::kSuccess)
         throw Failure(path + " is not a WAVE file, or is damaged");
 
+    // Readers differ in which of them they believe.
+    if (std::ranges::count(m_Wave.GetChunks(), kChunkFormat, &CIFFChunk::m_nID) > 1)
+        throw Failure(path + " has more than one format chunk; repair it first");
+
     // A compressed format is told by its tag, and one that hides in PCM, as DTS does, by the reader.
     const tWAVEFORMATEX& stored = m_Wave.GetStoredFormat();
     m_Format = *m_Wave.GetAudioFormat();

@@ -47,6 +47,13 @@ TEST_F(CommandLine, RefusesWhatIsNotPcmInWave)
         ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
     }
 
+    const std::string wave = MakeWave({}, MakePcm({}, 100));
+    const size_t data = wave.find("data");
+    const std::string other = MakeWave({8, 1, 8000}, "");
+    const size_t format = other.find("fmt ");
+    WriteFile(m_strInput, wave.substr(0, data) + other.substr(format, other.find("data") - format) + wave.substr(data));
+    ExpectFailure(test::Run(Encode("out.wav")), "more than one format chunk");
+
     WriteFile(m_strInput, MakeWave({.bits = 24, .floating = true}, "noise!"));
     ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
 

@@ -32,7 +32,7 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
     if (m_Wave.Open(name, /*onlyPCM=*/false, /*allChunks=*/false) != CWAVInfo::kSuccess)
         throw Failure(path + " is not a WAVE file, or is damaged");
 
-    // Readers differ in which of them they believe.
+    // Of two format chunks, readers differ in which one they believe.
     if (std::ranges::count(m_Wave.GetChunks(), kChunkFormat, &CIFFChunk::m_nID) > 1)
         throw Failure(path + " has more than one format chunk; repair it first");
 

@@ -187,9 +187,6 @@ void Encode(const EncodeRequest& request)
     if (kind && kind->requiredBits != 0 && kind->requiredBits != input.GetFormat().wBitsPerSample)
         throw Failure(std::string("an ") + kind->extension + " file holds " + std::to_string(kind->requiredBits) +
                       "-bit samples, but " + request.input + " is " + input.DescribeFormat());
-    if (input.GetIsTruncated())
-        std::fprintf(stderr, "orvane: warning: %s is shorter than its header says; encoding what is there\n",
-                     request.input.c_str());
 
     // This may be a long download, which a signal must still be able to end.
     if (std::wstring_view(encoder.displayName) == EncoderNames::kMp3)
@@ -201,6 +198,11 @@ void Encode(const EncodeRequest& request)
     EncodeJob(request, encoder, input).Run(overrides, ToLibraryPath(output.GetPath()));
     ThrowIfInterrupted();
     const int64_t bytes = output.Commit(/*mayBeEmpty=*/input.GetBytes() == 0);
+
+    // Only now, so that a failure stays the one line.
+    if (input.GetIsTruncated())
+        std::fprintf(stderr, "orvane: warning: %s is shorter than its header says; encoded what is there\n",
+                     request.input.c_str());
 
     if (!request.quiet)
         PrintSummary(request.output, bytes, input, timer.GetElapsedMS() / 1000);

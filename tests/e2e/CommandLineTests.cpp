@@ -82,6 +82,10 @@ TEST_F(CommandLine, ReadsRF64AndPipedWaveAndWarnsOfACutOne)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_THAT(outcome.err, HasSubstr("shorter than its header says"));
     EXPECT_TRUE(ReadFile(m_Folder / "cut.wav").substr(44) == pcm.substr(0, pcm.size() - 1004));
+
+    const std::string bytes = MakeWave({8}, MakePcm({8}, 1000));
+    WriteFile(m_strInput, bytes.substr(0, bytes.size() - 10));
+    ExpectFailure(test::Run(Encode("cut.m4a")), "cannot start on 8-bit integer");
 }
 
 TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)

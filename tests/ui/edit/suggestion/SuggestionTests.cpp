@@ -71,7 +71,14 @@ protected:
     struct Suggestion : KXSuggestion
     {
         void UpdateCategories() override {}
+        // Asked each time the popup is placed.
+        KXRect GetOwnerRectangle() override
+        {
+            ++m_nPlacements;
+            return KXSuggestion::GetOwnerRectangle();
+        }
         using KXSuggestion::m_aryCategories;
+        int m_nPlacements = 0;
     };
 
     explicit Categories(DisplayOptions options = {}) : FieldTest(options) { m_wndField->SetFocus(); }
@@ -187,26 +194,39 @@ TEST_F(Categories, EscapeLeavesAnExclusiveCategoryBeforeItHides)
     EXPECT_FALSE(m_Suggestion.GetShowing());
 }
 
-// Here the owner holds the focus only in a child, so that the mouse may take the popup away.
+// Here the owner holds the focus only in a child, so that the mouse may take the popup away. The pointer is measured
+// from where it was when the popup was last placed, and the popup is placed again when the search ends, so each step
+// begins once that has happened.
 TEST_F(Categories, TheMouseHidesThePopupFarFromTheOwnerAndFromWhereItWas)
 {
-    AddCategory({}, {L"Abba"});
-    const auto showsAfter = [](int x, int y) {
-        Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    WordCategory& category = AddCategory({}, {L"Abba"});
+    const auto showSearched = [&] {
+        m_Suggestion.Show(L"ab", m_pPage);
+        category.WaitUntilFinished();
+        const int placements = m_Suggestion.m_nPlacements;
+        return PumpUntil([&] { return m_Suggestion.m_nPlacements > placements; }) && ComesToList({"Abba"});
+    };
+    const auto moveTo = [](int x, int y) { Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)); };
+    // Longer than the time between two checks.
+    const auto staysAt = [&](int x, int y) {
+        moveTo(x, y);
         AdvanceClock(300);
         return GetPopupList() != nullptr;
     };
-    m_Suggestion.Show(L"ab", m_pPage);
-    ASSERT_TRUE(ComesToList({"Abba"}));
+    const auto hidesAt = [&](int x, int y) {
+        moveTo(x, y);
+        return PumpUntil([] { return !GetPopupList(); });
+    };
+
+    ASSERT_TRUE(showSearched());
     const KXRect near = KXWindowRect(m_pPage).United(KXWindowRect(FindNewest("KXSuggestionWnd"))).Inflated(100, 100);
     ASSERT_LT(near.right + 300, Display::kWidth);
-    EXPECT_TRUE(showsAfter(near.right - 1, near.top + 10));
-    EXPECT_FALSE(showsAfter(near.right, near.top + 10));
+    EXPECT_TRUE(staysAt(near.right - 1, near.top + 10));
+    EXPECT_TRUE(hidesAt(near.right, near.top + 10));
 
-    m_Suggestion.Show(L"ab", m_pPage);
-    ASSERT_TRUE(ComesToList({"Abba"}));
-    EXPECT_TRUE(showsAfter(near.right + 100, near.top + 10));
-    EXPECT_FALSE(showsAfter(near.right + 101, near.top + 10));
+    ASSERT_TRUE(showSearched());
+    EXPECT_TRUE(staysAt(near.right + 100, near.top + 10));
+    EXPECT_TRUE(hidesAt(near.right + 101, near.top + 10));
 }
 
 class ScaledCategories : public Categories, public testing::WithParamInterface<int>

@@ -26,7 +26,8 @@ void Catch(int signal, void (*handler)(int))
 
 void CatchInterruptions()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    // Every signal whose default would end the program and that may be caught, so that a run it stops leaves nothing.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
         Catch(signal, [](int) { g_bInterrupted = true; });
 
     // Caught rather than ignored, which the programs we start would inherit.

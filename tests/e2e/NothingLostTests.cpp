@@ -148,7 +148,7 @@ TEST_P(EveryEncoder, ASignalLeavesTheOldFile)
 {
     WriteLongInput();
     WriteFile(m_Folder / m_strName, "precious");
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGALRM})
     {
         // A shell that runs the tests in the background has SIGINT ignored.
         Process run(Join({"env", "--default-signal"}, EncodeIt({"--force"})));

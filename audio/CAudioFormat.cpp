@@ -44,6 +44,11 @@ constexpr int kNumberedEntries = 32;
 constexpr int kLowFrequencyEntry = 3;
 constexpr float kLowFrequencyGain = 10.0f;
 
+// A format that nobody has set is CD audio.
+constexpr int kDefaultBits = 16;
+constexpr uint32_t kDefaultRate = 44100;
+constexpr int kDefaultChannels = 2;
+
 std::vector<Speaker> GetSpeakers(int channels, uint32_t mask)
 {
     constexpr uint32_t kFrontAndLow =
@@ -90,7 +95,8 @@ uint16_t GetTagOfSubformat(const GUID& subformat)
 
 CAudioFormat::CAudioFormat() : WAVEFORMATEXTENSIBLE{}
 {
-    SetFormatWithLayout(16, 44100, 2, 0, /*extensible=*/false, GUID_NULL, /*setChannels=*/true);
+    SetFormatWithLayout(kDefaultBits, kDefaultRate, kDefaultChannels, 0, /*extensible=*/false, GUID_NULL,
+                        /*setChannels=*/true);
 }
 
 void CAudioFormat::SetFormat(const tWAVEFORMATEX* format)

@@ -20,6 +20,9 @@ namespace
 {
 
 constexpr uint32_t kWindowManagerEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+// A property or message gives the width in bits of each of its items.
+constexpr uint8_t kByteItems = 8;
+constexpr uint8_t kWordItems = 32;
 
 std::atomic<Connection*> g_pConnection = nullptr;
 std::mutex g_ConnectMutex;
@@ -36,7 +39,8 @@ xcb_screen_t& FindScreen(xcb_connection_t* connection, int number)
 // Surfaces go to the server as they are, which takes eight bits for each colour.
 bool HasTrueColor(const xcb_screen_t& screen)
 {
-    return screen.root_depth == 24 || screen.root_depth == 32;
+    constexpr uint8_t kColorDepth = 24, kColorAndAlphaDepth = 32;
+    return screen.root_depth == kColorDepth || screen.root_depth == kColorAndAlphaDepth;
 }
 
 double ScaleFromResources(const std::string& resources)
@@ -163,20 +167,22 @@ Property Connection::GetProperty(xcb_window_t window, xcb_atom_t name, bool remo
 
 void Connection::SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::string_view bytes) const
 {
-    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, name, type, 8, bytes.size(), bytes.data());
+    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, name, type, kByteItems, bytes.size(),
+                        bytes.data());
 }
 
 void Connection::SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                              const std::vector<uint32_t>& words) const
 {
-    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, name, type, 32, words.size(), words.data());
+    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, name, type, kWordItems, words.size(),
+                        words.data());
 }
 
 void Connection::TellWindowManager(xcb_window_t window, std::string_view request, const std::vector<uint32_t>& words)
 {
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
+    message.format = kWordItems;
     message.window = window;
     message.type = Atom(request);
     std::copy(words.begin(), words.end(), message.data.data32);

@@ -39,7 +39,8 @@ private:
     Owned<xkb_state> m_pState = {nullptr, xkb_state_unref};
     Owned<xkb_compose_state> m_pCompose = {nullptr, xkb_compose_state_unref};
     bool m_bComposeLoaded = false;
-    std::bitset<256> m_HeldKeys;
+    static constexpr size_t kKeyPlaces = 256; // A key's place is one byte.
+    std::bitset<kKeyPlaces> m_HeldKeys;
 };
 
 } // namespace platform

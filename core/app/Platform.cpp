@@ -4,11 +4,18 @@
 #include <ctime>
 #include <cwchar>
 
+namespace
+{
+
+constexpr int kMillisecondsPerSecond = 1000;
+
+} // namespace
+
 int64_t GetNanoCountEx()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 * kNanosecondsPerMillisecond + now.tv_nsec;
+    return now.tv_sec * kMillisecondsPerSecond * kNanosecondsPerMillisecond + now.tv_nsec;
 }
 
 int64_t GetTickCountEx()
@@ -18,7 +25,8 @@ int64_t GetTickCountEx()
 
 int Sleep(unsigned milliseconds)
 {
-    const timespec time{milliseconds / 1000, milliseconds % 1000 * kNanosecondsPerMillisecond};
+    const timespec time{milliseconds / kMillisecondsPerSecond,
+                        milliseconds % kMillisecondsPerSecond * kNanosecondsPerMillisecond};
     return nanosleep(&time, nullptr);
 }
 

@@ -15,7 +15,12 @@ constexpr double kSecond = 1 / KXDateTime::kSecondsPerDay;
 constexpr double kTolerance = 0.01 * kSecond;
 constexpr double kHour = 1.0 / 24;
 constexpr int kMSPerDay = 86'400'000;
+constexpr int kMSPerSecond = 1000;
+constexpr int kSecondsPerHour = 3600;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kMinutesPerHour = 60;
 constexpr int kBaseYear = 1900; // Of tm_year.
+constexpr int kThisCentury = 2000;
 constexpr double kFirstDayOfBaseYear = 2;
 constexpr int kMaxYear = 9999;
 constexpr int kLastTwoDigitYear = 2025;
@@ -116,13 +121,13 @@ KXDateTime::KXBrokenOutDateTime::KXBrokenOutDateTime(const KXDateTime& date, boo
         return;
     m_bValid = true;
 
-    int ms = withTime ? static_cast<int>(GetTimeOfDay(days) * kSecondsPerDay * 1000 + 0.5) : 0;
+    int ms = withTime ? static_cast<int>(GetTimeOfDay(days) * kSecondsPerDay * kMSPerSecond + 0.5) : 0;
     if (roundToSecond)
-        ms = (ms + 500) / 1000 * 1000;
-    const int seconds = ms % kMSPerDay / 1000;
-    tm_hour = seconds / 3600;
-    tm_min = seconds / 60 % 60;
-    tm_sec = seconds % 60;
+        ms = (ms + kMSPerSecond / 2) / kMSPerSecond * kMSPerSecond;
+    const int seconds = ms % kMSPerDay / kMSPerSecond;
+    tm_hour = seconds / kSecondsPerHour;
+    tm_min = seconds / kSecondsPerMinute % kMinutesPerHour;
+    tm_sec = seconds % kSecondsPerMinute;
     if (withDate)
         SetDateFields(*this, static_cast<int>(std::floor(days + kTolerance)) + ms / kMSPerDay);
 }
@@ -138,7 +143,8 @@ double KXDateTime::KXBrokenOutDateTime::GetDouble() const
         tm_mday < 1 || tm_mday > 31 || tm_hour > 23 || tm_min > 59 || tm_sec > 59)
         return 0;
     const double day = GetFirstDayOfYear(GetYear()) + GetDayOfYear(GetYear(), tm_mon + 1, tm_mday) - 1;
-    return AvoidNull(day + (tm_hour * 3600.0 + tm_min * 60.0 + tm_sec) / kSecondsPerDay);
+    return AvoidNull(day + (tm_hour * double{kSecondsPerHour} + tm_min * double{kSecondsPerMinute} + tm_sec) /
+                               kSecondsPerDay);
 }
 
 KXDateTime& KXDateTime::GetCurrentTimeFromSystem()
@@ -150,7 +156,7 @@ KXDateTime& KXDateTime::GetCurrentTimeFromSystem()
 bool KXDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second)
 {
     if (year <= 99 && year != 0)
-        year += year + 2000 <= kLastTwoDigitYear ? 2000 : 1900;
+        year += year + kThisCentury <= kLastTwoDigitYear ? kThisCentury : kBaseYear;
     KXBrokenOutDateTime fields;
     fields.tm_year = year - kBaseYear;
     fields.tm_mon = std::max(month, 0) - 1;

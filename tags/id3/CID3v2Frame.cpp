@@ -106,12 +106,12 @@ int32_t CID3v2FrameHeader::GetSize(int majorVersion) const
     // Some writers of version 2.4 store a plain size, which a top bit gives away.
     constexpr uint32_t kTopBits = 0x80808080;
     const auto plain = LoadBigEndian<uint32_t>(m_arySize);
-    return static_cast<int32_t>(majorVersion >= 4 && !(plain & kTopBits) ? LoadSynchsafe(m_arySize) : plain);
+    return static_cast<int32_t>(majorVersion >= kID3v24 && !(plain & kTopBits) ? LoadSynchsafe(m_arySize) : plain);
 }
 
 void CID3v2FrameHeader::SetSize(int64_t size, int majorVersion)
 {
-    if (majorVersion >= 4)
+    if (majorVersion >= kID3v24)
         StoreSynchsafe(m_arySize, static_cast<uint32_t>(size));
     else
         StoreBigEndian(m_arySize, static_cast<uint32_t>(size));
@@ -148,7 +148,7 @@ void CID3v2Frame::SetBody(KXBuffer body)
 bool CID3v2Frame::GetPlainBody(KXBuffer& body) const
 {
     using Header = CID3v2FrameHeader;
-    const bool v24 = m_nMajorVersion >= 4;
+    const bool v24 = m_nMajorVersion >= kID3v24;
     const auto has = [&](uint16_t flag) { return (m_Header.m_nFlags & flag) != 0; };
     if (has(v24 ? Header::V24_ENCRYPTED : Header::V23_ENCRYPTED))
         return false;

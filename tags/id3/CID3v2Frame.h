@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The major versions of the tag that are read; 2.2 is read only.
+constexpr int kID3v22 = 2;
+constexpr int kID3v23 = 3;
+constexpr int kID3v24 = 4;
+
 enum ID3V2_FRAME_TEXT_ENCODINGS : int
 {
     ID3V2_ENCODING_LATIN1 = 0,

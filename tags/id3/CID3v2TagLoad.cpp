@@ -47,14 +47,14 @@ struct Reading
 
 size_t GetFrameHeaderBytes(int majorVersion)
 {
-    return majorVersion == 2 ? kV22IDBytes + kV22SizeBytes : sizeof(CID3v2FrameHeader);
+    return majorVersion == kID3v22 ? kV22IDBytes + kV22SizeBytes : sizeof(CID3v2FrameHeader);
 }
 
 // `bytes` holds at least a header of this version.
 CID3v2FrameHeader ReadFrameHeader(ByteSpan bytes, int majorVersion)
 {
     CID3v2FrameHeader header;
-    if (majorVersion != 2)
+    if (majorVersion != kID3v22)
     {
         std::memcpy(&header, bytes.data(), sizeof(header));
         return header;
@@ -112,7 +112,7 @@ Reading ReadFrames(ByteSpan bytes, int majorVersion, bool unsynchronizedBodies)
 // body all the same.
 Reading ReadUnsynchronizedFrames(ByteSpan bytes, int majorVersion)
 {
-    if (majorVersion >= 4)
+    if (majorVersion >= kID3v24)
         return ReadFrames(bytes, majorVersion, /*unsynchronizedBodies=*/true);
 
     KXBuffer restored;
@@ -207,8 +207,9 @@ bool CID3v2Tag::LoadHeader(const KXBuffer& buffer, long long* pos)
     const uint8_t* stored = buffer.GetData() + *pos;
     std::memcpy(&m_Header, stored, sizeof(m_Header));
     *pos += kTagHeaderBytes;
-    if (std::memcmp(m_Header.m_aryMagic, "ID3", sizeof(m_Header.m_aryMagic)) != 0 || m_Header.m_nMajorVersion < 2 ||
-        m_Header.m_nMajorVersion > 4 || (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXPERIMENTAL))
+    if (std::memcmp(m_Header.m_aryMagic, "ID3", sizeof(m_Header.m_aryMagic)) != 0 ||
+        m_Header.m_nMajorVersion < kID3v22 || m_Header.m_nMajorVersion > kID3v24 ||
+        (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXPERIMENTAL))
         return false;
 
     m_Header.m_nSize = LoadSynchsafe(stored + offsetof(CID3v2TagHeader, m_nSize));
@@ -221,7 +222,7 @@ long long CID3v2Tag::GetExtendedHeaderBytes(const KXBuffer& buffer, long long po
 {
     const ByteSpan bytes = SkipBytes(AsBytes(buffer), position);
     const size_t size = bytes.size() >= kSizeFieldBytes ? LoadSynchsafe(bytes.data()) : 0;
-    if (m_Header.m_nMajorVersion != 3)
+    if (m_Header.m_nMajorVersion != kID3v23)
         return static_cast<long long>(size);
 
     // In version 2.3 the size leaves out its own field, and counts the bytes before unsynchronisation.

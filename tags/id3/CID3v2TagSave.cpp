@@ -60,7 +60,7 @@ bool GetIsBareYear(double days)
 bool CID3v2Tag::Set(const KXString& name, KXString value)
 {
     // In version 2.3 a bare year belongs in the "Year" field.
-    if (name == kFieldDate && m_Header.m_nMajorVersion <= 3 && GetIsBareYear(value.GetDouble()))
+    if (name == kFieldDate && m_Header.m_nMajorVersion <= kID3v23 && GetIsBareYear(value.GetDouble()))
         value.Empty();
 
     KXOwnedPtrArray<CID3v2Frame> frames;
@@ -85,7 +85,7 @@ bool CID3v2Tag::Set(const KXString& name, KXString value)
 bool CID3v2Tag::BuildFrames(const KXString& name, const KXString& value, KXOwnedPtrArray<CID3v2Frame>& frames)
 {
     const KXString stored = GetSimple(name, ID3_GET_STORED);
-    const int mask = m_Header.m_nMajorVersion > 3 ? ID3V2_FIELD_WRITE_V24 : ID3V2_FIELD_WRITE_V23;
+    const int mask = m_Header.m_nMajorVersion > kID3v23 ? ID3V2_FIELD_WRITE_V24 : ID3V2_FIELD_WRITE_V23;
     int index = 0;
     while (const CID3v2Field* field = FindField(name, index, /*create=*/true, mask))
     {
@@ -175,7 +175,7 @@ bool CID3v2Tag::SaveToBuffer(KXBuffer& out, int maxSlack)
     if (length - kTagHeaderBytes > kMaxSynchsafe || !out.SetSize(length, /*zero=*/true))
         return false;
 
-    const uint8_t version = m_bLoaded && m_Header.m_nMajorVersion > 3 ? 4 : 3;
+    const uint8_t version = m_bLoaded && m_Header.m_nMajorVersion > kID3v23 ? kID3v24 : kID3v23;
     uint8_t header[kTagHeaderBytes] = {'I', 'D', '3', version};
     StoreSynchsafe(header + offsetof(CID3v2TagHeader, m_nSize), static_cast<uint32_t>(length - kTagHeaderBytes));
     uint8_t* next = std::ranges::copy(header, out.GetData()).out;

@@ -17,12 +17,13 @@ constexpr uint32_t kPaddingBytes = 4096;
 constexpr int64_t kFewestSecondsForSpacedPoints = 3;
 constexpr int64_t kMostSecondsForPointEachSecond = 10;
 constexpr uint32_t kSeekPointsOfLongFile = 100;
+constexpr int kUnsignedZero = 128; // Of 8-bit samples, which alone are stored unsigned.
 
 template <size_t Width>
 FLAC__int32 LoadSample(const uint8_t* bytes)
 {
     if constexpr (Width == 1)
-        return bytes[0] - 128;
+        return bytes[0] - kUnsignedZero;
     constexpr int kUnusedBits = 32 - 8 * Width;
     return static_cast<int32_t>(LoadLittleEndian<uint32_t, Width>(bytes) << kUnusedBits) >> kUnusedBits;
 }

@@ -18,6 +18,9 @@ using namespace Mp3Settings;
 namespace
 {
 
+constexpr int kMostBitsPerSample = 32;
+constexpr wchar_t kLastAscii = 127;
+
 KXString GetLamePath()
 {
     return DependencyInstaller::GetInstalledFilename(DependencyInstaller::MP3_ENCODER, /*install=*/true, nullptr);
@@ -25,7 +28,7 @@ KXString GetLamePath()
 
 bool GetIsSupported(const CAudioFormat& format)
 {
-    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > 32)
+    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > kMostBitsPerSample)
         return false;
     return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
 }
@@ -101,7 +104,7 @@ void CMp3Encoder::LoadSettings(int profile)
     }
 
     MediaTranscodeSettings transcode(profile, /*destinationIsSettopBox=*/false);
-    const int bitrate = transcode.GetAudioBitsPerSecond(-1) / 1000;
+    const int bitrate = transcode.GetAudioBitsPerSecond(-1) / kBitsPerKilobit;
     SetSettingInt(kMode, kModeBitrate);
     SetSettingInt(kForceCBR, 1);
     SetSettingInt(kBitrate, bitrate);
@@ -148,7 +151,7 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
         m_bSendWAVHeader && !ignoreLength ? sizeof(WaveHeader) + kStreamingDataBytes : kUnlimitedSpace;
 
     const bool plainName = std::all_of(m_strDestinationFilename.begin(), m_strDestinationFilename.end(),
-                                       [](wchar_t c) { return c >= 0 && c <= 127; });
+                                       [](wchar_t c) { return c >= 0 && c <= kLastAscii; });
     if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(GetLamePath(), ignoreLength)))
     {
         AbandonRun();

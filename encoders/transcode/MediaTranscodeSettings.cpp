@@ -117,7 +117,7 @@ KXString MediaTranscodeSettings::GetLameCommandLine()
 {
     if (!Types::GetIsMP3(GetMediaTranscodeProfile()))
         return {};
-    return KXFormatString(L"lame.exe --preset cbr %d --id3v1-only", GetAudioBitsPerSecond(-1) / 1000);
+    return KXFormatString(L"lame.exe --preset cbr %d --id3v1-only", GetAudioBitsPerSecond(-1) / kBitsPerKilobit);
 }
 
 CEncoderPlugin* MediaTranscodeSettings::GetEncoderPlugin()
@@ -161,5 +161,5 @@ int MediaTranscodeSettings::GetPluginBitsPerSecond(int defaultValue)
 
     // These two answer in bits per second, all others in kbps.
     const bool inBits = plugin->GetName() == EncoderNames::kWav || plugin->GetName() == EncoderNames::kAiff;
-    return static_cast<int>(std::min<int64_t>(inBits ? estimate : estimate * 1000, INT_MAX));
+    return static_cast<int>(std::min<int64_t>(inBits ? estimate : estimate * kBitsPerKilobit, INT_MAX));
 }

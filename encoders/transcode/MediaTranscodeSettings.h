@@ -4,6 +4,9 @@
 
 class CEncoderPlugin;
 
+// Encoders give their bitrates in kbps, the transcode settings theirs in bits per second.
+constexpr int kBitsPerKilobit = 1000;
+
 struct MediaTranscodeProfileTypes
 {
     // The host's transcode profiles. Most are known here by number only; the video ones are VideoTranscodeProfile's.

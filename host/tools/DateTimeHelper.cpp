@@ -15,6 +15,14 @@ constexpr const wchar_t* kDayNames[] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", 
 constexpr const wchar_t* kMonthNames[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                           L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
 
+constexpr int kMinutesPerHour = 60;
+// A two-digit year below this one is of this century, any other of the last.
+constexpr int kFirstYearOfLastCentury = 50;
+constexpr int kThisCentury = 2000;
+constexpr int kLastCentury = 1900;
+// Day 0 of a KXDateTime.
+constexpr std::chrono::year_month_day kDayZero = std::chrono::year(1899) / std::chrono::December / 30;
+
 struct Zone
 {
     const wchar_t* name;
@@ -109,7 +117,7 @@ bool ScanZone(Scanner& text, Fields& fields)
                                        [&](const Zone& known) { return name.IsEqualNoCase(known.name); });
         if (zone == std::end(kZones))
             return false;
-        fields.zoneMinutes = zone->hours * 60;
+        fields.zoneMinutes = zone->hours * kMinutesPerHour;
     }
 
     const bool west = text.OneOf(L"-");
@@ -121,8 +129,8 @@ bool ScanZone(Scanner& text, Fields& fields)
         return false;
     text.OneOf(L":");
     text.Number(minutes, 2, 2);
-    fields.zoneMinutes += (west ? -1 : 1) * (hours * 60 + minutes);
-    return hours < 24 && minutes < 60;
+    fields.zoneMinutes += (west ? -1 : 1) * (hours * kMinutesPerHour + minutes);
+    return hours < 24 && minutes < kMinutesPerHour;
 }
 
 // Takes the rest of the text. Fractions of a second are dropped, as they would be read as markers.
@@ -179,7 +187,7 @@ bool ScanRFC822(Scanner text, Fields& fields)
     {
         if (!text.Number(fields.year, 2, 2))
             return false;
-        fields.year += fields.year < 50 ? 2000 : 1900;
+        fields.year += fields.year < kFirstYearOfLastCentury ? kThisCentury : kLastCentury;
     }
     return text.AtEnd() || (text.RunOf(L" ") && ScanTime(text, fields));
 }
@@ -191,7 +199,7 @@ double ToDays(const Fields& fields)
     if (fields.year < 1 || !date.ok() || fields.hour > 23 || fields.minute > 59 || fields.second > 60)
         return 0;
 
-    const seconds time = sys_days(date) - sys_days(year(1899) / December / 30) + hours(fields.hour) +
+    const seconds time = sys_days(date) - sys_days(kDayZero) + hours(fields.hour) +
                          minutes(fields.minute - fields.zoneMinutes) + seconds(fields.second);
     const double value = static_cast<double>(time.count()) / KXDateTime::kSecondsPerDay;
     if (fields.hasTime)

@@ -16,6 +16,10 @@ constexpr uint32_t kTrackFieldBytes = 68;
 constexpr uint32_t kMediaFieldBytes = 8;
 
 constexpr int kMovieReservedBytes = 10;
+constexpr int kTrackReservedAfterID = 4;
+constexpr int kTrackReservedAfterDuration = 8;
+constexpr int kTrackReservedAfterVolume = 2;
+constexpr int kMediaReservedBytes = 2;
 
 enum ETrackFlags : uint32_t
 {
@@ -102,13 +106,13 @@ void CMVHDAtom::Append(const CAtom* other)
 CTKHDAtom::CTKHDAtom(CAtomBody& body) : CTimedHeaderAtom(body)
 {
     m_nTrackID = body.Read<uint32_t>();
-    body.SkipZero(4);
+    body.SkipZero(kTrackReservedAfterID);
     m_nDuration = ReadTime(body);
-    body.SkipZero(8);
+    body.SkipZero(kTrackReservedAfterDuration);
     m_nLayer = body.Read<uint16_t>();
     m_nAlternateGroup = body.Read<uint16_t>();
     m_nVolume = body.Read<uint16_t>();
-    body.SkipZero(2);
+    body.SkipZero(kTrackReservedAfterVolume);
     body.ReadEach(m_aryMatrix);
     m_nWidth = body.Read<uint32_t>();
     m_nHeight = body.Read<uint32_t>();
@@ -128,13 +132,13 @@ void CTKHDAtom::Put(CGeneralReader& out) const
 {
     CTimedHeaderAtom::Put(out);
     out.Put(m_nTrackID);
-    out.PutZeros(4);
+    out.PutZeros(kTrackReservedAfterID);
     PutTime(out, m_nDuration);
-    out.PutZeros(8);
+    out.PutZeros(kTrackReservedAfterDuration);
     out.Put(m_nLayer);
     out.Put(m_nAlternateGroup);
     out.Put(m_nVolume);
-    out.PutZeros(2);
+    out.PutZeros(kTrackReservedAfterVolume);
     out.PutEach(m_aryMatrix);
     out.Put(m_nWidth);
     out.Put(m_nHeight);
@@ -169,7 +173,7 @@ CMDHDAtom::CMDHDAtom(CAtomBody& body) : CTimedHeaderAtom(body)
     m_nTimescale = body.Read<uint32_t>();
     m_nDuration = ReadTime(body);
     m_nLanguage = body.Read<uint16_t>();
-    body.SkipZero(2);
+    body.SkipZero(kMediaReservedBytes);
 }
 
 uint64_t CMDHDAtom::RecomputeSize()
@@ -184,7 +188,7 @@ void CMDHDAtom::Put(CGeneralReader& out) const
     out.Put(m_nTimescale);
     PutTime(out, m_nDuration);
     out.Put(m_nLanguage);
-    out.PutZeros(2);
+    out.PutZeros(kMediaReservedBytes);
 }
 
 void CMDHDAtom::Print(int detail, int indent, FILE* file) const

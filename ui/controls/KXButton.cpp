@@ -22,6 +22,7 @@ constexpr int kStandInAlpha = 100;
 
 constexpr int kHitMaskState = 4;
 constexpr uint32_t kHitMaskAlpha = 100;
+constexpr int kAlphaShift = 24; // The alpha of a pixel is its top byte.
 
 KXSize GetLarger(KXSize a, KXSize b)
 {
@@ -115,7 +116,7 @@ bool KXButton::GetPtInItem(KXPoint point, EInteractiveModes mode)
     if (!mask.CreateBuffer(GetClientRect()))
         return true;
     item->Draw(mask.GetImage(), GetClientRect(), kHitMaskState);
-    return mask.GetImage()->GetPixel(point.x, point.y) >> 24 >= kHitMaskAlpha;
+    return mask.GetImage()->GetPixel(point.x, point.y) >> kAlphaShift >= kHitMaskAlpha;
 }
 
 void KXButton::DrawSkinItem(IKXSkinItem& item, IKXImage* target, KXRect rect) const

@@ -52,7 +52,7 @@ public:
     bool GetFlag(int flags) const { return (m_nFlags & flags) != 0; }
     void SetFlag(int flags, bool set = true);
     int GetCheckState() const { return (m_nFlags & ITEM_CHECK_MASK) >> kCheckShift; }
-    void SetCheckState(int state) { m_nFlags = (m_nFlags & ~ITEM_CHECK_MASK) | (state & 3) << kCheckShift; }
+    void SetCheckState(int state) { m_nFlags = (m_nFlags & ~ITEM_CHECK_MASK) | (state & kCheckStates) << kCheckShift; }
     bool GetExpandable() const { return GetNumberChildren() > 0 || GetFlag(ITEM_MAY_HAVE_CHILDREN); }
 
     // The parent of a top-level item is the store's internal root.
@@ -120,6 +120,7 @@ private:
     friend class KXReportCtrlLayout;
 
     static constexpr int kCheckShift = 3;
+    static constexpr int kCheckStates = ITEM_CHECK_MASK >> kCheckShift;
 
     void LinkChild(int index);
     KXRect LayoutExpandButton(KXReportCtrl* control, CLayoutHelper& layout);

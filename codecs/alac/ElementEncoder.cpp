@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr unsigned kFrameCountBits = 32;
+constexpr unsigned kUnusedHeaderBits = 12;
 
 void WritePredictor(BitWriter& writer, const Predictor& predictor)
 {
@@ -94,7 +95,7 @@ void ElementEncoder::WriteHeader(BitWriter& writer, unsigned lowBytes, bool isVe
     const unsigned tag = m_Element.channels - 1;
     writer.Put(tag, 3);
     writer.Put(m_Element.instance, 4);
-    writer.Put(0, 12);
+    writer.Put(0, kUnusedHeaderBits);
     writer.Put(m_Element.isPartial, 1);
     writer.Put(lowBytes, 2);
     writer.Put(isVerbatim, 1);

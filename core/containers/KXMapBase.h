@@ -36,8 +36,9 @@ public:
 
     void SetHashSize(int count, bool withSpare = true);
     static bool MapGetNeedsRehash(int newCount, int chains);
+    static constexpr int kDefaultBlockSize = 0x10000;
     // Empties the map. From then on its entries come from blocks of that size and are only reclaimed by RemoveAll.
-    void SetUseBlockDataContainer(bool use, int blockSize = 0x10000);
+    void SetUseBlockDataContainer(bool use, int blockSize = kDefaultBlockSize);
 
     KXPOSITION GetStartPosition() const;
     void IncrementPosition(KXPOSITION& position) const;

@@ -87,6 +87,8 @@ public:
     Property GetProperty(xcb_window_t window, xcb_atom_t name, bool remove = false) const;
     void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, std::string_view bytes) const;
     void SetProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, const std::vector<uint32_t>& words) const;
+    // Marks a request to the window manager as the application's own, not a pager's.
+    static constexpr uint32_t kFromApplication = 1;
     void TellWindowManager(xcb_window_t window, std::string_view request, const std::vector<uint32_t>& words);
     void TellWindowManagerOfWithdrawal(xcb_window_t window) const;
 

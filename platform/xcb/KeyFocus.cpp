@@ -81,10 +81,9 @@ void KeyFocus::MakeKey(XWindow& window)
 void KeyFocus::Activate()
 {
     Become(GetKeyWindow(), true);
-    constexpr uint32_t kFromApplication = 1;
     if (XWindow* holder = GetInputHolder(); holder && holder->IsManaged() && holder->m_bVisible)
         holder->m_pConnection->TellWindowManager(holder->m_nId, "_NET_ACTIVE_WINDOW",
-                                                 {kFromApplication, XCB_CURRENT_TIME});
+                                                 {Connection::kFromApplication, XCB_CURRENT_TIME});
     TakeInputFocus();
 }
 

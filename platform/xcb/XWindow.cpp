@@ -17,7 +17,6 @@ namespace
 
 constexpr int kLargestExtent = 16384;
 constexpr uint32_t kBlankPixel = 0xFFF0F0F0;
-constexpr uint32_t kFromApplication = 1;
 
 struct Registry
 {
@@ -412,7 +411,8 @@ void XWindow::RequestState(bool& flag, bool value, std::string_view name, std::s
         return;
     WriteSizeHints();
     const xcb_atom_t other = otherName.empty() ? XCB_NONE : m_pConnection->Atom(otherName);
-    m_pConnection->TellWindowManager(m_nId, kState, {value, m_pConnection->Atom(name), other, kFromApplication});
+    m_pConnection->TellWindowManager(m_nId, kState,
+                                     {value, m_pConnection->Atom(name), other, Connection::kFromApplication});
     AwaitWindowManager();
 }
 

@@ -10,6 +10,8 @@
 namespace
 {
 
+constexpr mode_t kLockFileMode = 0600; // The user's alone.
+
 std::string GetFileName(KXString name)
 {
     name.Hexify();
@@ -76,7 +78,7 @@ bool GlobalLockManager::Lock(const wchar_t* name, int milliseconds, int)
 
     const std::string folder = GetDataFolder() + "Locks/";
     MakeFolders(folder);
-    Descriptor file(open((folder + fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    Descriptor file(open((folder + fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockFileMode));
     if (!file || !LockFile(file, milliseconds))
         return false;
 

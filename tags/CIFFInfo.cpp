@@ -174,9 +174,10 @@ int CIFFInfo::GetBlockAlign()
 {
     if (!m_bOpen)
         return kFailure;
-    // Callers step through the data by this many bytes a frame, which only a whole number of bytes allows.
+    // Callers step through the data by this many bytes a frame, which only a whole number of bytes allows. A stored
+    // block align always is one.
     const long long bits = GetBitsPerBlock();
-    return m_Format.nBlockAlign != 0 || bits % 8 == 0 ? static_cast<int>(bits / 8) : 0;
+    return bits % 8 == 0 ? static_cast<int>(bits / 8) : 0;
 }
 
 long long CIFFInfo::GetDataBytes()

@@ -102,8 +102,9 @@ KXString CExternalEncoder::BuildCommand() const
             scanner.Advance(parameters[index++]);
             continue;
         }
-        placeholder->referred |= !scanner.GetIsBare();
-        command += scanner.GetIsBare() ? placeholder->word : ReferTo(placeholder->variable, scanner);
+        const bool bare = scanner.GetIsBare();
+        placeholder->referred |= !bare;
+        command += bare ? placeholder->word : ReferTo(placeholder->variable, scanner);
         scanner.Advance(parameters[index]);
         placeholder->used = true;
         index += placeholder->marker.GetLength();

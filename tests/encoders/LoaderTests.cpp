@@ -249,7 +249,7 @@ TEST_F(Emulator, ACancelledRunFailsAndThenFinishes)
     }
 }
 
-TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadTwice)
+TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadOverAgain)
 {
     // Without a block align, two channels of one bit make frames of a quarter byte.
     CEncoderPlugin wav(EncoderNames::kWav);

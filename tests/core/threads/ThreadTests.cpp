@@ -5,6 +5,7 @@
 #include "core/threads/CThreadParallelizer.h"
 #include "core/threads/KXCmdTarget.h"
 #include "core/threads/KXThread.h"
+#include "core/threads/UsableProcessors.h"
 #include "platform/RunLoop.h"
 #include "tests/support/Host.h"
 #include "tests/support/Process.h"
@@ -466,3 +467,30 @@ TEST(CThreadParallelizer, RunsItsParticipantsSideBySide)
 }
 
 } // namespace
+
+TEST(GetUsableProcessorCount, CountsTheAffinityMaskNotTheMachine)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> allowed;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+        if (CPU_ISSET(processor, &all))
+            allowed.push_back(processor);
+    ASSERT_FALSE(allowed.empty());
+    EXPECT_EQ(GetUsableProcessorCount(), static_cast<int>(allowed.size()));
+
+    // The mask is the calling thread's, so narrowing it on a thread of the test's own leaves the others alone.
+    std::vector<int> counts;
+    std::thread([&] {
+        for (size_t size : {size_t{1}, std::min<size_t>(2, allowed.size())})
+        {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t index = 0; index < size; ++index)
+                CPU_SET(allowed[index], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0)
+                counts.push_back(GetUsableProcessorCount());
+        }
+    }).join();
+    EXPECT_THAT(counts, ElementsAre(1, std::min<int>(2, static_cast<int>(allowed.size()))));
+}

@@ -1,6 +1,7 @@
 #include "ui/edit/document/KXEditCtrlData.h"
 
 #include "core/services/Services.h"
+#include "platform/CommandKey.h"
 #include "ui/controls/KXButton.h"
 #include "ui/controls/menu/KXMenuManager.h"
 #include "ui/edit/KXSpecialCharactersWnd.h"
@@ -121,7 +122,7 @@ void AddViewItems(const KXEditCtrlData& data, IKXMenu& menu)
 void AddEditingItems(const KXEditCtrlData& data, IKXMenu& menu)
 {
     const auto add = [&menu](int id, const wchar_t* text, bool enabled) {
-        menu.Add(id, KXFormatString(TranslateString(text), L"Command"), EnabledIf(enabled));
+        menu.Add(id, KXFormatString(TranslateString(text), platform::GetCommandKeyName()), EnabledIf(enabled));
     };
     const bool editable = !data.GetIsReadOnly();
     const bool selected = data.m_Selection.GetIsRangeSelected();

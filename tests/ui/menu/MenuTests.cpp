@@ -5,6 +5,8 @@
 #include "ui/controls/menu/KXMenuManager.h"
 #include "ui/controls/menu/KXMenuPopupWindow.h"
 #include "ui/controls/menu/KXMenuWnd.h"
+#include "ui/edit/KXEditCtrl.h"
+#include "ui/window/CClipboardHelper.h"
 #include "ui/window/KXControlsWnd.h"
 #include "ui/window/KXUIGlobals.h"
 
@@ -222,6 +224,29 @@ TEST_F(Menus, ARowShowsItsTooltipAndARealClickOutsideCancels)
     });
     EXPECT_EQ(result.m_nID, kNoMenuId);
     EXPECT_TRUE(FindWindows("KXTooltipWnd").empty());
+}
+
+// The shortcuts name the key that the user holds for them on this system.
+TEST_F(Menus, AFieldsMenuNamesTheCommandKey)
+{
+    const KXTypedWndPtr<KXEditCtrl> edit = m_pOwner->AddEdit(L"abc");
+    m_pOwner->LayoutControl(edit, {100, 100, 400, 130});
+    edit->SelectAll();
+    CClipboardHelper::StringToClipboard(L"x", nullptr, /*append=*/false);
+    Settle();
+    std::vector<KXString> shown;
+    Later([&] {
+        for (int row = 0; row < 5; ++row)
+        {
+            Xdotool("key Down");
+            const KXMenuManager* manager = KXUIGlobals::Get()->m_pCurrentMenuManager;
+            ASSERT_TRUE(manager && manager->GetSelectedItem());
+            shown.push_back(manager->GetSelectedItem()->m_strDisplayText);
+        }
+        Xdotool("key Escape");
+    });
+    Xdotool("mousemove " + Spot(edit).ToString() + " click 3");
+    EXPECT_THAT(shown, ElementsAre(L"Cut\tCtrl+X", L"Copy\tCtrl+C", L"Paste\tCtrl+V", L"Delete\tDel", L"Select All"));
 }
 
 TEST_F(Menus, KeysSkipWrapAndStepBack)

@@ -3,7 +3,9 @@
 #include "encoders/KXEncoderBase.h"
 
 // Writes 16-, 20-, 24- or 32-bit integer PCM in up to eight channels as Apple Lossless in an M4A file.
-// Channels are stored in the order given. It has no settings, and leaves "Last Error" empty.
+// Takes channels in WAVE's order and stores them in its own, which decoders read by the count alone: by the mask of
+// an extensible format where it names the speakers of that layout, else as the usual WAVE layout for the count. It
+// has no settings, and leaves "Last Error" empty.
 class KXALACEncoder : public KXEncoderBase
 {
 public:

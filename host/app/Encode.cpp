@@ -1,7 +1,6 @@
 #include "core/app/KXTimer.h"
 #include "core/files/KXFileSystem.h"
 #include "host/app/CapturedOutput.h"
-#include "host/app/ChannelOrder.h"
 #include "host/app/Commands.h"
 #include "host/app/Failure.h"
 #include "host/app/Interruption.h"
@@ -78,7 +77,7 @@ public:
 private:
     void RunBufferBased(const KXString& destination)
     {
-        const CAudioFormat& format = m_Input.GetFormat();
+        const CAudioFormat format = GetFormatToHand();
 
         errno = 0;
         if (m_Plugin.InitBufferInput(destination, /*keepDestinationName=*/true, &format, true, m_Input.GetBytes(),
@@ -88,8 +87,6 @@ private:
         for (auto frames = m_Input.Read(); !frames.empty(); frames = m_Input.Read())
         {
             ThrowIfInterrupted();
-            if (GetIs(EncoderNames::kAlac))
-                ReorderForAppleLossless(frames, format, m_Input.GetChannelMask());
             errno = 0;
             if (m_Plugin.EncodeBuffer(frames.data(), static_cast<int>(frames.size())) != CEncoderPlugin::kAccepted)
                 FailStep("failed while writing " + m_Request.output);
@@ -99,6 +96,18 @@ private:
         errno = 0;
         if (!m_Plugin.FinishBufferInput())
             FailStep("failed to finish " + m_Request.output);
+    }
+
+    // Apple Lossless stores channels in an order of its own, which it takes from the input's speakers. The others
+    // take the plain form, and some refuse the extensible one.
+    CAudioFormat GetFormatToHand() const
+    {
+        CAudioFormat format = m_Input.GetFormat();
+        if (GetIs(EncoderNames::kAlac) && m_Input.GetChannelMask() != 0)
+            format.SetFormatWithLayout(format.GetBitsPerSampleWithFlags(), format.nSamplesPerSec, format.nChannels,
+                                       m_Input.GetChannelMask(), /*extensible=*/true, format.SubFormat,
+                                       /*setChannels=*/true);
+        return format;
     }
 
     void RunFileBased(const KXString& destination)

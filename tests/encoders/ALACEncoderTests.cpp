@@ -1,13 +1,115 @@
 #include "tests/encoders/PluginTest.h"
 
+#include <cmath>
+#include <numbers>
+
 using namespace test;
+using testing::ElementsAreArray;
 
 namespace
 {
 
 using AppleLossless = PluginTest;
 
+// A tone of its own in each channel, for a little more than one packet.
+std::string MakeTones(int channels)
+{
+    constexpr size_t kFrames = 5000;
+    std::string pcm;
+    for (size_t frame = 0; frame < kFrames; ++frame)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const double phase = 2 * std::numbers::pi * 110 * (channel + 1) * static_cast<double>(frame) / 44100;
+            const auto sample = static_cast<int16_t>(std::lround(8000 * std::sin(phase)));
+            pcm.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+        }
+    }
+    return pcm;
+}
+
+// For each decoded channel, the input channel whose tone it carries, or -1.
+std::vector<int> FindChannels(const std::string& input, const std::string& decoded, int channels)
+{
+    const auto channelOf = [channels](const std::string& pcm, int channel) {
+        std::string samples;
+        for (size_t at = channel * sizeof(int16_t); at < pcm.size(); at += channels * sizeof(int16_t))
+            samples += pcm.substr(at, sizeof(int16_t));
+        return samples;
+    };
+    std::vector<int> found;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        found.push_back(-1);
+        for (int source = 0; source < channels && decoded.size() == input.size(); ++source)
+        {
+            if (channelOf(decoded, channel) == channelOf(input, source))
+                found.back() = source;
+        }
+    }
+    return found;
+}
+
+struct Layout
+{
+    int channels;
+    uint32_t mask; // None, or that of an extensible format.
+    std::vector<int> decoded;
+};
+
+void PrintTo(const Layout& layout, std::ostream* stream)
+{
+    *stream << layout.channels << " channels, mask 0x" << std::hex << layout.mask;
+}
+
+// ffmpeg gives each count its usual WAVE layout, so the input's own order comes back.
+const Layout kLayouts[] = {
+    {3, 0, {0, 1, 2}},
+    {4, 0, {0, 1, 2, 3}},
+    {5, 0, {0, 1, 2, 3, 4}},
+    {6, 0, {0, 1, 2, 3, 4, 5}},
+    {7, 0, {0, 1, 2, 3, 4, 5, 6}},
+    {8, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+    // A mask with other speakers than the stored layout's, and one that names too few, change nothing.
+    {4, 0x33, {0, 1, 2, 3}},
+    {6, 0x3, {0, 1, 2, 3, 4, 5}},
+    // Side surrounds stand where ffmpeg has the back ones: a 6.1 puts its back centre behind them, and a 7.1 with
+    // centre fronts has them last.
+    {5, 0x607, {0, 1, 2, 3, 4}},
+    {7, 0x70F, {0, 1, 2, 3, 5, 6, 4}},
+    {8, 0x6CF, {0, 1, 2, 3, 6, 7, 4, 5}},
+};
+
+struct ChannelOrder : PluginTest, testing::WithParamInterface<Layout>
+{};
+
 } // namespace
+
+TEST_P(ChannelOrder, EachToneReachesItsSpeaker)
+{
+    const Layout& layout = GetParam();
+    const PcmFormat format{.channels = layout.channels, .extensible = layout.mask != 0};
+    std::string record = MakeFormatRecord(format);
+    if (layout.mask != 0)
+        record.replace(20, sizeof layout.mask, reinterpret_cast<const char*>(&layout.mask), sizeof layout.mask);
+    const std::string pcm = MakeTones(layout.channels);
+
+    for (const int index : {ENCODER_INDEX_ALAC, ENCODER_INDEX_FLAC})
+    {
+        // FLAC keeps the input's order and writes no mask.
+        if (index == ENCODER_INDEX_FLAC && layout.mask != 0)
+            continue;
+        const Encoder encoder = Create(index);
+        ASSERT_TRUE(
+            encoder->StartBufferBased(reinterpret_cast<const tWAVEFORMATEX*>(record.data()), kUnknownTotalBytes));
+        ASSERT_TRUE(Feed(*encoder, pcm) && encoder->FinishBufferBased());
+        EXPECT_THAT(FindChannels(pcm, DecodePcm(m_strOutput, format), layout.channels),
+                    ElementsAreArray(layout.decoded))
+            << "encoder " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChannelOrder, testing::ValuesIn(kLayouts));
 
 TEST_F(AppleLossless, TwentyBitsComeInThreeBytesAndACutFrameIsDropped)
 {

@@ -261,3 +261,16 @@ TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadOverAgain)
     // At most the header, with none of the audio.
     EXPECT_FALSE(std::filesystem::exists(m_strOutput) && std::filesystem::file_size(m_strOutput) > 44);
 }
+
+TEST_F(Emulator, GivesAppleLosslessTheFileInWaveOrder)
+{
+    CEncoderPlugin alac(EncoderNames::kAlac);
+    ASSERT_TRUE(alac.Open(&m_Log, /*force=*/true));
+    const PcmFormat format = {16, 6, 48000};
+    const std::string pcm = MakePcm(format, 5000, Signal::Noise);
+    WriteFile(m_strSource, MakeWave(format, pcm));
+    ASSERT_TRUE(alac.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
+    ASSERT_TRUE(m_Log.WaitForEnd());
+    EXPECT_EQ(m_Log.m_aryCalls.back(), "finished");
+    EXPECT_TRUE(DecodePcm(m_strOutput, format) == pcm);
+}

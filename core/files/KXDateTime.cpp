@@ -16,6 +16,7 @@ constexpr double kTolerance = 0.01 * kSecond;
 constexpr double kHour = 1.0 / 24;
 constexpr int kMSPerDay = 86'400'000;
 constexpr int kMSPerSecond = 1000;
+constexpr int64_t kToleranceMS = 10;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kMinutesPerHour = 60;
@@ -263,9 +264,12 @@ KXString KXDateTime::FormatISO8601(bool utcSuffix, bool shortForms) const
     const KXBrokenOutDateTime fields(*this);
     const KXString date = KXFormatString(L"%04d-%02d-%02d", fields.GetYear(), fields.tm_mon + 1, fields.tm_mday);
 
-    const double time = GetTimeOfDay(m_dDays);
-    const auto isMarked = [time](double marker) { return std::abs(time - marker) <= kTolerance; };
-    if (shortForms && time <= kSecond && !isMarked(kMidnightMarker))
+    // In whole milliseconds, as the fields are: a day's fraction misses most whole seconds by a little.
+    const int64_t ms = std::llround(GetTimeOfDay(m_dDays) * kSecondsPerDay * kMSPerSecond);
+    const auto isMarked = [ms](double marker) {
+        return std::abs(ms - std::llround(marker * kSecondsPerDay * kMSPerSecond)) <= kToleranceMS;
+    };
+    if (shortForms && ms <= kMSPerSecond && !isMarked(kMidnightMarker))
         return fields.tm_yday == 1 && !isMarked(kFullDateMarker) ? KXFormatString(L"%d", fields.GetYear()) : date;
     return KXFormatString(L"%sT%02d:%02d:%02d%s", date, fields.tm_hour, fields.tm_min, fields.tm_sec,
                           utcSuffix ? L"Z" : L"");

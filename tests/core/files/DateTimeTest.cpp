@@ -98,6 +98,10 @@ TEST_F(DateTime, WritesAndReadsTextForms)
         {0, L""},
         {Date(2021, 7, 4) + 0.5 * kSecond, L"2021-07-04"},
         {Date(2021, 7, 4) - 0.005 * kSecond, L"2021-07-04"},
+        {Date(2021, 7, 4, 0, 0, 1), L"2021-07-04"},
+        {Date(2021, 1, 1, 0, 0, 1), L"2021"},
+        {Date(2021, 7, 4, 0, 0, 2), L"2021-07-04T00:00:02"},
+        {Date(2021, 7, 4) + 1.02 * kSecond, L"2021-07-04T00:00:01"},
         {Date(2022, 1, 1) - 0.3 * kSecond, L"2022-01-01T00:00:00"},
     };
     for (const auto& [days, text] : shortForms)

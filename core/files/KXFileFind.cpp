@@ -2,6 +2,7 @@
 
 #include "core/services/IKXFileSystemManager.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 
 #include <glob.h>
 
@@ -25,7 +26,7 @@ void KXFileFind::Open(KXString pattern)
     const int result = glob(KXStringUTF8(folder + name), GLOB_MARK, nullptr, &matches);
     m_bOpen = result == 0 || result == GLOB_NOMATCH;
     for (size_t i = 0; result == 0 && i < matches.gl_pathc; ++i)
-        m_aryMatches.Add(KXString(std::string_view(matches.gl_pathv[i])));
+        m_aryMatches.Add(KXString(KXCharacterHelper::DecodeFileSystemName(matches.gl_pathv[i])));
     globfree(&matches);
 }
 

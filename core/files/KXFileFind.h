@@ -15,6 +15,8 @@ public:
 
     // False after the last match. `info` is not valid for an entry that has vanished or is a dangling link.
     bool Next(KXFileInfo& info);
+    // The path of the match that Next reported last, which an info that is not valid has forgotten.
+    const KXString& GetPath() const { return m_aryMatches[m_nNext - 1]; }
 
 private:
     bool m_bOpen = false;

@@ -58,11 +58,12 @@ void KXListFiles::FindUsingTemplate(const KXString& pattern, const Ancestor& fol
     KXFileFind search(pattern);
     for (KXFileInfo entry; !(m_pCancel && *m_pCancel) && search.Next(entry);)
     {
-        if (!entry.GetIsValid() || (entry.GetStatus().st_mode & m_nExcludedModeBits))
+        if (entry.GetStatus().st_mode & m_nExcludedModeBits)
             continue;
-        if (!entry.GetIsDirectory())
+        // An entry that the system cannot tell about is a file of unknown size.
+        if (!entry.GetIsValid() || !entry.GetIsDirectory())
         {
-            AddFile(entry);
+            AddFile(entry.GetIsValid() ? entry.GetFilePath() : search.GetPath(), entry.GetFileSize());
             continue;
         }
 
@@ -77,13 +78,13 @@ void KXListFiles::FindUsingTemplate(const KXString& pattern, const Ancestor& fol
     }
 }
 
-void KXListFiles::AddFile(const KXFileInfo& file)
+void KXListFiles::AddFile(const KXString& path, long long size)
 {
-    const KXString extension = file.GetFileName().SpanExcludingReverse(L".");
+    const KXString extension = path.SpanExcludingReverse(L"/").SpanExcludingReverse(L".");
     const bool wanted =
         m_aryExtensions.GetCount() == 0 || m_aryExtensions.ContainsString(extension, /*caseSensitive=*/false);
     if (!m_bListFiles || !wanted)
         return;
-    m_aryResults.Add(file.GetFilePath());
-    m_nTotalSize += file.GetFileSize();
+    m_aryResults.Add(path);
+    m_nTotalSize += size;
 }

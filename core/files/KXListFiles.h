@@ -38,7 +38,7 @@ private:
 
     void FindHelper(const KXString& folder, const Ancestor* parent);
     void FindUsingTemplate(const KXString& pattern, const Ancestor& folder);
-    void AddFile(const KXFileInfo& file);
+    void AddFile(const KXString& path, long long size);
 
     bool m_bListed = false;
     KXString m_strDirectory;

@@ -10,6 +10,11 @@ namespace
 constexpr wchar_t kReplacementCharacter = 0xFFFD;
 constexpr wchar_t kMaxANSICharacter = 0xFF;
 
+// A byte of a file name that starts no sequence is kept as one of these characters, which no valid text holds.
+constexpr wchar_t kFirstEscapedByte = 0xDC80;
+constexpr wchar_t kLastEscapedByte = 0xDCFF;
+constexpr wchar_t kEscapeBase = 0xDC00;
+
 constexpr int kContinuationBits = 6;
 constexpr unsigned kContinuationMask = 0x3F;
 constexpr unsigned kContinuationMark = 0x80;
@@ -66,6 +71,11 @@ void ForEachByte(const wchar_t* text, int length, Take take)
         length = KXString::GetLength(text);
     for (wchar_t c : std::wstring_view(text, length))
     {
+        if (c >= kFirstEscapedByte && c <= kLastEscapedByte)
+        {
+            take(c - kEscapeBase);
+            continue;
+        }
         if (c < 0 || c > KXCharacterHelper::kMaxCharacter)
             c = kReplacementCharacter;
         int bytes = 1;
@@ -92,6 +102,28 @@ int KXCharacterHelper::GetUTF8Characters(const unsigned char* bytes, int byteCou
     int count = 0;
     ForEachCharacter(bytes, byteCount < 0 ? INT_MAX : byteCount, [&](wchar_t) { count++; });
     return count;
+}
+
+std::wstring KXCharacterHelper::DecodeFileSystemName(std::string_view bytes)
+{
+    std::wstring text;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t index = 0; index < bytes.size();)
+    {
+        const Sequence sequence = ReadSequence(data + index, static_cast<int>(bytes.size() - index));
+        const bool escaped = sequence.character >= kFirstEscapedByte && sequence.character <= kLastEscapedByte;
+        if (sequence.length == 0 || (escaped && sequence.length > 1))
+        {
+            for (int byte = 0; byte < sequence.GetStep(); ++byte)
+                text += static_cast<wchar_t>(data[index + byte] | kEscapeBase);
+        }
+        else
+        {
+            text += sequence.character;
+        }
+        index += sequence.GetStep();
+    }
+    return text;
 }
 
 void KXCharacterHelper::DecodeUTF8ToUTFN(const unsigned char* bytes, int byteCount, wchar_t* out, bool terminate)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // UTF-8 and 8-bit conversions over plain memory. Lengths and byte counts may be -1 for "up to the terminator". A byte
 // that does not begin a valid sequence, an overlong one included, is read as the character of its value.
 class KXCharacterHelper
@@ -12,6 +15,9 @@ public:
     // more than `available` bytes.
     static int GetUTF8CharacterBytes(const unsigned char* bytes, int fallback, int available = kMaxUTF8Bytes);
     static int GetUTF8Characters(const unsigned char* bytes, int byteCount = -1);
+    // A name as the system has it: a byte that starts no UTF-8 sequence becomes a character of its own, which UTF-8
+    // output turns back into that byte, so that the name leads to the same file.
+    static std::wstring DecodeFileSystemName(std::string_view bytes);
     // Stops at a zero byte. A count below 1 decodes nothing.
     static void DecodeUTF8ToUTFN(const unsigned char* bytes, int byteCount, wchar_t* out, bool terminate);
 

@@ -191,16 +191,18 @@ TEST_F(FileSystem, OnlyAStarInTheNameIsAWildcard)
 
 TEST_F(FileSystem, ListsDepthFirstAroundLoopsAndDanglingLinks)
 {
-    for (const char* name : {"a.MP3", "c.flac", "mp3", "sub/b.mp3", "z.mp3"})
+    for (const char* name : {"a.MP3", "c.flac", "mp3", "sub/b.mp3", "x\xe9.mp3", "z.mp3"})
         Write(name, "12");
     Link("nowhere", "dangling.mp3");
     Link("..", "sub/up");
 
+    // What cannot be asked about counts as a file of size -1. A name that is no UTF-8 keeps its bytes.
     KXListFiles files(Path(), L"mp3", /*recursive=*/true);
-    EXPECT_THAT(List(files), ElementsAre("a.MP3", "mp3", "sub/b.mp3", "z.mp3"));
+    EXPECT_THAT(List(files), ElementsAre("a.MP3", "dangling.mp3", "mp3", "sub/b.mp3", "x\xe9.mp3", "z.mp3"));
     Write("late.mp3");
-    EXPECT_EQ(List(files).size(), 4u);
-    EXPECT_EQ(files.GetTotalSize(), 8);
+    EXPECT_EQ(List(files).size(), 6u);
+    EXPECT_EQ(files.GetTotalSize(), 5 * 2 - 1);
+    EXPECT_EQ(Find("x*").size(), 1u);
 
     files.SetDirectory(Path(), /*clearResults=*/true);
     files.SetListFiles(false);

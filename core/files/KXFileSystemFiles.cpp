@@ -2,6 +2,7 @@
 #include "core/app/KXProcess.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
+#include "core/text/KXCharacterHelper.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,38 @@ bool MoveToFreeName(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
+// The file that a name leads to through any links, which need not exist. Empty for a loop.
+KXString FollowLinks(KXString path)
+{
+    constexpr int kMaxLinks = 40;
+    for (int links = 0; links <= kMaxLinks; ++links)
+    {
+        struct stat status;
+        if (lstat(KXStringUTF8(path), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = readlink(KXStringUTF8(path), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size())
+            return {};
+        target.resize(static_cast<size_t>(length));
+        const KXString next(KXCharacterHelper::DecodeFileSystemName(target));
+        path = next.BeginsWith(L'/') ? next : path.Left(path.ReverseFind(L'/') + 1) + next;
+    }
+    return {};
+}
+
+// The new file takes the place of the old one as it was: its permissions, and its group where that may be given.
+void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
+{
+    struct stat status;
+    if (stat(KXStringUTF8(existingFile), &status) != 0)
+        return;
+    const KXStringUTF8 path(newFile);
+    // A group that the user is not in stays the user's own.
+    [[maybe_unused]] const int grouped = chown(path, static_cast<uid_t>(-1), status.st_gid);
+    chmod(path, status.st_mode & ALLPERMS);
+}
+
 // A rename replaces the file in one step. Only a copy from another volume can break off half-way and needs a backup.
 bool Replace(const wchar_t* existingFile, const wchar_t* newFile)
 {
@@ -110,11 +143,15 @@ bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* n
                                    bool deleteNewOnFailure, bool keepTimeInfo)
 {
     const KXFileInfo replacement = GetInfo(newFile);
-    if (!replacement.GetIsDirectory() && replacement.GetFileSize() >= static_cast<unsigned>(minimumSize))
+    // A link stays a link: the file it leads to is replaced.
+    const KXString target = FollowLinks(existingFile);
+    if (!target.IsEmpty() && !replacement.GetIsDirectory() &&
+        replacement.GetFileSize() >= static_cast<unsigned>(minimumSize))
     {
         if (keepTimeInfo)
-            SetNewFileTimeInfo(existingFile, newFile, false, false, false);
-        if (Replace(existingFile, newFile))
+            SetNewFileTimeInfo(target, newFile, false, false, false);
+        TakeOverAccess(target, newFile);
+        if (Replace(target, newFile))
             return true;
     }
     if (deleteNewOnFailure)

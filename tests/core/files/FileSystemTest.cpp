@@ -303,6 +303,34 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesSurvivesAKilledMove)
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song (1).m4a", "Song.m4a"));
 }
 
+// The name may be a link, or a chain of them: the file it leads to takes the new content and keeps its mode.
+TEST_F(FileSystem, SafeReplaceChangesTheFileALinkLeadsTo)
+{
+    const auto getMode = [&](std::string_view name) {
+        struct stat status = {};
+        lstat((m_Folder / name).c_str(), &status);
+        return status.st_mode;
+    };
+    Write("music/Song.m4a", "old");
+    chmod((m_Folder / "music/Song.m4a").c_str(), 0640);
+    Link("music/Song.m4a", "Link.m4a");
+    Link("Link.m4a", "Chain.m4a");
+    Link("absent.m4a", "music/Dangling.m4a");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        const KXString replacement = round == 0 ? Write("new", "new") : WriteElsewhere("newer");
+        ASSERT_TRUE(KXFileSystem::SafeReplaceFile(Path("Chain.m4a"), replacement, 1, true, false));
+        EXPECT_EQ(Read("music/Song.m4a"), round == 0 ? "new" : "newer");
+        EXPECT_EQ(getMode("music/Song.m4a"), S_IFREG | 0640);
+        EXPECT_TRUE(S_ISLNK(getMode("Chain.m4a")) && S_ISLNK(getMode("Link.m4a")));
+    }
+    ASSERT_TRUE(KXFileSystem::SafeReplaceFile(Path("music/Dangling.m4a"), Write("fresh", "fresh"), 1, true, false));
+    EXPECT_EQ(Read("music/absent.m4a"), "fresh");
+    EXPECT_TRUE(S_ISLNK(getMode("music/Dangling.m4a")));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Chain.m4a", "Link.m4a", "music"));
+}
+
 TEST_F(FileSystem, AnyEntryTakesAName)
 {
     Write("Song.M4A");

@@ -1,6 +1,7 @@
 #include "mp4/CMp4File.h"
 
 #include "mp4/CALACTrackBuilder.h"
+#include "mp4/base/OpaqueAtoms.h"
 #include "mp4/metadata/CUUIDAtom.h"
 #include "mp4/movie/CFTYPAtom.h"
 
@@ -50,6 +51,7 @@ bool CMp4File::Close()
 void CMp4File::ForgetTree()
 {
     m_pBuilder.reset();
+    m_bCutShort = false;
     ForgetFoundAtoms();
     m_aryAtoms.RemoveAll();
 }
@@ -68,10 +70,34 @@ bool CMp4File::Read()
     const bool complete = Guarded([&] {
         if (!m_Reader.GetIsOpen() || !m_Reader.Seek(0))
             throw Exception(Exception::kOpenFailed);
-        while (std::unique_ptr<CAtom> atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited))
-            m_aryAtoms.Add(std::move(atom));
+        m_bCutShort = ReadAtoms();
     });
-    return complete || m_strError == Exception::kReadPastEOF;
+    if (complete && m_bCutShort)
+        m_strError = Exception::kReadPastEOF;
+    return complete;
+}
+
+bool CMp4File::ReadAtoms()
+{
+    uint64_t start = m_Reader.GetPosition();
+    bool cutShort = false;
+    try
+    {
+        while (std::unique_ptr<CAtom> atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited))
+        {
+            m_aryAtoms.Add(std::move(atom));
+            start = m_Reader.GetPosition();
+        }
+    }
+    catch (const Exception& error)
+    {
+        if (!(error.GetMessage() == Exception::kReadPastEOF))
+            throw;
+        cutShort = true;
+    }
+    if (start < m_Reader.GetLength())
+        m_aryAtoms.Add(std::make_unique<CUnparsedBytes>(m_Reader, start, m_Reader.GetLength()));
+    return cutShort;
 }
 
 bool CMp4File::Verify()
@@ -82,8 +108,8 @@ bool CMp4File::Verify()
             throw Exception(L"Missing FTYP Atom");
         if (!m_pMovie)
             throw Exception(L"Missing MOOV Atom");
-        if (m_aryMediaData.IsEmpty())
-            SearchMediaData();
+        if (m_aryMediaData.IsEmpty() && SearchMediaData())
+            FindTopLevelAtoms();
         if (m_aryMediaData.IsEmpty() && !m_bAllowMissingMdat)
             throw Exception(L"Missing MDAT Atom");
         m_pMovie->Verify(&m_aryMediaData, m_nVerifyLevel);
@@ -104,17 +130,33 @@ void CMp4File::FindTopLevelAtoms()
     }
 }
 
-// The walk of Read ends at damaged bytes, but the samples may still lie behind them.
-void CMp4File::SearchMediaData()
+// The walk of Read ends at damaged bytes, but the samples may still lie behind them. The bytes in front of an atom
+// found there stay as they are, and the walk goes on behind it.
+bool CMp4File::SearchMediaData()
 {
-    const CAtom* last = m_aryAtoms.GetLast();
-    for (uint64_t from = last->GetPosition() + last->GetSize(); FindMediaDataHeader(from) != kNotFound;)
+    bool found = false;
+    for (auto* unparsed = dynamic_cast<CUnparsedBytes*>(m_aryAtoms.GetLast()); unparsed;
+         unparsed = dynamic_cast<CUnparsedBytes*>(m_aryAtoms.GetLast()))
     {
-        std::unique_ptr<CAtom> atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited);
-        from = m_Reader.GetPosition() + (atom ? 0 : kStepPastFalseHeader);
-        if (atom)
-            m_aryMediaData.Add(static_cast<CMDATAtom*>(m_aryAtoms.Add(std::move(atom))));
+        uint64_t from = unparsed->GetPosition();
+        std::unique_ptr<CAtom> atom;
+        while (!atom && FindMediaDataHeader(from) != kNotFound)
+        {
+            from = m_Reader.GetPosition();
+            atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited);
+            from += atom ? 0 : kStepPastFalseHeader;
+        }
+        if (!atom)
+            break;
+        if (from == unparsed->GetPosition())
+            m_aryAtoms.RemoveAt(m_aryAtoms.GetCount() - 1);
+        else
+            unparsed->CutAt(from);
+        m_aryAtoms.Add(std::move(atom));
+        m_bCutShort = ReadAtoms();
+        found = true;
     }
+    return found;
 }
 
 int64_t CMp4File::ScanForMDATLocation(uint64_t from)

@@ -30,7 +30,8 @@ public:
     bool Close();
     void SetModified() { m_bModified = true; }
 
-    // A last atom that is cut short is left out. That is no failure, though the error text tells of it.
+    // What does not read as atoms, from a header that starts none or an atom that the file cuts short, is kept as it
+    // is, to be written back at its place. A cut is no failure, though the error text tells of it.
     bool Read();
     // Also ties each chunk to its media data, without which WriteFile refuses to move it.
     bool Verify();
@@ -76,7 +77,8 @@ private:
     void ForgetTree();
     void ForgetFoundAtoms();
     void FindTopLevelAtoms();
-    void SearchMediaData();
+    bool ReadAtoms();
+    bool SearchMediaData();
     int64_t FindMediaDataHeader(uint64_t from);
     void CheckChunksHaveOwners() const;
     void CheckFragmentsStay() const;
@@ -93,6 +95,7 @@ private:
     MediaDataList m_aryMediaData;
     KXString m_strError;
     bool m_bModified = false;
+    bool m_bCutShort = false;
     uint64_t m_nFileLength = 0;
     std::unique_ptr<CALACTrackBuilder> m_pBuilder;
 };

@@ -86,7 +86,10 @@ bool CMp4File::WriteCopy(const KXFilename& name)
             throw Exception(Exception::kWriteFailed);
 
         CMp4File copy(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
-        if (!copy.Open(name, /*forWriting=*/false) || !copy.Read() || !copy.Verify() || !copy.m_strError.IsEmpty())
+        if (!copy.Open(name, /*forWriting=*/false) || !copy.Read() || !copy.Verify())
+            throw Exception(copy.m_strError);
+        // A file that was cut short is written back as short, and reads back so.
+        if (!copy.m_strError.IsEmpty() && !(m_bCutShort && copy.m_bCutShort))
             throw Exception(copy.m_strError);
     });
 }

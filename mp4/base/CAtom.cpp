@@ -19,7 +19,9 @@ uint64_t CAtom::UpdateSize()
 {
     m_nSize = 0;
     RecomputeSize();
-    return m_nSize += GetHeaderSize() - kHeaderBytes;
+    if (GetHeaderSize() == kLargeHeaderBytes)
+        m_nSize += kLargeHeaderBytes - kHeaderBytes;
+    return m_nSize;
 }
 
 void CAtom::Put(CGeneralReader& out) const

@@ -54,7 +54,7 @@ public:
     // In the file that it was read from; 0 for a new atom.
     uint64_t GetPosition() const { return m_nPosition; }
     uint64_t GetSize() const { return m_nSize; }
-    uint32_t GetHeaderSize() const { return m_nSize < kSmallestLargeSize ? kHeaderBytes : kLargeHeaderBytes; }
+    virtual uint32_t GetHeaderSize() const { return m_nSize < kSmallestLargeSize ? kHeaderBytes : kLargeHeaderBytes; }
     CAtom* GetParent() const { return m_pParent; }
     // Throws unless the direct parent has this type.
     CAtom* GetParent(uint32_t type) const;

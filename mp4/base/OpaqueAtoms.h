@@ -47,3 +47,26 @@ public:
 protected:
     ByteVector m_aryPayload;
 };
+
+// Bytes of a file that do not read as atoms, from where the walk of its atoms had to stop: a header that starts no
+// atom, or an atom that the file cuts short. They are left in the file where it has them, and stay there when it is
+// written.
+class CUnparsedBytes final : public CAtom
+{
+public:
+    CUnparsedBytes(CGeneralReader& source, uint64_t start, uint64_t end);
+
+    std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
+    uint64_t RecomputeSize() override;
+    void Put(CGeneralReader& out) const override;
+    void Print(int detail, int indent, FILE* file) const override;
+    void Append(const CAtom*) override {}
+    uint32_t GetHeaderSize() const override { return 0; }
+
+    // Keeps only what lies in front of `end`, where an atom was found after all.
+    void CutAt(uint64_t end);
+
+private:
+    CGeneralReader* m_pSource;
+    uint64_t m_nEnd;
+};

@@ -270,6 +270,64 @@ TEST_F(Files, TheTopLevelIsChecked)
     }
 }
 
+// What does not read as atoms stays where it was, however the atoms in front of it move.
+TEST_F(Files, BytesThatAreNoAtomsAreWrittenBackAtTheirPlace)
+{
+    const std::string mediaData = Atom("mdat", "data");
+    const std::string payload = Zeros(16) + "payload";
+    const struct
+    {
+        std::string rest;
+        const char* error;
+    } cases[] = {
+        {mediaData + Zeros(4) + Atom("uuid", payload), ""},
+        {mediaData + Words({0}) + "uuid" + payload, ""},
+        {Zeros(9) + "mdat" + Zeros(3) + mediaData + Words({0}) + "free", ""},
+        {mediaData + Words({99}) + "free", "Read past EOF"},
+    };
+    const std::string grown = kFileType + MakeMovie(Full("dref", Words({0})));
+    for (const auto& [rest, error] : cases)
+    {
+        WriteFile(m_strPath, kFileType + MakeMovie("") + rest);
+        CMp4File file;
+        ASSERT_TRUE(Load(file)) << file.GetErrorText();
+        file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+        ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+        EXPECT_TRUE(ReadFile(m_strPath) == grown + rest) << error;
+        ASSERT_TRUE(Load(file));
+        EXPECT_EQ(file.GetErrorText().ToUTF8(), error);
+    }
+
+    // A fragment finds its samples by their distance from it, which stays.
+    const std::string fragmented = kFileType + MakeMovie("") + Atom("moof") + Words({0}) + "mdatdata";
+    WriteFile(m_strPath, fragmented);
+    CMp4File file(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
+    EXPECT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
+    EXPECT_TRUE(ReadFile(m_strPath) == fragmented);
+}
+
+TEST_F(Files, AUUIDBehindZerosOutlivesARetagForOtherReaders)
+{
+    Make(kRecipes[1]);
+    const std::string tail = Zeros(4) + Atom("uuid", Zeros(16) + "kept");
+    const std::string made = ReadFile(m_strPath);
+    WriteFile(m_strPath, made + tail);
+    {
+        CMp4File file;
+        ASSERT_TRUE(Load(file));
+        EXPECT_TRUE(At<CNameAtom>(*ItemList(file).GetChildren()[0]).Set(std::wstring(200, L'n').c_str()));
+        ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    }
+    const std::string written = ReadFile(m_strPath);
+    EXPECT_TRUE(written.ends_with(tail) && written.size() > made.size() + tail.size());
+    EXPECT_EQ(Python(R"(import sys
+from mutagen.mp4 import MP4
+print(len(MP4(sys.argv[1])['\xa9nam'][0])))",
+                     {m_strPath}),
+              "200\n");
+    EXPECT_EQ(Output({"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "null", "-"}), "");
+}
+
 TEST_F(Files, AreLeftAloneWhenWritingWouldLoseSomething)
 {
     const auto expectRefusal = [this](const std::string& bytes, const char* error, auto change) {
@@ -291,7 +349,6 @@ TEST_F(Files, AreLeftAloneWhenWritingWouldLoseSomething)
     // A fragment finds its samples by their distance from it, which the short header would change.
     const std::string fragment = kFileType + MakeMovie("") + Atom("moof");
     expectRefusal(fragment + Large("mdat", 20) + "data", "fragments", [](CMp4File&) {});
-    expectRefusal(fragment + Words({0}) + "mdatdata", "fragments", [](CMp4File&) {});
     expectRefusal(start + MakeMovie(""), "wrong number of mvhd",
                   [](CMp4File& file) { file.GetMovie()->AddMVHD(std::make_unique<CMVHDAtom>(file.GetMovie())); });
 }

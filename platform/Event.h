@@ -14,6 +14,8 @@ enum class EventType
     LeftMouseUp,
     RightMouseDown,
     RightMouseUp,
+    MiddleMouseDown,
+    MiddleMouseUp,
     MouseMoved,
     // A move with the left button held. It goes to the window that took the press, wherever the pointer is.
     MouseDragged,
@@ -42,6 +44,7 @@ enum MouseButton : uint32_t
 {
     kLeftMouseButton = 1 << 0,
     kRightMouseButton = 1 << 1,
+    kMiddleMouseButton = 1 << 2,
 };
 
 // Keys that type nothing, such as the arrows, carry a character of this range.
@@ -72,7 +75,11 @@ struct Event
     int64_t data2 = 0;
 
     bool IsKey() const { return type == EventType::KeyDown || type == EventType::KeyUp; }
-    bool IsMouseDown() const { return type == EventType::LeftMouseDown || type == EventType::RightMouseDown; }
+    bool IsMouseDown() const
+    {
+        return type == EventType::LeftMouseDown || type == EventType::RightMouseDown ||
+               type == EventType::MiddleMouseDown;
+    }
     bool IsMouse() const { return type >= EventType::LeftMouseDown && type <= EventType::ScrollWheel; }
 };
 

@@ -89,6 +89,10 @@ public:
     // The mouse then reaches whatever lies beneath.
     void SetIgnoresMouseEvents(bool ignores);
     bool GetIgnoresMouseEvents() const;
+    // While a window captures, every mouse event and every key goes to it, wherever the pointer is and whichever window
+    // has the keyboard; not even the event filter sees its keys. Hiding or closing it ends the capture.
+    void SetCapture(bool capture);
+    bool HasCapture() const;
     // Cuts the window to a part of its content.
     void SetShape(const std::optional<Rect>& shape);
 

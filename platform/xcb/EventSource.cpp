@@ -16,6 +16,7 @@ namespace
 enum Button : xcb_button_t
 {
     kLeft = 1,
+    kMiddle = 2,
     kRight = 3,
     kWheelUp = 4,
     kWheelDown = 5,
@@ -85,7 +86,8 @@ EventSource::Pointer EventSource::GetPointer()
         return {};
     const uint32_t left = reply->mask & XCB_BUTTON_MASK_1 ? uint32_t{kLeftMouseButton} : 0;
     const uint32_t right = reply->mask & XCB_BUTTON_MASK_3 ? uint32_t{kRightMouseButton} : 0;
-    return {{reply->root_x, reply->root_y}, left | right};
+    const uint32_t middle = reply->mask & XCB_BUTTON_MASK_2 ? uint32_t{kMiddleMouseButton} : 0;
+    return {{reply->root_x, reply->root_y}, left | right | middle};
 }
 
 void EventSource::Reset()
@@ -94,6 +96,35 @@ void EventSource::Reset()
     m_Posted.clear();
     m_PostedPointer.reset();
     m_LastClick = {};
+    m_nCaptureNumber = Window::kNoWindow;
+}
+
+void EventSource::SetCapture(XWindow* window)
+{
+    if (XWindow* present = GetCapture(); present && present != window)
+    {
+        xcb_ungrab_pointer(*present->m_pConnection, XCB_CURRENT_TIME);
+        xcb_flush(*present->m_pConnection);
+    }
+    m_nCaptureNumber = window ? window->m_nNumber : Window::kNoWindow;
+    if (!window)
+        return;
+    constexpr uint16_t kEvents =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    // Another program may hold a grab; then only our own windows' input comes.
+    window->m_pConnection->Ask(xcb_grab_pointer, xcb_grab_pointer_reply, false, window->m_nId, kEvents,
+                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+}
+
+XWindow* EventSource::GetCapture() const
+{
+    return XWindow::FromNumber(m_nCaptureNumber);
+}
+
+void EventSource::EndCapture(const XWindow& window)
+{
+    if (window.m_nNumber == m_nCaptureNumber)
+        SetCapture(nullptr);
 }
 
 int EventSource::GetDescriptor() const
@@ -168,6 +199,10 @@ void EventSource::FollowPostedPointer(const Event& event)
         pointer.buttons |= kRightMouseButton;
     else if (event.type == EventType::RightMouseUp)
         pointer.buttons &= ~kRightMouseButton;
+    else if (event.type == EventType::MiddleMouseDown)
+        pointer.buttons |= kMiddleMouseButton;
+    else if (event.type == EventType::MiddleMouseUp)
+        pointer.buttons &= ~kMiddleMouseButton;
     m_PostedPointer = pointer;
 }
 
@@ -222,10 +257,21 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
 void EventSource::HandleButton(const xcb_button_press_event_t& button, bool down)
 {
     Event event;
-    if (button.detail == kLeft || button.detail == kRight)
+    if (button.detail == kLeft || button.detail == kMiddle || button.detail == kRight)
     {
-        event.type = button.detail == kLeft ? (down ? EventType::LeftMouseDown : EventType::LeftMouseUp)
-                                            : (down ? EventType::RightMouseDown : EventType::RightMouseUp);
+        using enum EventType;
+        switch (button.detail)
+        {
+        case kLeft:
+            event.type = down ? LeftMouseDown : LeftMouseUp;
+            break;
+        case kMiddle:
+            event.type = down ? MiddleMouseDown : MiddleMouseUp;
+            break;
+        default:
+            event.type = down ? RightMouseDown : RightMouseUp;
+            break;
+        }
         event.clickCount = down ? CountClick(button) : m_LastClick.count;
     }
     else if (down && button.detail >= kWheelUp && button.detail <= kWheelRight)
@@ -269,18 +315,43 @@ void EventSource::Deliver(Event event)
     m_nCurrentModifiers = 0;
 }
 
+// The event is then in the capturing window's terms. True when it is to bypass the filter.
+bool EventSource::RouteToCapture(Event& event)
+{
+    const XWindow* capture = GetCapture();
+    if (!capture || (!event.IsKey() && !event.IsMouse()) || event.windowNumber == capture->m_nNumber)
+        return event.IsKey() && capture;
+    if (event.IsMouse())
+    {
+        const XWindow* source = XWindow::FromNumber(event.windowNumber);
+        const Rect from = source ? source->GetFrame() : Rect(), to = capture->GetFrame();
+        event.location = {event.location.x + from.x - to.x, event.location.y + from.y - to.y};
+    }
+    event.windowNumber = capture->m_nNumber;
+    return event.IsKey();
+}
+
 void EventSource::Route(Event event)
 {
-    if (const XWindow* key = KeyFocus::Get().GetKeyWindow(); event.IsKey())
-        event.windowNumber = key ? key->m_nNumber : Window::kNoWindow;
+    const bool captured = GetCapture() != nullptr;
+    bool isFirstMouse = false;
+    if (captured)
+    {
+        if (!RouteToCapture(event) && m_pFilter && m_pFilter->FilterEvent(event))
+            return;
+    }
+    else
+    {
+        if (const XWindow* key = KeyFocus::Get().GetKeyWindow(); event.IsKey())
+            event.windowNumber = key ? key->m_nNumber : Window::kNoWindow;
+        XWindow* window = XWindow::FromNumber(event.windowNumber);
+        isFirstMouse = window && event.IsMouseDown() && KeyFocus::Get().HandleClick(*window);
+        if (m_pFilter && m_pFilter->FilterEvent(event))
+            return;
+    }
 
     XWindow* window = XWindow::FromNumber(event.windowNumber);
-    const bool isFirstMouse = window && event.IsMouseDown() && KeyFocus::Get().HandleClick(*window);
-    if (m_pFilter && m_pFilter->FilterEvent(event))
-        return;
-
-    window = XWindow::FromNumber(event.windowNumber);
-    if (!window || &window->GetModalFront() != window)
+    if (!window || (!captured && &window->GetModalFront() != window))
         return;
     if (event.type == EventType::KeyDown)
         return window->m_Window.KeyDown(event);
@@ -291,7 +362,7 @@ void EventSource::Route(Event event)
     if (!view || !event.IsMouse() || window->m_bIgnoresMouse)
         return;
     const bool isHover = event.type == EventType::MouseMoved || event.type == EventType::CursorUpdate;
-    if (isHover && !view->TracksMouseAt(event.location))
+    if (isHover && !captured && !view->TracksMouseAt(event.location))
         return;
     if (!isFirstMouse || event.type != EventType::LeftMouseDown || view->AcceptsFirstMouse())
         view->HandleMouseEvent(event);

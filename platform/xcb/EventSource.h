@@ -9,6 +9,8 @@
 namespace platform
 {
 
+class XWindow;
+
 // Feeds the run loop with posted events, the server's events and painting.
 class EventSource final : public RunLoop::Source
 {
@@ -27,6 +29,11 @@ public:
     Pointer GetPointer();
 
     void Reset();
+    // Null ends it. The pointer is grabbed too, so that presses outside every window of ours come to it.
+    void SetCapture(XWindow* window);
+    XWindow* GetCapture() const;
+    // Called as the window is hidden or closed.
+    void EndCapture(const XWindow& window);
     void SetFilter(EventFilter* filter) { m_pFilter = filter; }
     uint32_t GetCurrentModifiers() const { return m_nCurrentModifiers; }
 
@@ -53,6 +60,7 @@ private:
     int CountClick(const xcb_button_press_event_t& press);
     void Deliver(Event event);
     void Route(Event event);
+    bool RouteToCapture(Event& event);
 
     std::mutex m_Mutex;
     std::deque<Event> m_Posted;
@@ -61,6 +69,7 @@ private:
     EventFilter* m_pFilter = nullptr;
     uint32_t m_nCurrentModifiers = 0;
     Click m_LastClick;
+    int m_nCaptureNumber = 0;
     int m_nLastPainted = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/View.h"
+#include "platform/xcb/EventSource.h"
 #include "platform/xcb/KeyFocus.h"
 #include "platform/xcb/XWindow.h"
 
@@ -149,6 +150,18 @@ void Window::SetIgnoresMouseEvents(bool ignores)
 bool Window::GetIgnoresMouseEvents() const
 {
     return m_pNative->m_bIgnoresMouse;
+}
+
+void Window::SetCapture(bool capture)
+{
+    if (!IsOpen() || capture == HasCapture())
+        return;
+    EventSource::Get().SetCapture(capture ? m_pNative.get() : nullptr);
+}
+
+bool Window::HasCapture() const
+{
+    return IsOpen() && EventSource::Get().GetCapture() == m_pNative.get();
 }
 
 void Window::SetShape(const std::optional<Rect>& shape)

@@ -1,6 +1,7 @@
 #include "platform/xcb/XWindow.h"
 
 #include "platform/View.h"
+#include "platform/xcb/EventSource.h"
 #include "platform/xcb/KeyFocus.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ void XWindow::Close()
         std::erase(TheRegistry().windows, this);
     }
     KeyFocus::Get().Withdraw(*this);
+    EventSource::Get().EndCapture(*this);
     xcb_destroy_window(*m_pConnection, m_nId);
     xcb_flush(*m_pConnection);
     m_pConnection = nullptr;
@@ -278,6 +280,7 @@ void XWindow::Hide()
     if (!m_pConnection || !std::exchange(m_bVisible, false))
         return;
     StopAwaiting();
+    EventSource::Get().EndCapture(*this);
     m_bMiniaturized = false;
     for (XWindow* window : GetAll())
         window->m_bOnScreen = window->m_bOnScreen && window->IsVisibleWithParents();

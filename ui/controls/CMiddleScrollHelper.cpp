@@ -1,5 +1,7 @@
 #include "ui/controls/CMiddleScrollHelper.h"
 
+#include "platform/Window.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,6 +64,25 @@ void CMiddleScrollHelper::SetMyCursor()
     m_ptSpeed = {GetAxisSpeed(distance.x, AXIS_HORIZONTAL), GetAxisSpeed(distance.y, AXIS_VERTICAL)};
 }
 
+bool CMiddleScrollHelper::GetHasCapture() const
+{
+    return GetHwnd() && GetHwnd()->HasCapture();
+}
+
+void CMiddleScrollHelper::SetCapture()
+{
+    if (GetHwnd())
+        GetHwnd()->SetCapture(true);
+}
+
+void CMiddleScrollHelper::ReleaseCapture()
+{
+    if (!GetHasCapture())
+        return;
+    GetHwnd()->SetCapture(false);
+    OnCaptureChanged({});
+}
+
 void CMiddleScrollHelper::OnTimer(unsigned id)
 {
     if (id != kScrollTimer)
@@ -69,11 +90,28 @@ void CMiddleScrollHelper::OnTimer(unsigned id)
     else if (!m_wndTarget.IsWindow())
         DestroyWindow();
     else if (m_ptSpeed != KXPoint())
-        m_bMoved = true;
+        Scroll();
+}
+
+// The window events scroll in pixels only downwards and upwards, so the horizontal speed only ends the mode.
+void CMiddleScrollHelper::Scroll()
+{
+    m_bMoved = true;
+    if (m_ptSpeed.y != 0)
+        m_wndTarget->GetEvents()->OnScrollY(m_ptSpeed.y);
+}
+
+// The capture may have been lost to another program's grab, which tells us nothing.
+void CMiddleScrollHelper::End()
+{
+    if (GetHasCapture())
+        ReleaseCapture();
+    else
+        DestroyWindow();
 }
 
 void CMiddleScrollHelper::EndIfMoved()
 {
     if (m_bMoved)
-        DestroyWindow();
+        End();
 }

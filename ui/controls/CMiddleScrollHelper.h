@@ -8,8 +8,9 @@ protected:
     ~IMiddleScrollOwner() = default;
 };
 
-// The mode that a middle click starts: a small window at the pointer that derives speeds from the pointer's distance.
-// It ends at the next press, or at a release once the pointer has moved, and then deletes itself.
+// The mode that a middle click starts: a small window at the pointer that derives speeds from the pointer's distance
+// and scrolls the target by them. It captures the mouse and the keys; it ends at the next press or key, or at a
+// release once the pointer has moved, and then deletes itself.
 class CMiddleScrollHelper : public KXSystemWnd
 {
 public:
@@ -31,12 +32,17 @@ public:
     // Takes the speeds from the pointer's present position.
     void SetMyCursor();
 
+    bool GetHasCapture() const override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+
     void OnTimer(unsigned id) override;
     void OnMouseMove(KXPoint) override { SetMyCursor(); }
-    void OnLButtonDown(KXPoint) override { DestroyWindow(); }
-    void OnMButtonDown(KXPoint) override { DestroyWindow(); }
-    void OnRButtonDown(KXPoint) override { DestroyWindow(); }
-    void OnXButtonDown(KXPoint, int) override { DestroyWindow(); }
+    void OnKeyDown(unsigned, unsigned, unsigned) override { End(); }
+    void OnLButtonDown(KXPoint) override { End(); }
+    void OnMButtonDown(KXPoint) override { End(); }
+    void OnRButtonDown(KXPoint) override { End(); }
+    void OnXButtonDown(KXPoint, int) override { End(); }
     void OnLButtonUp(KXPoint) override { EndIfMoved(); }
     void OnMButtonUp(KXPoint) override { EndIfMoved(); }
     void OnRButtonUp(KXPoint) override { EndIfMoved(); }
@@ -48,6 +54,8 @@ private:
     CMiddleScrollHelper(IMiddleScrollOwner* owner, const KXWndPtr& target, KXPoint start, int divisor, int axes);
 
     int GetAxisSpeed(int distance, EAxes axis);
+    void Scroll();
+    void End();
     void EndIfMoved();
 
     IMiddleScrollOwner* m_pOwner;

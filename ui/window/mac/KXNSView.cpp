@@ -117,6 +117,14 @@ void KXNSView::HandleMouseEvent(const platform::Event& event)
         if (enabled)
             window.GetEvents()->OnLButtonUp(point);
         return;
+    case MiddleMouseDown:
+        if (enabled)
+            window.GetEvents()->OnMButtonDown(point);
+        return;
+    case MiddleMouseUp:
+        if (enabled)
+            window.GetEvents()->OnMButtonUp(point);
+        return;
     case RightMouseDown:
         return window.GetEvents()->OnRButtonDown(point);
     case RightMouseUp:

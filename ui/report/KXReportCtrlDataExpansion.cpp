@@ -153,8 +153,16 @@ bool KXReportCtrlData::ItemChecked(KXReportCtrlItem* item, int state)
         item->SetCheckState(state);
         return true;
     }
-    for (int index = 0; index < item->GetNumberChildren(); ++index)
-        ItemChecked(item->GetChild(index), state);
+    // An override may delete any of them, the group itself included.
+    KXReportCtrlItemArray children;
+    for (KXReportCtrlItem* child = item->GetChild(0); child; child = child->GetNextSibling())
+        children.Add(child);
+    const CProbe probe(this);
+    for (KXReportCtrlItem* child : children)
+    {
+        if (probe.Survived(child))
+            ItemChecked(child, state);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -83,6 +84,14 @@ public:
         return true;
     }
 
+    bool ItemChecked(Item* item, int state) override
+    {
+        const bool checked = KXReportCtrlLayout::ItemChecked(item, state);
+        if (m_AfterChecked && GetContainsItem(item))
+            m_AfterChecked(item);
+        return checked;
+    }
+
     bool ItemSelected(Item* item, bool select, int notify) override
     {
         m_Log += (select ? "+" : "-") + GetItemText(item, 0).ToUTF8() + (notify ? "!" : "");
@@ -110,6 +119,7 @@ public:
     }
 
     std::string m_Log;
+    std::function<void(Item*)> m_AfterChecked;
 };
 
 class ReportStore : public testing::Test
@@ -312,6 +322,23 @@ TEST_F(ReportStore, ParentsInheritChecks)
 
     m_Store.At(L"a/z")->SetCheckState(ITEM_CHECK_FIXED);
     EXPECT_FALSE(m_Store.CheckToggle(m_Store.At(L"a/z")));
+}
+
+TEST_F(ReportStore, AGroupDeletedWhileItsChildrenAreCheckedEndsTheCascade)
+{
+    m_Store.SetInheritCheckboxes(true);
+    m_Store.Fill({L"a", L"a/b", L"a/b/x", L"a/b/y", L"a/z", L"c"});
+    std::string heard;
+    m_Store.m_AfterChecked = [&](Item* item) {
+        heard += m_Store.GetItemText(item, 0).ToUTF8();
+        if (item == m_Store.At(L"a/b/x"))
+            m_Store.DeleteItem(m_Store.At(L"a"));
+    };
+    EXPECT_TRUE(m_Store.CheckToggle(m_Store.At(L"a")));
+    EXPECT_EQ(heard, "x");
+    EXPECT_EQ(m_Store.List(), "c");
+    m_Store.UpdateChecks();
+    EXPECT_EQ(m_Store.At(L"c")->GetCheckState(), ITEM_UNCHECKED);
 }
 
 TEST_F(ReportStore, TypingCyclesAndPrefersTheSameDepth)

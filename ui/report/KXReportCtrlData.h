@@ -267,6 +267,8 @@ private:
     bool DeselectAllBut(const KXReportCtrlItemArray& items, bool ensureVisible);
     bool SelectItemInternal(bool select, bool setAnchor, bool ensureVisible, int notify);
     void AutoCollapse();
+    // What the user or the owner collapses is no longer the selection's to collapse.
+    void ForgetAutoExpanded(const KXReportCtrlItem* item);
     void AutoExpand();
     int UpdateChecksRecursive(KXReportCtrlItem* item);
 

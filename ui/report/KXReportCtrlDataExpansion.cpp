@@ -34,6 +34,8 @@ bool KXReportCtrlData::Expand(KXReportCtrlItem* item, int mode, bool ensureVisib
         item->SetFlag(ITEM_EXPANDED | ITEM_MAY_HAVE_CHILDREN, false);
     else
         item->SetFlag(ITEM_EXPANDED, expand);
+    if (!expand)
+        ForgetAutoExpanded(item);
     AppendDataChangeFlag(REPORT_CHANGE_EXPANSION);
     ItemExpanded(item, expand);
 

@@ -144,7 +144,9 @@ bool KXReportCtrlData::SelectItemInternal(bool select, bool setAnchor, bool ensu
 void KXReportCtrlData::AutoCollapse()
 {
     const CProbe probe(this);
-    for (int index = m_aryAutoExpandedPaths.GetCount() - 1; index >= 0 && probe.Survived() && m_pCurrentItem; --index)
+    // A collapse takes its own entry out, and a hook may take out more.
+    for (int index = m_aryAutoExpandedPaths.GetCount() - 1; index >= 0 && probe.Survived() && m_pCurrentItem;
+         index = std::min(index - 1, m_aryAutoExpandedPaths.GetCount() - 1))
     {
         KXReportCtrlItem* item =
             FindItemPath(*m_aryAutoExpandedPaths[index], /*populate=*/false, /*caseSensitive=*/true);
@@ -153,6 +155,15 @@ void KXReportCtrlData::AutoCollapse()
         m_aryAutoExpandedPaths.RemoveAt(index);
         if (GetAutoCollapseEnabled())
             Collapse(item);
+    }
+}
+
+void KXReportCtrlData::ForgetAutoExpanded(const KXReportCtrlItem* item)
+{
+    for (int index = m_aryAutoExpandedPaths.GetCount() - 1; index >= 0; --index)
+    {
+        if (FindItemPath(*m_aryAutoExpandedPaths[index], /*populate=*/false, /*caseSensitive=*/true) == item)
+            m_aryAutoExpandedPaths.RemoveAt(index);
     }
 }
 

@@ -287,6 +287,13 @@ TEST_F(ReportStore, SelectionOpensBranchesAndClosesThemAgain)
     EXPECT_EQ(m_Store.List(ITEM_EXPANDED), "ab");
     m_Store.Select(m_Store.At(L"d"));
     EXPECT_EQ(m_Store.List(ITEM_EXPANDED), "");
+
+    // A branch closed and opened again by hand is the user's, and stays open.
+    m_Store.Select(m_Store.At(L"a/b/c"));
+    m_Store.Collapse(m_Store.At(L"a"));
+    m_Store.Expand(m_Store.At(L"a"));
+    m_Store.Select(m_Store.At(L"d"));
+    EXPECT_EQ(m_Store.List(ITEM_EXPANDED), "a");
 }
 
 TEST_F(ReportStore, PopulatesOnDemandAndRestoresExpansion)

@@ -160,6 +160,8 @@ private:
     void MoveScrollDestination(KXPoint destination);
     void SnapToPage();
     void FollowScrollDestination(bool animate);
+    // The item's rectangle, across only as wide as what it draws.
+    KXRect GetItemShownSpan(KXReportCtrlItem* item) const;
 
     bool m_bBorder = false;
     KXRect m_rcMargins;

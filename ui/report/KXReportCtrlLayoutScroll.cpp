@@ -166,7 +166,20 @@ bool KXReportCtrlLayout::EnsureVisible(KXReportCtrlItem* item, bool includeNext,
             next = item->GetChild(item->GetNumberChildren() - 1);
         EnsureVisible(next, /*includeNext=*/false, ENSURE_MINIMAL, /*animate=*/true);
     }
-    return probe.Survived(item) && EnsureVisible(item->GetRect(), mode, kEnsureVisibleMargin, animate);
+    return probe.Survived(item) && EnsureVisible(GetItemShownSpan(item), mode, kEnsureVisibleMargin, animate);
+}
+
+KXRect KXReportCtrlLayout::GetItemShownSpan(KXReportCtrlItem* item) const
+{
+    // The last item of a row reaches to the right edge of the view whatever it draws, and draws on past it when it is
+    // wider. Across, only what it draws counts, so that an item whose text is in view needs no sideways scroll.
+    KXRect span = item->GetRect();
+    const int ideal = item->GetIdealWidth(/*exact=*/false, /*textOnly=*/false);
+    if (ideal <= 0)
+        return span;
+    const bool endsRow = span.right >= m_rcItems.Width();
+    span.right = endsRow ? span.left + ideal : std::min(span.right, span.left + ideal);
+    return span;
 }
 
 bool KXReportCtrlLayout::EnsureVisible(KXRect dataRect, EEnsureVisibleModes mode, int margin, bool animate)

@@ -391,6 +391,40 @@ TEST_F(ReportTest, ATreeAnswersMouseAndKeysAndSurvivesARebuild)
     EXPECT_EQ(tree.GetScrollDestinationY(), 25);
 }
 
+TEST_F(ReportTest, ADeepSelectionKeepsTheTopLevelButtonsInView)
+{
+    KXReportCtrlEx& tree = AddTree({10, 10, 210, 290});
+    Item* bach = tree.GetRootItem();
+    KXReportCtrlItemRects rects;
+    for (Item* branch : {bach, bach->GetChild(0)})
+    {
+        branch->AnalyzeItemRect(&tree, rects);
+        Xdotool("mousemove " + Spot(&tree, rects.m_rcExpand.CenterPoint()).ToString() + " click 1");
+        ASSERT_TRUE(PumpUntil([&] { return branch->GetFlag(ITEM_EXPANDED); }));
+        FinishScrolling(tree);
+    }
+    ASSERT_GT(tree.GetMaximumScrollX(), 0);
+    Item* deep = bach->GetChild(0)->GetChild(0);
+    deep->AnalyzeItemRect(&tree, rects);
+    Xdotool("mousemove " + Spot(&tree, rects.m_rcText.TopLeft() + KXPoint(8, 4)).ToString() + " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return deep->GetFlag(ITEM_SELECTED); }));
+    FinishScrolling(tree);
+    TakeScreenshot(m_pPage).Save("report-deep-selection");
+    EXPECT_EQ(tree.GetScrollX(), 0);
+    bach->AnalyzeItemRect(&tree, rects);
+    EXPECT_GE(rects.m_rcExpand.left, tree.GetItemsRect().left);
+
+    // An item whose text lies out of view to the left is still brought into view.
+    tree.SetScroll(tree.GetMaximumScrollX(), KXReportCtrlLayout::kKeepScroll, /*animate=*/false);
+    PressKey(kKeyDown);
+    Item* suites = bach->GetChild(1);
+    ASSERT_TRUE(suites->GetFlag(ITEM_SELECTED));
+    FinishScrolling(tree);
+    suites->AnalyzeItemRect(&tree, rects);
+    EXPECT_GE(rects.m_rcText.left, tree.GetItemsRect().left);
+    EXPECT_LT(tree.GetScrollX(), tree.GetMaximumScrollX());
+}
+
 TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
 {
     List& list = AddList(6);

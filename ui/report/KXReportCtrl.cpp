@@ -232,7 +232,12 @@ void KXReportCtrl::OnScrollY(int delta)
 
 bool KXReportCtrl::UpdateAfterLayout()
 {
-    OnStopClickSequence();
+    // The item may have moved away from under the pointer. A layout that leaves it there, as its own expansion by the
+    // first click does, lets the next press make a double click.
+    const bool stays = m_pClickItem && GetContainsItem(m_pClickItem) &&
+                       m_pClickItem->GetRect().Moved(GetDataToClientOffset()).Contains(m_ptClickStart);
+    if (!stays)
+        OnStopClickSequence();
     return KXReportCtrlDraw::UpdateAfterLayout();
 }
 

@@ -425,6 +425,35 @@ TEST_F(ReportTest, ADeepSelectionKeepsTheTopLevelButtonsInView)
     EXPECT_LT(tree.GetScrollX(), tree.GetMaximumScrollX());
 }
 
+TEST_F(ReportTest, ADoubleClickOnABranchTogglesItOnceAndActivatesIt)
+{
+    struct Case
+    {
+        bool autoExpand;
+        bool selectedBefore;
+    };
+    for (const Case& each : {Case{true, false}, Case{false, true}})
+    {
+        KXReportCtrlEx& tree = AddTree();
+        tree.SetAutoExpandEnabled(each.autoExpand);
+        Item* chopin = tree.GetRootItem()->GetNextSibling();
+        if (each.selectedBefore)
+            tree.Select(chopin);
+        Settle();
+        m_pPage->Listen(&tree, {EVENT_ITEM_ACTIVATED});
+        KXReportCtrlItemRects rects;
+        chopin->AnalyzeItemRect(&tree, rects);
+        Xdotool("mousemove " + Spot(&tree, rects.m_rcText.TopLeft() + KXPoint(8, 4)).ToString() +
+                " click --repeat 2 --delay 120 1");
+        EXPECT_TRUE(PumpUntil([&] { return !m_pPage->m_Events.empty(); })) << each.autoExpand;
+        Settle();
+        EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_ITEM_ACTIVATED)) << each.autoExpand;
+        EXPECT_TRUE(chopin->GetFlag(ITEM_EXPANDED)) << each.autoExpand;
+        EXPECT_TRUE(chopin->GetFlag(ITEM_SELECTED)) << each.autoExpand;
+        m_pPage->RemoveControlByPointer(&tree, /*destroy=*/true);
+    }
+}
+
 TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
 {
     List& list = AddList(6);

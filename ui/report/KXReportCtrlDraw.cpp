@@ -15,6 +15,8 @@ namespace
 {
 
 constexpr float kScrollFramesPerSecond = 60;
+// Several frames, so that while the control is painted, a paint always comes first.
+constexpr unsigned kScrollClockMs = 100;
 constexpr double kLongestAnimationStepMs = 1000;
 // How many draw objects are kept: a share of what the view, and a row beyond each end, holds.
 constexpr int kKeptDrawItemsPercent = 120;
@@ -112,10 +114,14 @@ void KXReportCtrlDraw::StartAnimatedScrollLoop()
 {
     m_pRedrawThread = std::make_unique<KXRedrawThread>();
     m_pRedrawThread->StartRedrawThread(kScrollFramesPerSecond, this, /*waitForDraw=*/true, {});
+    // The ticker only asks for paints, which a control out of sight never gets: the animation still ends on time.
+    m_bScrollFrameDrawn = false;
+    SetTimer(TIMER_REPORT_SCROLL_CLOCK, kScrollClockMs);
 }
 
 void KXReportCtrlDraw::StopAnimatedScrollLoop()
 {
+    KillTimer(TIMER_REPORT_SCROLL_CLOCK);
     m_pRedrawThread.reset();
 }
 
@@ -157,6 +163,7 @@ void KXReportCtrlDraw::UpdateDrawState(KXPoint mouse)
 
     const bool wasAnimating = GetScrollAnimating();
     m_bUpdatingDrawState = true;
+    m_bScrollFrameDrawn = true;
     UpdateAnimatedScroll();
     if (probe.GetDeleted())
         return;
@@ -400,8 +407,10 @@ void KXReportCtrlDraw::OnTimer(unsigned id)
 {
     if (id == TIMER_REPORT_HOVER_ANIMATION)
         AnimateDrawItems();
-    else
+    else if (id != TIMER_REPORT_SCROLL_CLOCK)
         KXControlWnd::OnTimer(id);
+    else if (!std::exchange(m_bScrollFrameDrawn, false))
+        UpdateAnimatedScroll();
 }
 
 int KXReportCtrlDraw::OnGetCursor(KXPoint point)

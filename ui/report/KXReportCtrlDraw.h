@@ -133,5 +133,7 @@ private:
     KXPoint m_ptLastScroll = kNoScrollPosition;
     bool m_bUpdatingDrawState = false;
     bool m_bRedrawRequested = false;
+    // Whether a paint has stepped the scroll animation since the last tick of its clock.
+    bool m_bScrollFrameDrawn = false;
     std::unique_ptr<KXRedrawThread> m_pRedrawThread;
 };

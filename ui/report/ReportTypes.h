@@ -78,6 +78,8 @@ enum REPORT_TIMERS : unsigned
     // For what a layout or a paint has caused, and could not tell the owner of.
     TIMER_REPORT_LATE_SELECTION_EVENT = 3005,
     TIMER_REPORT_LATE_END_EDIT = 3006,
+    // Steps a scroll animation that no paint steps, as of a control that is hidden.
+    TIMER_REPORT_SCROLL_CLOCK = 3007,
 };
 
 constexpr int kNoImage = -1;

@@ -454,6 +454,17 @@ TEST_F(ReportTest, ADoubleClickOnABranchTogglesItOnceAndActivatesIt)
     }
 }
 
+TEST_F(ReportTest, AScrollOfAListThatIsNotPaintedEndsByItsClock)
+{
+    List& list = AddList(60);
+    list.ShowWindow(false);
+    Settle();
+    list.SetScroll(KXReportCtrlLayout::kKeepScroll, 400, /*animate=*/true);
+    ASSERT_TRUE(list.GetScrollAnimating());
+    EXPECT_TRUE(PumpUntil([&] { return !list.GetScrollAnimating(); }));
+    EXPECT_EQ(list.GetScrollY(), 400);
+}
+
 TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
 {
     List& list = AddList(6);

@@ -70,6 +70,8 @@ public:
     int OnGetCursor(KXPoint point) override;
 
 private:
+    friend class KXListReportCtrlItem;
+
     // As GetCellDrawInfo leaves it. With a point, the cell is hot.
     KXListReportCtrlItemCellDrawInfo DescribeCell(KXReportCtrlItem* item, int column, const KXPoint* mouse = nullptr);
 

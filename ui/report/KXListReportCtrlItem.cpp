@@ -31,14 +31,15 @@ void KXListReportCtrlItem::GetText(KXString& text, int column) const
     GetList()->GetOwnerDataItemText(GetDisplayIndex(), column, text);
 }
 
-// The check box goes with column 0, wherever that is shown.
+// The check box goes with column 0, wherever that is shown, and takes presses where its cell draws it.
 KXRect KXListReportCtrlItem::LayoutCheckbox(KXReportCtrl* control, CLayoutHelper& layout)
 {
     const KXRect box = KXReportCtrlItem::LayoutCheckbox(control, layout);
     const KXRect cell = GetList()->GetSubItemRect(this, 0);
     if (box.IsEmpty() || cell.IsEmpty())
         return box;
-    return box.Moved(cell.left + GetRect().left - control->GetItemRect(this).left, 0);
+    const KXRect drawn = GetList()->DescribeCell(this, 0).AnalyzeSizes().m_rcCheck;
+    return !drawn.IsEmpty() ? drawn : box.Moved(cell.left + GetRect().left - control->GetItemRect(this).left, 0);
 }
 
 bool KXListReportCtrlItem::DrawItem(const KXReportCtrlDrawItemsInfo& info, CGDIBuffer* buffer)

@@ -465,6 +465,31 @@ TEST_F(ReportTest, AScrollOfAListThatIsNotPaintedEndsByItsClock)
     EXPECT_EQ(list.GetScrollY(), 400);
 }
 
+TEST_F(ReportTest, ARowsCheckBoxTakesPressesWhereItIsDrawn)
+{
+    List& list = AddList(3);
+    list.SetShowCheckboxes(true);
+    Settle();
+    const CGDIBuffer unchecked = Paint(list);
+    list.SetCheck(1, true);
+    const CGDIBuffer checked = Paint(list);
+    list.SetCheck(1, false);
+    const KXRect drawn = FindDifference(*unchecked.GetImage(), *checked.GetImage());
+    ASSERT_FALSE(drawn.IsEmpty());
+    ASSERT_EQ(list.GetItemRect(list.GetItemByIndex(1)).Intersected(drawn), drawn);
+
+    const int middle = drawn.CenterPoint().y;
+    using Press = std::pair<int, int>;
+    for (const auto& [x, check] : {Press(drawn.left, ITEM_CHECKED), Press(drawn.right - 1, ITEM_UNCHECKED),
+                                   Press(drawn.right + 1, ITEM_UNCHECKED)})
+    {
+        Xdotool("mousemove " + Spot(&list, {x, middle}).ToString() + " click 1");
+        Settle();
+        EXPECT_EQ(list.GetCheck(1), check) << x - drawn.left;
+        AdvanceClock(600);
+    }
+}
+
 TEST_F(ReportTest, ClicksSelectAndAskForAMenu)
 {
     List& list = AddList(6);

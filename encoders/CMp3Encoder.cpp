@@ -19,6 +19,7 @@ namespace
 {
 
 constexpr int kMostBitsPerSample = 32;
+constexpr int kMostChannels = 2; // LAME takes mono and stereo only.
 constexpr wchar_t kLastAscii = 127;
 
 KXString GetLamePath()
@@ -28,7 +29,8 @@ KXString GetLamePath()
 
 bool GetIsSupported(const CAudioFormat& format)
 {
-    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > kMostBitsPerSample)
+    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > kMostBitsPerSample ||
+        format.nChannels == 0 || format.nChannels > kMostChannels)
         return false;
     return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
 }
@@ -122,7 +124,10 @@ int CMp3Encoder::GetEstimatedBitrate()
 
 bool CMp3Encoder::Verify()
 {
-    return !GetLamePath().IsEmpty();
+    if (!GetLamePath().IsEmpty())
+        return true;
+    m_strLastError = DependencyInstaller::GetLastFailure();
+    return false;
 }
 
 bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes)

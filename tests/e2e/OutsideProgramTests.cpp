@@ -89,6 +89,8 @@ TEST_F(Mp3Program, SaysWhatIsWrong)
     ExpectFailure(test::Run(Encode("out.mp3", {"--set", "CommandLine=--bogus"})), "unrecognized option --bogus");
     WriteInput({.bits = 64, .floating = true});
     ExpectFailure(test::Run(Encode("out.mp3")), "64-bit float");
+    WriteInput({.channels = 3});
+    ExpectFailure(test::Run(Encode("out.mp3")), "the mp3 encoder cannot start on 16-bit integer, 3 channels");
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
 }
 

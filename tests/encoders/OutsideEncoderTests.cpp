@@ -94,6 +94,16 @@ TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
               "data\xFF\xFF\xFF\x7Fpcm"s);
 }
 
+TEST_F(Mp3Encoder, RefusesMoreThanTwoChannelsAtTheStart)
+{
+    for (const int channels : {3, 6, 8})
+    {
+        const Encoder encoder = Create(ENCODER_INDEX_MP3);
+        EXPECT_FALSE(Start(*encoder, {.channels = channels})) << channels;
+        EXPECT_FALSE(fs::exists(m_strOutput)) << channels;
+    }
+}
+
 TEST_F(Mp3Encoder, NamesReachLameLiterally)
 {
     fs::current_path(m_Folder.Path());

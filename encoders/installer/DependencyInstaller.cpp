@@ -20,6 +20,24 @@ constexpr int kLockFlag = 1;
 constexpr std::wstring_view kDigestMarker = L"#sha256=";
 constexpr mode_t kProgramMode = 0755;
 
+thread_local KXString t_strLastFailure;
+
+// What the user reads after "installing it failed: ". Nothing here names the address, which may hold a password.
+void SetFailure(const KXString& reason)
+{
+    t_strLastFailure = reason;
+}
+
+bool GetIsUrl(const KXString& address)
+{
+    return address.Find(L"://") > 0;
+}
+
+bool GetIsHttps(const KXString& address)
+{
+    return address.Left(static_cast<int>(std::size("https://") - 1)).IsEqualNoCase(L"https://");
+}
+
 COptionsHelper OpenRecord(DependencyInstaller::DEPENDENCIES id)
 {
     return COptionsHelper(L"Dependencies\\" + DependencyInstaller::GetName(id));
@@ -48,15 +66,26 @@ bool GetHasDigest(const KXFilename& file, const KXString& digest)
 bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename package, const KXString& waitText)
 {
     const int marker = address.ReverseFind(kDigestMarker.data());
+    if (address.IsEmpty())
+        return false;
+    if (marker < 0 && GetIsUrl(address) && !GetIsHttps(address))
+    {
+        SetFailure(L"an address that is not HTTPS or a local folder needs a \"#sha256=\" digest");
+        return false;
+    }
+
     DependencyDownloadThread download;
     download.SetHttpsOnly(marker < 0);
-    if (address.IsEmpty() ||
-        !download.Download(marker < 0 ? address : address.Left(marker), package, nullptr, waitText))
+    if (!download.Download(marker < 0 ? address : address.Left(marker), package, nullptr, waitText))
+    {
+        SetFailure(download.GetCancel() ? L"the download was cancelled" : L"the package could not be downloaded");
         return false;
+    }
 
     if (marker < 0 || GetHasDigest(package, address.Mid(marker + static_cast<int>(kDigestMarker.size()))))
         return true;
     log.Log("The package does not have the expected SHA-256 digest");
+    SetFailure(L"the package does not have the SHA-256 digest that its address gives");
     return false;
 }
 
@@ -71,6 +100,8 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
 {
     id = GetPlatformDependency(id);
     const CLogHelper log(LOG_CATEGORY_INSTALLER, "DependencyInstaller::GetInstalledFilename");
+    if (install)
+        SetFailure({});
 
     // What has no package is found on the search path, if it has a file at all.
     if (GetName(id).IsEmpty())
@@ -83,6 +114,8 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
     if (!lock.m_bLocked)
     {
         log.Log("Timed out waiting for a named lock. Checking for dependency %d", id);
+        SetFailure(
+            KXFormatString(L"another program kept the installation locked for %d seconds", kLockMilliseconds / 1000));
         return {};
     }
 
@@ -98,6 +131,11 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
     else
         log.Log("Failed installing dependency %d", id);
     return path;
+}
+
+KXString DependencyInstaller::GetLastFailure()
+{
+    return t_strLastFailure;
 }
 
 KXGlobalSingleLock DependencyInstaller::Lock()
@@ -146,8 +184,16 @@ bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString fo
     KXFileSystem::DeleteFile(package);
     log.Log("Unpacking finished");
 
-    if (!unpacked || !MakeExecutable(folder + GetFileName(id)))
+    if (!unpacked)
+    {
+        SetFailure(L"the package could not be unpacked, or has entries that would land outside its folder");
         return false;
+    }
+    if (!MakeExecutable(folder + GetFileName(id)))
+    {
+        SetFailure(KXFormatString(L"the package holds no \"%s\"", GetFileName(id)));
+        return false;
+    }
     path = folder + GetFileName(id);
     return true;
 }

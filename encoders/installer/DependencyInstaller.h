@@ -67,6 +67,10 @@ public:
     // blocks, as does waiting for another process that is installing.
     static KXString GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback* = nullptr);
 
+    // Why the last installing call of this thread gave no path, in words for the user; empty after one that gave a
+    // path, and where there is no package to install or no address to take it from.
+    static KXString GetLastFailure();
+
     // Replaces the folder's content by the package. An address that ends in "#sha256=" and a digest must give exactly
     // that package; any other must be a local path or HTTPS.
     static bool Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path);

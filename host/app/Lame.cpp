@@ -43,6 +43,10 @@ void RecordLameOnPath()
 void ProvideLame(CEncoderPlugin& mp3Encoder)
 {
     RecordLameOnPath();
-    if (!mp3Encoder.GetEncoder()->Verify())
-        throw Failure("MP3 needs the program \"lame\", which is not on PATH; on Debian, install the package lame");
+    if (mp3Encoder.GetEncoder()->Verify())
+        return;
+    const KXString reason = mp3Encoder.GetInfo(EncoderInfo::kLastError);
+    throw Failure("MP3 needs the program \"lame\", which is not on PATH" +
+                  (reason.IsEmpty() ? "" : ", and installing it failed: " + reason.ToUTF8()) +
+                  "; on Debian, install the package lame");
 }

@@ -198,3 +198,31 @@ TEST_F(Installer, AStalledDownloadCanBeCancelled)
     }).join();
     EXPECT_EQ(buffer.GetSize(), 3);
 }
+
+TEST_F(Installer, TheProgramSaysWhyAnInstallFailed)
+{
+    const TempFolder folder;
+    WriteFile(folder / "in.wav", MakeWave({}, "pcm!"));
+    const auto expectReason = [&](const std::string& reason) {
+        const Outcome outcome = test::Run(
+            {"env", "PATH=" + folder.Path(), BuiltPath("orvane"), "encode", folder / "in.wav", folder / "out.mp3"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_THAT(outcome.err, testing::MatchesRegex("orvane: MP3 needs the program \"lame\", which is not on PATH,"
+                                                       " and installing it failed: [^\n]*\n"));
+        EXPECT_THAT(outcome.err, testing::HasSubstr(reason));
+    };
+
+    const std::string package = Zip({"lame", "program"});
+    m_Server.Serve(kPackage, {.body = package});
+    SetAddress(m_Server.Url("/") + Digest("another"));
+    expectReason("the package does not have the SHA-256 digest that its address gives");
+    SetAddress(m_Server.Url("/"));
+    expectReason("an address that is not HTTPS or a local folder needs a \"#sha256=\" digest");
+    SetAddress(m_Server.Url("/missing/") + Digest(package));
+    expectReason("the package could not be downloaded");
+    Offer(Zip({"lame", "program", "../escaped", "x"}));
+    expectReason("the package could not be unpacked");
+    Offer(Zip({"readme", "x"}));
+    expectReason("the package holds no \"lame\"");
+    EXPECT_THAT(folder.List(), testing::ElementsAre("in.wav"));
+}

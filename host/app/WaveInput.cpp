@@ -18,6 +18,9 @@ constexpr size_t kReadBytes = 256 * 1024;
 // Files are padded to whole sectors or pages.
 constexpr int64_t kMostPaddingBytes = 4096;
 
+// Readers of every output format take a rate as a signed 32-bit number, or in fewer bits.
+constexpr uint32_t kMostSampleRate = INT32_MAX;
+
 } // namespace
 
 WaveInput::WaveInput(const std::string& path) : m_strPath(path)
@@ -45,8 +48,8 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
         throw Failure(path + " holds neither integer nor floating-point PCM");
 
     const int frameBytes = m_Format.nChannels * (m_Format.wBitsPerSample / 8);
-    if (m_Format.nSamplesPerSec == 0 || frameBytes == 0 || frameBytes > UINT16_MAX ||
-        frameBytes != m_Wave.GetBlockAlign())
+    if (m_Format.nSamplesPerSec == 0 || m_Format.nSamplesPerSec > kMostSampleRate || frameBytes == 0 ||
+        frameBytes > UINT16_MAX || frameBytes != m_Wave.GetBlockAlign())
         throw Failure(path + " has an impossible format: " + DescribeFormat() + ", frames of " +
                       std::to_string(stored.nBlockAlign) + " bytes");
     m_Format.nBlockAlign = static_cast<uint16_t>(frameBytes);

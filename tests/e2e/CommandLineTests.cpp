@@ -123,6 +123,20 @@ TEST_F(CommandLine, TakesAMissingBlockAlignButNoWrongOne)
     EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 24) == pcm);
 }
 
+TEST_F(CommandLine, RefusesARateThatReadersTakeForNegative)
+{
+    constexpr size_t kRateOffset = 24;
+    for (const uint32_t rate : {0x8000'0000u, 0xFFFF'FFFFu})
+    {
+        std::string wave = MakeWave({}, MakePcm({}, 100));
+        WriteFile(m_strInput,
+                  wave.replace(kRateOffset, sizeof rate, reinterpret_cast<const char*>(&rate), sizeof rate));
+        for (const char* name : {"out.wav", "out.aif", "out.m4a", "out.ape"})
+            ExpectFailure(test::Run(Encode(name)), std::to_string(rate) + " Hz, frames of 4 bytes");
+    }
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+}
+
 TEST_F(CommandLine, DrawsABarThatFitsTheTerminalAndWipesIt)
 {
     WriteInput({}, 100'000);

@@ -4,6 +4,7 @@
 #include "core/files/KXDateTime.h"
 #include "tags/Bytes.h"
 #include "tags/CIFFChunk.h"
+#include "tags/Numbers.h"
 
 namespace
 {
@@ -38,8 +39,7 @@ KXString DecodeText(ByteSpan bytes)
 KXString GetDayNumber(const KXString& text)
 {
     KXDateTime date;
-    date.Parse(text);
-    return date.GetFloatString();
+    return date.Parse(text) && !date.IsNull() ? FormatShortest(date.GetDouble()) : KXString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/files/KXDateTime.h"
 #include "core/files/KXFilename.h"
 #include "tags/Bytes.h"
+#include "tags/Numbers.h"
 #include "tags/id3/CID3v2Tag.h"
 
 #include <algorithm>
@@ -40,16 +41,13 @@ KXString ReadGain(KXString text)
     text.Lower();
     text.Replace(L"db", L"");
     text.Replace(L"replaygain_track_gain", L"");
-    return KXFormatString(L"%f", text.Trim().GetDouble());
+    return FormatShortest(text.Trim().GetDouble());
 }
 
 KXString ReadDate(const KXString& text)
 {
     KXDateTime date;
-    KXString days;
-    if (date.Parse(text))
-        days.FromDecimal(date.GetDouble());
-    return days;
+    return date.Parse(text) ? FormatShortest(date.GetDouble()) : KXString();
 }
 
 KXString ReadBase64(const KXString& text)

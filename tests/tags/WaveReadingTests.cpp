@@ -305,6 +305,10 @@ TEST_F(WaveReading, TheInfoListAnswersWhatTheTagLacks)
     CWAVInfoListChunk list;
     EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("INAM", "X") + "IART" + Little(0xFFFFFFF8, 4) + "text")));
     EXPECT_EQ(list.GetTagFormatString(), L"\r\n  Name: X");
+    KXString date;
+    EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("ICRD", "2003-01-30T03:28:45\0"s))));
+    EXPECT_TRUE(list.Get(L"Date", date));
+    EXPECT_EQ(date, L"37651.14496527778");
     EXPECT_FALSE(list.Parse(ToBuffer("INF")));
     EXPECT_TRUE(list.GetIsEmpty());
 }

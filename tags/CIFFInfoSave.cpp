@@ -120,7 +120,13 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         std::erase_if(plan.m_aryKept, [&](const CIFFChunk& chunk) { return chunk.m_nPosition == position; });
         plan.m_bDropsChunks = true;
     };
-    if (hasTagChunk && (strip || plan.m_bAppendTag))
+    // The walk reads the tag of the last ID3 chunk, and would read an earlier one once that is gone.
+    for (int index = 0; strip && index < std::ssize(m_aryChunks); ++index)
+    {
+        if (ChunkIsID3(reinterpret_cast<const char*>(&m_aryChunks[index].m_nID)))
+            drop(index);
+    }
+    if (hasTagChunk && plan.m_bAppendTag)
         drop(m_nID3ChunkIndex);
     if (plan.m_bAppendUITS && uitsIndex != CUITSChunk::kNotInFile)
         drop(uitsIndex);

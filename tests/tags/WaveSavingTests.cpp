@@ -43,12 +43,13 @@ struct Layout
 };
 
 const Layout kLayouts[] = {
-    {"fd", Edit::Fit, "fdi"},       {"fUd", Edit::Fit, "fdiU"},         {"fdI", Edit::Fit, "fdI"},
-    {"fIdL", Edit::Fit, "fIdL"},    {"fdI", Edit::Grow, "fdI"},         {"fId", Edit::Grow, "fdI"},
-    {"IfLd", Edit::Grow, "fLdI"},   {"fUId", Edit::Grow, "fUdI"},       {"fdILU", Edit::Grow, "fdLUI"},
-    {"fIdL", Edit::Shrink, "fdLI"}, {"fdI", Edit::Shrink, "fdI"},       {"fIUd", Edit::Remove, "fUd"},
-    {"fdIL", Edit::Remove, "fdL"},  {"fdL", Edit::Remove, "fdL"},       {"fdI", Edit::UITS, "fdIU"},
-    {"fUdI", Edit::UITS, "fdIU"},   {"fIUd", Edit::FitAndUITS, "fIdU"}, {"fUId", Edit::FitAndUITS, "fdiU"},
+    {"fd", Edit::Fit, "fdi"},           {"fUd", Edit::Fit, "fdiU"},     {"fdI", Edit::Fit, "fdI"},
+    {"fIdL", Edit::Fit, "fIdL"},        {"fdI", Edit::Grow, "fdI"},     {"fId", Edit::Grow, "fdI"},
+    {"IfLd", Edit::Grow, "fLdI"},       {"fUId", Edit::Grow, "fUdI"},   {"fdILU", Edit::Grow, "fdLUI"},
+    {"fIdL", Edit::Shrink, "fdLI"},     {"fdI", Edit::Shrink, "fdI"},   {"fIUd", Edit::Remove, "fUd"},
+    {"fdIL", Edit::Remove, "fdL"},      {"fIdIL", Edit::Remove, "fdL"}, {"fdL", Edit::Remove, "fdL"},
+    {"fdI", Edit::UITS, "fdIU"},        {"fUdI", Edit::UITS, "fdIU"},   {"fIUd", Edit::FitAndUITS, "fIdU"},
+    {"fUId", Edit::FitAndUITS, "fdiU"},
 };
 
 class WaveSaving : public WaveTest

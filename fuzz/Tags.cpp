@@ -1,5 +1,6 @@
 // Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed
-// (unless the file may be an unfinished recording), keep the audio, and be found by the next open.
+// (unless the file may be an unfinished recording), keep the audio, and be found by the next open. A tag that may not
+// be changed must say why, and leave the file as it was.
 
 #include "fuzz/Host.h"
 #include "tags/CWAVInfo.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -38,11 +40,24 @@ public:
     bool GetTagWritingEnabled() override { return true; }
 };
 
-KXString StoreInMemoryFile(const uint8_t* data, size_t size)
+int GetMemoryFile()
 {
     static const int s_nFile = memfd_create("wave", 0);
-    Require(ftruncate(s_nFile, 0) == 0 && pwrite(s_nFile, data, size, 0) == static_cast<ssize_t>(size), "no file");
-    return KXFormatString(L"/proc/self/fd/%d", s_nFile);
+    return s_nFile;
+}
+
+KXString StoreInMemoryFile(const uint8_t* data, size_t size)
+{
+    const int file = GetMemoryFile();
+    Require(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == static_cast<ssize_t>(size), "no file");
+    return KXFormatString(L"/proc/self/fd/%d", file);
+}
+
+bool GetMemoryFileHolds(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> stored(size + 1);
+    return pread(GetMemoryFile(), stored.data(), stored.size(), 0) == static_cast<ssize_t>(size) &&
+           std::equal(data, data + size, stored.begin());
 }
 
 KXBuffer ReadAudio(CWAVInfo& wave)
@@ -89,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (choices & SET_FIELDS)
             wave.Set(field, KXString(field).IsEqualNoCase(kFieldImageFile) ? KXString() : value);
     }
-    if (choices & SET_FIELDS)
-        Require(wave.Set(L"Name", name), "the name was refused");
+    const bool nameSet = (choices & SET_FIELDS) && wave.Set(L"Name", name);
+    const bool refused = (choices & SET_FIELDS) && !nameSet;
+    Require(!refused || !wave.GetLastError().IsEmpty(), "the name was refused without a reason");
     if (choices & SET_FEED)
         wave.Set(kFieldFeedURL, L"http://feed");
     if (choices & SET_UITS)
@@ -101,10 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Require(wave.Close() == CWAVInfo::kSuccess, "the close failed");
+    if (refused && !(choices & (SET_UITS | REMOVE_TAG)))
+        Require(GetMemoryFileHolds(data, size), "a refused tag changed the file");
 
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");
-    if ((choices & SET_FIELDS) && !(choices & REMOVE_TAG))
+    if (nameSet && !(choices & REMOVE_TAG))
         Require(GetField(wave, L"Name") == name, "the name is lost");
     if (choices & SET_UITS)
         Require(GetField(wave, kFieldUITSPayload) == L"payload", "the UITS payload is lost");

@@ -81,10 +81,13 @@ public:
     virtual bool Get(const KXString& name, KXString& value);
     virtual bool Set(const KXString& name, KXString value);
 
-    // With `remove` the file's ID3 chunk is deleted. The object goes on describing the file, except after a failure
-    // while chunks were being moved: then it is no longer open. No chunk is added to or moved in a file whose empty
-    // data chunk is followed by bytes that may be its audio.
+    // With `remove` every ID3 chunk of the file is deleted. The object goes on describing the file, except after a
+    // failure while chunks were being moved: then it is no longer open. No chunk is added to or moved in a file whose
+    // empty data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
+
+    // Why the last Set or save of the tag was refused: empty when it was not.
+    const KXString& GetLastError() const { return m_strLastError; }
 
     // The user's setting, read once in the object's life.
     virtual bool GetTagWritingEnabled();
@@ -164,4 +167,5 @@ private:
     bool m_bReadOnly = false;
     bool m_bOnlyPCM = false;
     bool m_bReadFailed = false;
+    KXString m_strLastError;
 };

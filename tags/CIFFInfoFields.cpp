@@ -73,7 +73,11 @@ bool CIFFInfo::Get(const KXString& name, KXString& value)
 
 bool CIFFInfo::Set(const KXString& name, KXString value)
 {
-    return GetTagWritingEnabled() && CompleteWalk() && m_ID3Tag.Set(name, value);
+    m_strLastError = KXString();
+    if (!GetTagWritingEnabled() || !CompleteWalk())
+        return false;
+    m_strLastError = m_ID3Tag.GetWriteRefusal();
+    return m_strLastError.IsEmpty() && m_ID3Tag.Set(name, value);
 }
 
 bool CIFFInfo::GetTagWritingEnabled()

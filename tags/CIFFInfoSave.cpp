@@ -99,7 +99,12 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     const bool uitsChanged = m_pUITSChunk && m_pUITSChunk->m_bChanged;
     const int uitsIndex = m_pUITSChunk ? m_pUITSChunk->m_nChunkIndex : CUITSChunk::kNotInFile;
     if (writeTag && !m_ID3Tag.SaveToBuffer(plan.m_bufTag, kMaxTagSlack))
+    {
+        m_strLastError = m_ID3Tag.GetWriteRefusal();
+        if (m_strLastError.IsEmpty())
+            m_strLastError = L"The ID3v2 tag is too large to be saved.";
         return false;
+    }
     const long long tagBytes = plan.m_bufTag.GetSize();
 
     PlanTail(plan);

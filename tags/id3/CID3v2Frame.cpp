@@ -96,6 +96,12 @@ bool CID3v2FrameHeader::GetIsValidID(bool allowEmpty) const
         m_aryID, [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?'; });
 }
 
+bool CID3v2FrameHeader::GetIsWritableID() const
+{
+    return std::ranges::all_of(m_aryID,
+                               [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 bool CID3v2FrameHeader::HasID(const char* id) const
 {
     return std::memcmp(m_aryID, id, sizeof(m_aryID)) == 0;

@@ -66,6 +66,8 @@ struct CID3v2FrameHeader
     };
 
     bool GetIsValidID(bool allowEmpty) const;
+    // Four capital letters or digits: what a save may write.
+    bool GetIsWritableID() const;
     bool HasID(const char* id) const;
 
     // Negative when the stored size is out of range.

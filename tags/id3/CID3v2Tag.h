@@ -57,7 +57,7 @@ public:
     CID3v2Tag();
 
     // True when the buffer starts with a valid header; damage further on only ends the frames. Even a failure keeps
-    // the position and the buffer.
+    // the position and the buffer. A flag of an extended header that the bytes do not bear out is taken as clear.
     bool Load(const KXBuffer& buffer, long long position);
     bool LoadHeader(const KXBuffer& buffer, long long* pos);
     bool LoadFrames(const KXBuffer& buffer, long long* pos);
@@ -66,13 +66,19 @@ public:
     bool Get(const KXString& name, KXPropertyMap& properties, int flags = ID3_GET_CONVERTED) override;
 
     // Replaces the field's frames; true when it wrote one. An empty value removes them, and gives false. The value of
-    // "Image File" is a path: when that cannot be read, the tag stays as it is.
+    // "Image File" is a path: when that cannot be read, the tag stays as it is, as it does while GetWriteRefusal
+    // gives a reason.
     bool Set(const KXString& name, KXString value);
 
     // Renders the tag to the length that it was loaded with, when it fits and leaves no more than `maxSlack` bytes
-    // empty (0: any number), and otherwise to a multiple of 4096. False only when it is too large for the format.
+    // empty (0: any number), and otherwise to a multiple of 4096. False when it is too large for the format, or
+    // GetWriteRefusal gives a reason.
     bool SaveToBuffer(KXBuffer& out, int maxSlack);
     int KXQSort_Compare(CID3v2Frame** a, CID3v2Frame** b) override;
+
+    // Why the tag may not be changed, or nothing when it may: it was refused or read only in part, or it holds a frame
+    // of version 2.2 that later versions lack. A save would lose what was not read.
+    KXString GetWriteRefusal() const;
 
     int GetFrameCount() const { return m_aryFrames.GetCount(); }
     KXString GetFrameSummary(int index) const;
@@ -120,4 +126,7 @@ private:
     void RemoveFrames(const KXString& name);
     void UpdatePodcastFrames();
     long long GetPaddedLength(long long length, int maxSlack) const;
+
+    bool m_bUnreadable = false; // Load refused bytes that were not all zero.
+    bool m_bReadInPart = false;
 };

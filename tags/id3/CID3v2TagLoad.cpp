@@ -25,11 +25,30 @@ struct WidenedID
     std::string_view m_strLater;
 };
 
+// Every frame of version 2.2 that version 2.3 has, and those of the sort names and others that some writers add.
 constexpr WidenedID kWidenedIDs[] = {
-    {"TAL", "TALB"}, {"TT2", "TIT2"}, {"TCO", "TCON"}, {"TP1", "TPE1"}, {"COM", "COMM"}, {"TPA", "TPOS"},
-    {"TP2", "TPE2"}, {"TEN", "TENC"}, {"TSA", "TSOA"}, {"TRK", "TRCK"}, {"TXX", "TXXX"}, {"TSP", "TSOP"},
-    {"TYE", "TYER"}, {"PIC", "APIC"}, {"TCP", "TCMP"}, {"TT1", "TIT1"}, {"UFI", "UFID"}, {"TCM", "TCOM"},
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"EQU", "EQUA"}, {"ETC", "ETCO"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"},
+    {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"},
+    {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"},
+    {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"},
+    {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"},
+    {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"},
+    {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"},
+    {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"},
+    {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"},
+    {"WPB", "WPUB"}, {"WXX", "WXXX"}, {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"},
+    {"TSP", "TSOP"}, {"TST", "TSOT"}, {"GP1", "GRP1"}, {"MVI", "MVIN"}, {"MVN", "MVNM"},
 };
+
+// Reading marks an id of version 2.2 with "?" until it is widened.
+constexpr char kNarrowIDMark = '?';
+
+std::string_view GetWidenedID(std::string_view v22)
+{
+    const auto known = std::ranges::find(kWidenedIDs, v22, &WidenedID::m_strV22);
+    return known != std::end(kWidenedIDs) ? known->m_strLater : std::string_view();
+}
 
 struct StoredFrame
 {
@@ -61,10 +80,8 @@ CID3v2FrameHeader ReadFrameHeader(ByteSpan bytes, int majorVersion)
     }
 
     const std::string_view id = AsText(bytes.first(kV22IDBytes));
-    if (const auto known = std::ranges::find(kWidenedIDs, id, &WidenedID::m_strV22); known != std::end(kWidenedIDs))
-        std::ranges::copy(known->m_strLater, header.m_aryID);
-    else if (id.find_first_not_of('\0') != id.npos)
-        *std::ranges::copy(id, header.m_aryID).out = '?';
+    if (id.find_first_not_of('\0') != id.npos)
+        *std::ranges::copy(id, header.m_aryID).out = kNarrowIDMark;
     std::ranges::copy(bytes.subspan(kV22IDBytes, kV22SizeBytes), header.m_arySize + 1);
     return header;
 }
@@ -138,27 +155,54 @@ KXString GetMimeTypeOfImageFormat(ByteSpan letters)
     return L"image/" + (format == L"jpg" ? KXString(L"jpeg") : format);
 }
 
-// Version 2.2 names the image's format in three letters, where later versions have a terminated MIME type.
+// Version 2.2 names the image's format in three letters, where later versions have a terminated MIME type. The rest,
+// description and all, is alike.
 void ConvertV22Picture(CID3v2Frame& frame)
 {
     const ByteSpan stored = AsBytes(frame.m_bufData);
     const ByteSpan afterEncoding = SkipBytes(stored, 1);
     const ByteSpan format = afterEncoding.first(std::min(afterEncoding.size(), kV22ImageFormatBytes));
     const ByteSpan rest = afterEncoding.subspan(format.size());
-    const KXString mimeType = GetMimeTypeOfImageFormat(format);
 
     KXBuffer body;
     AppendByte(body, stored.empty() ? 0 : stored[0]);
-    body.AppendStringANSI(mimeType, /*terminate=*/true);
+    body.AppendStringANSI(GetMimeTypeOfImageFormat(format), /*terminate=*/true);
     body.Append(rest.data(), std::ssize(rest));
     frame.SetBody(std::move(body));
+}
 
-    KXBuffer picture;
-    picture.FromStringBase64(frame.m_mapProperties.GetProperty(kPropertyValue));
-    const auto type = static_cast<ID3V2_PICTURE_TYPES>(frame.m_mapProperties.GetPropertyInt(kPropertyPictureType));
-    KXBuffer rebuilt;
-    CID3v2Frame::EncodePicture(rebuilt, picture, mimeType, type);
-    frame.SetBody(std::move(rebuilt));
+// A link names the frame that it stands for. False when that frame has no later id.
+bool ConvertV22Link(CID3v2Frame& frame)
+{
+    const ByteSpan stored = AsBytes(frame.m_bufData);
+    const std::string_view linked =
+        stored.size() >= kV22IDBytes ? GetWidenedID(AsText(stored.first(kV22IDBytes))) : std::string_view();
+    if (linked.empty())
+        return false;
+    KXBuffer body;
+    body.Append(linked.data(), std::ssize(linked));
+    body.Append(stored.data() + kV22IDBytes, std::ssize(stored) - static_cast<int64_t>(kV22IDBytes));
+    frame.SetBody(std::move(body));
+    return true;
+}
+
+// Gives a frame of version 2.2 its later id. An earlier save kept such a frame under its marked id, and is mended
+// here too. A frame without a later id keeps the mark, which no save writes.
+void WidenV22Frame(CID3v2Frame& frame)
+{
+    CID3v2FrameHeader& header = frame.m_Header;
+    if (header.m_aryID[kV22IDBytes] != kNarrowIDMark)
+        return;
+    const std::string_view later = GetWidenedID(AsText({header.m_aryID, kV22IDBytes}));
+    if (later.empty())
+        return;
+    // The layout of these bodies changes, which a compressed or encrypted one does not allow.
+    const bool changesBody = later == "APIC" || later == "LINK";
+    if (changesBody && (header.m_nFlags != 0 || (later == "LINK" && !ConvertV22Link(frame))))
+        return;
+    if (later == "APIC")
+        ConvertV22Picture(frame);
+    std::ranges::copy(later, header.m_aryID);
 }
 
 } // namespace
@@ -170,7 +214,7 @@ CID3v2Tag::CID3v2Tag()
 
 bool CID3v2Tag::Empty()
 {
-    m_bLoaded = m_bModified = false;
+    m_bLoaded = m_bModified = m_bUnreadable = m_bReadInPart = false;
     m_bufTag.Empty(/*freeMemory=*/true);
     m_nTagPosition = 0;
     m_Header = {};
@@ -189,6 +233,7 @@ bool CID3v2Tag::Load(const KXBuffer& buffer, long long position)
     if (!LoadHeader(bytes, &pos))
     {
         m_Header = {};
+        m_bUnreadable = std::ranges::any_of(AsBytes(bytes), [](uint8_t byte) { return byte != 0; });
         return false;
     }
     if (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXTENDED_HEADER)
@@ -218,18 +263,32 @@ bool CID3v2Tag::LoadHeader(const KXBuffer& buffer, long long* pos)
     return buffer.GetSize() >= kTagHeaderBytes + m_Header.m_nSize + footerBytes - 1;
 }
 
+// A header that runs past the tag, or bytes that make a frame, show that the flag was set without one.
 long long CID3v2Tag::GetExtendedHeaderBytes(const KXBuffer& buffer, long long position) const
 {
     const ByteSpan bytes = SkipBytes(AsBytes(buffer), position);
-    const size_t size = bytes.size() >= kSizeFieldBytes ? LoadSynchsafe(bytes.data()) : 0;
-    if (m_Header.m_nMajorVersion != kID3v23)
-        return static_cast<long long>(size);
+    const int version = m_Header.m_nMajorVersion;
+    const size_t frameHeaderBytes = GetFrameHeaderBytes(version);
+    if (bytes.size() >= frameHeaderBytes)
+    {
+        const CID3v2FrameHeader frame = ReadFrameHeader(bytes, version);
+        const int32_t size = frame.GetSize(version);
+        if (frame.GetIsValidID(/*allowEmpty=*/false) && size >= 0 &&
+            static_cast<size_t>(size) <= bytes.size() - frameHeaderBytes)
+            return 0;
+    }
 
-    // In version 2.3 the size leaves out its own field, and counts the bytes before unsynchronisation.
-    KXBuffer restored;
-    const bool unsynchronized = m_Header.m_nFlags & CID3v2TagHeader::FLAG_UNSYNCHRONIZED;
-    return static_cast<long long>(unsynchronized ? Unsynchronize(bytes, size + kSizeFieldBytes, restored)
-                                                 : size + kSizeFieldBytes);
+    const size_t size = bytes.size() >= kSizeFieldBytes ? LoadSynchsafe(bytes.data()) : 0;
+    size_t stored = size;
+    if (version == kID3v23)
+    {
+        // In version 2.3 the size leaves out its own field, and counts the bytes before unsynchronisation.
+        KXBuffer restored;
+        const bool unsynchronized = m_Header.m_nFlags & CID3v2TagHeader::FLAG_UNSYNCHRONIZED;
+        stored = unsynchronized ? Unsynchronize(bytes, size + kSizeFieldBytes, restored) : size + kSizeFieldBytes;
+    }
+    const long long tagEnd = std::min<long long>(buffer.GetSize(), kTagHeaderBytes + m_Header.m_nSize);
+    return position + static_cast<long long>(stored) > tagEnd ? 0 : static_cast<long long>(stored);
 }
 
 bool CID3v2Tag::LoadFrames(const KXBuffer& buffer, long long* pos)
@@ -243,15 +302,15 @@ bool CID3v2Tag::LoadFrames(const KXBuffer& buffer, long long* pos)
                           : ReadFrames(bytes, version, /*unsynchronizedBodies=*/false);
     *pos += static_cast<long long>(reading.m_nBytesUsed);
 
+    // A save would drop what follows the last frame that could be read.
+    m_bReadInPart = m_bReadInPart || !reading.m_bEndsInPadding;
     for (StoredFrame& stored : reading.m_aryFrames)
     {
         CID3v2Frame* frame = m_aryFrames.Add(std::make_unique<CID3v2Frame>(version));
         frame->m_Header = stored.m_Header;
         frame->m_bufData.Swap(stored.m_bufBody);
-        if (version == 2 && frame->GetType() == ID3V2_FRAME_PICTURE)
-            ConvertV22Picture(*frame);
-        else
-            frame->Decode();
+        WidenV22Frame(*frame);
+        frame->Decode();
     }
     return true;
 }

@@ -57,8 +57,30 @@ bool GetIsBareYear(double days)
 
 } // namespace
 
+KXString CID3v2Tag::GetWriteRefusal() const
+{
+    if (m_bUnreadable)
+        return L"The ID3v2 tag cannot be read, so it is left as it is.";
+    if (m_bReadInPart)
+        return L"The ID3v2 tag can be read only in part, so it is left as it is.";
+    for (const CID3v2Frame* frame : m_aryFrames)
+    {
+        if (frame->m_Header.GetIsWritableID())
+            continue;
+        KXString id;
+        id.FromANSI(reinterpret_cast<const char*>(frame->m_Header.m_aryID), kID3FrameIDBytes);
+        id.TrimRight(L"?");
+        return KXFormatString(
+            L"The ID3v2 tag holds a frame \"%s\" that has no form in version 2.3, so it is left as it is.", id);
+    }
+    return {};
+}
+
 bool CID3v2Tag::Set(const KXString& name, KXString value)
 {
+    if (!GetWriteRefusal().IsEmpty())
+        return false;
+
     // In version 2.3 a bare year belongs in the "Year" field.
     if (name == kFieldDate && m_Header.m_nMajorVersion <= kID3v23 && GetIsBareYear(value.GetDouble()))
         value.Empty();
@@ -163,6 +185,8 @@ long long CID3v2Tag::GetPaddedLength(long long length, int maxSlack) const
 bool CID3v2Tag::SaveToBuffer(KXBuffer& out, int maxSlack)
 {
     out.Empty(/*freeMemory=*/true);
+    if (!GetWriteRefusal().IsEmpty())
+        return false;
     UpdatePodcastFrames();
     // Frames that compare level keep their order, as the first of them gives the field's value.
     std::stable_sort(m_aryFrames.begin(), m_aryFrames.end(),

@@ -83,7 +83,7 @@ protected:
     CID3v2Tag m_Tag;
 };
 
-TEST_F(ID3v2Tag, RejectedHeaderLeavesAnEmptyTagThatSavesAsVersion23)
+TEST_F(ID3v2Tag, RejectedHeaderLeavesAnEmptyTag)
 {
     const std::string valid = Tag(3, Frame(3, "TIT2", Text("x")), 88);
     EXPECT_TRUE(Load(valid.substr(0, 109)));
@@ -96,8 +96,11 @@ TEST_F(ID3v2Tag, RejectedHeaderLeavesAnEmptyTagThatSavesAsVersion23)
         EXPECT_EQ(m_Tag.m_nTagPosition, 44);
         EXPECT_EQ(ToString(m_Tag.m_bufTag), bytes);
     }
+
+    // Zeros hold no tag to keep, and a new one takes a block of its own.
+    EXPECT_FALSE(Load(std::string(9, '\0')));
     const std::string name(200, 'n');
-    m_Tag.Set(L"Name", KXString(name));
+    EXPECT_TRUE(m_Tag.Set(L"Name", KXString(name)));
     EXPECT_EQ(Save(), Tag(3, Frame(3, "TIT2", Text(name) + '\0'), 4096 - 222));
 }
 
@@ -119,10 +122,9 @@ TEST_F(ID3v2Tag, FindsTheFramesOfEveryLayout)
         {"2.4 with plain sizes", Tag(4, frames(3))},
         {"2.3 extended", Tag(3, Big(6, 4) + "TPE1xx" + frames(3), 0, kExtended)},
         {"2.4 extended", Tag(4, Synchsafe(6) + "\1\0"s + frames(4), 0, kExtended)},
+        {"2.3 flagged extended without one", Tag(3, frames(3), 0, kExtended)},
+        {"2.4 flagged extended without one", Tag(4, frames(4), 10, kExtended)},
         {"footer", Tag(4, frames(4), 0, CID3v2TagHeader::FLAG_FOOTER) + Frame(4, "TPE1", "")},
-        {"frame past the end", Tag(3, frames(3) + "TPE1" + Big(99, 4) + "\0\0\0x"s)},
-        {"negative size", Tag(3, frames(3) + "TPE1" + Big(0xFFFFFFF6, 4) + "\0\0\0x"s)},
-        {"bad id", Tag(3, frames(3) + Frame(3, "tpe1", Text("x")))},
         {"2.2 unsynchronised", Tag(2, Synchronize(v22), 0, kUnsynchronized)},
         {"2.3 unsynchronised", Tag(3, Synchronize(frames(3)), 30, kUnsynchronized)},
         {"2.3 unsynchronised and extended",
@@ -144,6 +146,46 @@ TEST_F(ID3v2Tag, FindsTheFramesOfEveryLayout)
     }
 }
 
+TEST_F(ID3v2Tag, ATagReadInPartOrNotAtAllCannotBeChanged)
+{
+    const std::string frames = Frame(3, "TIT2", Text("n")) + Frame(3, "TALB", Text("a"));
+    const std::string whole = Tag(3, frames, 20);
+    const std::pair<const char*, std::string> cases[] = {
+        {"frame past the end", Tag(3, frames + "TPE1" + Big(99, 4) + "\0\0\0x"s)},
+        {"negative size", Tag(3, frames + "TPE1" + Big(0xFFFFFFF6, 4) + "\0\0\0x"s)},
+        {"bad id", Tag(3, frames + Frame(3, "tpe1", Text("x")))},
+        {"extended header past the end", Tag(4, Synchsafe(500) + frames, 0, kExtended)},
+        {"size beyond the bytes", whole.substr(0, whole.size() - 2)},
+        {"later version", Tag(5, frames)},
+        {"experimental", Tag(4, frames, 0, CID3v2TagHeader::FLAG_EXPERIMENTAL)},
+        {"not a tag", "TAG" + std::string(125, 'x')},
+        {"2.2 frame that later versions lack", Tag(2, Frame(2, "TT2", Text("n")) + Frame(2, "CRM", "me\0x\0\1"s))},
+        {"2.2 frame of an unknown id", Tag(2, Frame(2, "TT2", Text("n")) + Frame(2, "XYZ", "x"))},
+        {"kept from 2.2 by an earlier save", Tag(3, Frame(3, "TIT2", Text("n")) + Frame(3, "XYZ?", "x"))},
+    };
+    for (const auto& [shape, bytes] : cases)
+    {
+        SCOPED_TRACE(shape);
+        Load(bytes);
+        const int frameCount = m_Tag.GetFrameCount();
+        EXPECT_FALSE(m_Tag.GetWriteRefusal().IsEmpty());
+        EXPECT_FALSE(m_Tag.Set(L"Name", L"new"));
+        EXPECT_FALSE(m_Tag.Set(L"Album", L""));
+        EXPECT_FALSE(m_Tag.m_bModified);
+        EXPECT_EQ(m_Tag.GetFrameCount(), frameCount);
+        KXBuffer out;
+        EXPECT_FALSE(m_Tag.SaveToBuffer(out, 0));
+    }
+
+    // Where nothing is stored, nothing can be lost.
+    for (const std::string& bytes : {""s, std::string(30, '\0'), whole})
+    {
+        Load(bytes);
+        EXPECT_TRUE(m_Tag.GetWriteRefusal().IsEmpty());
+        EXPECT_TRUE(m_Tag.Set(L"Name", L"new"));
+    }
+}
+
 TEST_F(ID3v2Tag, UnsynchronizeBufferStopsAtTheLimit)
 {
     KXBuffer bytes = ToBuffer("\xFF\0\xE0\xFF\1\xFF\0\0"s);
@@ -153,17 +195,38 @@ TEST_F(ID3v2Tag, UnsynchronizeBufferStopsAtTheLimit)
     EXPECT_EQ(removed, 2);
 }
 
-TEST_F(ID3v2Tag, Version22IsWidened)
+TEST_F(ID3v2Tag, Version22IsWidenedToTheFramesOfVersion23)
 {
-    Load(Tag(2, Frame(2, "PIC",
-                      "\1JPG\4\xFF\xFE"
-                      "d\0\0\0"s +
-                          kJpeg) +
-                    Frame(2, "TBP", Text("120"))));
+    const std::string picture = "\1JPG\4\xFF\xFE"
+                                "d\0\0\0"s +
+                                kJpeg;
+    const std::string volume = "\3\x10\1\0\2\0\3\0\4\0"s;
+    Load(Tag(2, Frame(2, "PIC", picture) + Frame(2, "TBP", Text("120")) + Frame(2, "TT3", Text("sub")) +
+                    Frame(2, "TST", Text("title")) + Frame(2, "TS2", Text("band")) + Frame(2, "TSC", Text("writer")) +
+                    Frame(2, "ULT", Text("eng\0la"s)) + Frame(2, "RVA", volume) + Frame(2, "TDA", Text("0407")) +
+                    Frame(2, "LNK", "TT2http://x\0id"s)));
     EXPECT_EQ(Property(kFieldImageFile, kPropertyMimeType), "image/jpeg");
+    EXPECT_EQ(Property(kFieldImageFile, kPropertyDescription), "d");
     EXPECT_EQ(Image(), kJpeg);
-    EXPECT_THAT(Save(),
-                HasSubstr(Frame(3, "APIC", "\0image/jpeg\0\4Picture\0"s + kJpeg) + Frame(3, "TBP?", Text("120"))));
+    EXPECT_EQ(Value(L"Lyrics"), "la");
+    EXPECT_TRUE(m_Tag.Set(L"Name", L"n"));
+
+    const std::string saved = Save();
+    EXPECT_EQ(saved.find('?'), saved.npos);
+    for (const std::string& frame :
+         {Frame(3, "APIC",
+                "\1image/jpeg\0\4\xFF\xFE"
+                "d\0\0\0"s +
+                    kJpeg),
+          Frame(3, "TBPM", Text("120")), Frame(3, "TIT3", Text("sub")), Frame(3, "TSOT", Text("title")),
+          Frame(3, "TSO2", Text("band")), Frame(3, "TSOC", Text("writer")), Frame(3, "USLT", Text("eng\0la"s)),
+          Frame(3, "RVAD", volume), Frame(3, "TDAT", Text("0407")), Frame(3, "LINK", "TIT2http://x\0id"s)})
+        EXPECT_THAT(saved, HasSubstr(frame));
+
+    // What an earlier save wrote in place of these ids is taken for them.
+    Load(Tag(3, Frame(3, "TBP?", Text("120")) + Frame(3, "ULT?", Text("eng\0la"s))));
+    EXPECT_EQ(Value(L"Lyrics"), "la");
+    EXPECT_THAT(Save(), HasSubstr(Frame(3, "TBPM", Text("120")) + Frame(3, "USLT", Text("eng\0la"s))));
 }
 
 TEST_F(ID3v2Tag, ReadsFrameFlagsByVersionAndWritesTheFrameBackUnchanged)

@@ -244,6 +244,90 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
     expectRefusal(good);
 }
 
+TEST_F(WaveSaving, ATagThatWasNotReadWholeStaysByteForByte)
+{
+    const std::string frames = Frame(3, "TALB", "\0Album"s) + Frame(3, "TIT2", "\0Old"s);
+    const std::string tag = Tag(3, frames, 10);
+    for (const std::string& body : {tag.substr(0, tag.size() - 2), Tag(3, frames + Frame(3, "tpe1", "\0x"s)),
+                                    Tag(2, Frame(2, "TT2", "\0Old"s) + Frame(2, "CRM", "me\0x\0\1"s))})
+    {
+        const std::string file = Riff(kFormat + Chunk("id3 ", body) + Chunk("data", kAudio));
+        CWAVInfo wave;
+        ASSERT_EQ(OpenBytes(wave, file), 0);
+        EXPECT_FALSE(wave.Set(L"Name", L"Song"));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ID3v2 tag"));
+        EXPECT_FALSE(wave.Set(L"Album", L""));
+        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false));
+        EXPECT_EQ(wave.Close(), 0);
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+
+        // The user may still take it out.
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+        EXPECT_EQ(ChunkOrder(wave), "fmt |data");
+    }
+}
+
+TEST_F(WaveSaving, TagsOfOtherWritersReachMutagenWhole)
+{
+    const std::string text = "\0x"s;
+    const std::string flaggedExtended =
+        Tag(3,
+            Frame(3, "TIT2", "\0Old"s) + Frame(3, "TALB", "\0Album"s) + Frame(3, "TPE1", "\0Artist"s) +
+                Frame(3, "TRCK",
+                      "\0"
+                      "3/12"s) +
+                Frame(3, "TYER",
+                      "\0"
+                      "2021"s) +
+                Frame(3, "TCON", "\0(17)"s) + Frame(3, "PRIV", "owner\0\1\2"s),
+            0, CID3v2TagHeader::FLAG_EXTENDED_HEADER);
+    const std::string version22 =
+        Tag(2, Frame(2, "TT2", "\0Old"s) + Frame(2, "TAL", "\0Album"s) +
+                   Frame(2, "TBP",
+                         "\0"
+                         "120"s) +
+                   Frame(2, "TT3", "\0Sub"s) + Frame(2, "TST", "\0Sort"s) + Frame(2, "TS2", "\0Band"s) +
+                   Frame(2, "TSC", "\0Writer"s) + Frame(2, "ULT", "\0engVerse\0la la"s) +
+                   Frame(2, "RVA", "\3\x10\1\0\2\0\3\0\4\0"s) +
+                   Frame(2, "TDA",
+                         "\0"
+                         "0407"s) +
+                   Frame(2, "TYE",
+                         "\0"
+                         "2021"s) +
+                   Frame(2, "PIC",
+                         "\1PNG\3\xFF\xFE"
+                         "F\0r\0o\0n\0t\0\0\0\x89PNG\r\n\x1A\nimage"s));
+    const std::pair<std::string, std::string> cases[] = {
+        {flaggedExtended, "PRIV TALB TCON TIT2 TPE1 TRCK TYER|Album Artist 3/12 2021 (17) b'\\x01\\x02'"},
+        {version22,
+         "APIC RVAD TALB TBPM TDAT TIT2 TIT3 TSO2 TSOC TSOT TYER USLT|Album 2021 120 Sub Sort Band Writer la la "
+         "0407 image/png Front b'\\x89PNG\\r\\n\\x1a\\nimage'"},
+    };
+    for (const auto& [tag, theirs] : cases)
+    {
+        WriteFile(m_strPath, Riff(kFormat + Chunk("data", kAudio) + Chunk("id3 ", tag)));
+        CWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(wave.Set(L"Name", L"Song"));
+        ASSERT_EQ(wave.Close(), 0);
+        EXPECT_EQ(Python(R"(
+import sys
+from mutagen.wave import WAVE
+tags = WAVE(sys.argv[1], translate=False).tags
+ids = ' '.join(sorted(frame.FrameID for frame in tags.values()))
+text = lambda id: str(tags[id]) if id in tags else None
+values = [text(id) for id in ['TALB', 'TPE1', 'TRCK', 'TYER', 'TCON', 'TBPM', 'TIT3', 'TSOT', 'TSO2', 'TSOC']]
+values += [lyrics.text for lyrics in tags.getall('USLT')] + [text('TDAT')]
+values += [part for picture in tags.getall('APIC') for part in [picture.mime, picture.desc, picture.data]]
+values += [private.data for private in tags.getall('PRIV')]
+print(tags.version[1], text('TIT2'), ids + '|' + ' '.join(str(value) for value in values if value), end=''))",
+                         {m_strPath}),
+                  "3 Song " + theirs);
+    }
+}
+
 TEST_F(WaveSaving, OnlyRF64MayPassFourGigabytes)
 {
     constexpr long long kBytes = 0xFFFFFF00;

@@ -62,6 +62,8 @@ struct Reading
     std::vector<StoredFrame> m_aryFrames;
     size_t m_nBytesUsed = 0;
     bool m_bEndsInPadding = false;
+    // At the end, or at an id of zeros: what comes after that is padding, whatever it holds.
+    bool m_bReadWhole = false;
 };
 
 size_t GetFrameHeaderBytes(int majorVersion)
@@ -121,7 +123,10 @@ Reading ReadFrames(ByteSpan bytes, int majorVersion, bool unsynchronizedBodies)
         reading.m_aryFrames.push_back(std::move(frame));
     }
     reading.m_nBytesUsed = bytes.size() - rest.size();
-    reading.m_bEndsInPadding = std::ranges::all_of(rest, [](uint8_t byte) { return byte == 0; });
+    const auto isZero = [](uint8_t byte) { return byte == 0; };
+    reading.m_bEndsInPadding = std::ranges::all_of(rest, isZero);
+    const size_t idBytes = majorVersion == kID3v22 ? kV22IDBytes : kID3FrameIDBytes;
+    reading.m_bReadWhole = std::ranges::all_of(rest.first(std::min(rest.size(), idBytes)), isZero);
     return reading;
 }
 
@@ -303,7 +308,7 @@ bool CID3v2Tag::LoadFrames(const KXBuffer& buffer, long long* pos)
     *pos += static_cast<long long>(reading.m_nBytesUsed);
 
     // A save would drop what follows the last frame that could be read.
-    m_bReadInPart = m_bReadInPart || !reading.m_bEndsInPadding;
+    m_bReadInPart = m_bReadInPart || !reading.m_bReadWhole;
     for (StoredFrame& stored : reading.m_aryFrames)
     {
         CID3v2Frame* frame = m_aryFrames.Add(std::make_unique<CID3v2Frame>(version));

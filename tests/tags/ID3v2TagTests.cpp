@@ -177,8 +177,8 @@ TEST_F(ID3v2Tag, ATagReadInPartOrNotAtAllCannotBeChanged)
         EXPECT_FALSE(m_Tag.SaveToBuffer(out, 0));
     }
 
-    // Where nothing is stored, nothing can be lost.
-    for (const std::string& bytes : {""s, std::string(30, '\0'), whole})
+    // Where nothing is stored, nothing can be lost. Nor can a frame behind the start of the padding be.
+    for (const std::string& bytes : {""s, std::string(30, '\0'), whole, Tag(3, frames + "\0\0\0\0left over"s)})
     {
         Load(bytes);
         EXPECT_TRUE(m_Tag.GetWriteRefusal().IsEmpty());

@@ -86,7 +86,7 @@ public:
     // empty data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
 
-    // Why the last Set or save of the tag was refused: empty when it was not.
+    // Why the tag refused the last Set or save: empty when it did not.
     const KXString& GetLastError() const { return m_strLastError; }
 
     // The user's setting, read once in the object's life.

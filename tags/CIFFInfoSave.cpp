@@ -67,6 +67,7 @@ bool CIFFInfo::GetHasChanges() const
 
 bool CIFFInfo::SaveMetadataChanges(bool remove)
 {
+    m_strLastError = KXString();
     if (!GetTagWritingEnabled())
         return true;
     if (!m_bOpen || !m_pReader->GetIsOpen() || (remove && !CompleteWalk()))

@@ -2,6 +2,7 @@
 
 #include "core/files/KXFileSystem.h"
 #include "core/services/Services.h"
+#include "core/threads/UsableProcessors.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,7 @@ bool CDSDEncoderPlugin::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
         return false;
     }
 
+    m_pDSDEncoder->SetWorkerCount(GetUsableProcessorCount());
     m_DSDFormat = m_pDSDEncoder->m_DSDFormat;
     m_nBytesPerChannel = 0;
     m_Frames.Reset(m_PCMFormat.nBlockAlign);
@@ -64,6 +66,9 @@ bool CDSDEncoderPlugin::FinishBufferBased()
         return false;
     const bool written =
         m_bRunning && m_pDSDEncoder->Encode(0, /*last=*/true) && OutputFromEncoder(/*final=*/true) && CompleteHeader();
+    // A finished encoder keeps no threads.
+    if (m_pDSDEncoder)
+        m_pDSDEncoder->SetWorkerCount(0);
     const bool closed = m_pReader->Close();
     m_pReader.reset();
     m_bRunning = false;
@@ -102,15 +107,9 @@ bool CDSDEncoderPlugin::CreateFile(int dsdRate)
 
 bool CDSDEncoderPlugin::EncodeFrames(const uint8_t* frames, size_t count)
 {
-    const size_t slice = m_PCMFormat.nSamplesPerSec / kSlicesPerSecond + 1;
-    for (size_t done = 0; done < count; done += slice)
-    {
-        const auto length = static_cast<int>(std::min(slice, count - done));
-        if (!m_pDSDEncoder->Encode(frames + done * m_PCMFormat.nBlockAlign, length, /*last=*/false) ||
-            !OutputFromEncoder(/*final=*/false))
-            return false;
-    }
-    return true;
+    const auto slice = static_cast<int>(m_PCMFormat.nSamplesPerSec / kSlicesPerSecond + 1);
+    return m_pDSDEncoder->EncodeSlices(frames, static_cast<int64_t>(count), slice,
+                                       [this] { return OutputFromEncoder(/*final=*/false); });
 }
 
 // Writes the whole blocks that wait, and with `final` also the rest, padded with zeros.

@@ -2,7 +2,9 @@
 
 #include "core/services/Services.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -54,11 +56,132 @@ void CDSDEncoder::SetFormats(const CAudioFormat& input, int dsdRate, bool packed
 
 bool CDSDEncoder::Encode(const unsigned char* data, int frames, bool last)
 {
+    if (!Resample(data, frames, last))
+        return false;
+    if (m_pWorkers)
+        return BeginModulation() && EndModulation();
+    return m_bHealthy = Modulate() && (!GetIsPacked() || Pack());
+}
+
+bool CDSDEncoder::Resample(const unsigned char* data, int frames, bool last)
+{
     if (!m_bHealthy)
         return false;
     const bool converted =
         m_pFormatConverter->Convert(data, frames) && (!last || m_pFormatConverter->EndOfInput(/*deliver=*/true));
-    return m_bHealthy = converted && m_bHealthy && Modulate() && (!GetIsPacked() || Pack());
+    return m_bHealthy = converted && m_bHealthy;
+}
+
+bool CDSDEncoder::EncodeSlices(const unsigned char* data, int64_t frames, int sliceFrames,
+                               const std::function<bool()>& drain)
+{
+    const int64_t sliceBytes = int64_t{sliceFrames} * m_InputFormat.nBlockAlign;
+    if (!m_pWorkers)
+    {
+        for (int64_t done = 0; done < frames; done += sliceFrames, data += sliceBytes)
+        {
+            if (!Encode(data, static_cast<int>(std::min<int64_t>(sliceFrames, frames - done)), /*last=*/false) ||
+                !drain())
+                return false;
+        }
+        return true;
+    }
+
+    // While one slice is modulated, the next is resampled and the one before it drained: once for each slice, as above.
+    bool flowing = true;
+    for (int64_t done = 0; flowing && done < frames; done += sliceFrames, data += sliceBytes)
+    {
+        flowing = Resample(data, static_cast<int>(std::min<int64_t>(sliceFrames, frames - done)), /*last=*/false);
+        flowing = EndModulation() && flowing && BeginModulation() && (done == 0 || drain());
+    }
+    return EndModulation() && flowing && (frames == 0 || drain());
+}
+
+void CDSDEncoder::SetWorkerCount(int count)
+{
+    m_pWorkers.reset();
+    const size_t groups = GetDSDGroupCount(m_InputFormat.nChannels);
+    if (count > 1 && groups > 0)
+        m_pWorkers = std::make_unique<CDSDWorkers>(std::min<size_t>(static_cast<size_t>(count), groups));
+    if (m_pWorkers && m_pWorkers->GetThreadCount() == 0)
+        m_pWorkers.reset();
+}
+
+int64_t CDSDEncoder::GetReadyFrames() const
+{
+    // The packed output takes bytes in twos.
+    int64_t frames = m_bufIntermediate.GetSize() / m_IntermediateFormat.nBlockAlign;
+    if (GetIsPacked() && frames * m_nRatio % 16 != 0)
+        --frames;
+    return frames;
+}
+
+bool CDSDEncoder::BeginModulation()
+{
+    const int64_t frames = GetReadyFrames();
+    if (frames < 1)
+        return true;
+
+    const size_t channels = m_InputFormat.nChannels;
+    const int64_t frameBytes = m_IntermediateFormat.nBlockAlign;
+    m_Run.samples.Swap(m_bufIntermediate);
+    m_bufIntermediate.Empty();
+    // What waits for a later run goes back.
+    const int64_t rest = m_Run.samples.GetSize() - frames * frameBytes;
+    if (rest > 0 && !m_bufIntermediate.Append(m_Run.samples.GetData() + frames * frameBytes, rest, kIntermediateGrowth))
+        return m_bHealthy = false;
+    m_Run.samples.SetSize(frames * frameBytes);
+    m_Run.frames = frames;
+    m_Run.random = m_Random;
+    m_Random.Skip(GetDSDRandomSteps(static_cast<size_t>(frames) * channels, m_nRatio));
+
+    const size_t groups = GetDSDGroupCount(channels);
+    try
+    {
+        m_Run.groups.resize(groups);
+        for (size_t group = 0; group < groups; ++group)
+            m_Run.groups[group].resize(static_cast<size_t>(frames) * m_nRatio / 8 *
+                                       GetDSDGroupChannels(channels, group));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return m_bHealthy = false;
+    }
+
+    const std::span samples(reinterpret_cast<const double*>(m_Run.samples.GetData()),
+                            static_cast<size_t>(frames) * channels);
+    const std::span states(m_pChannelStates.get(), channels);
+    m_Run.pending = true;
+    m_pWorkers->Start(
+        [this, samples, states](size_t group) {
+            ModulateDSDGroup(samples, m_nRatio, states, group, m_Run.random, m_Run.groups[group].data());
+        },
+        groups);
+    return true;
+}
+
+bool CDSDEncoder::EndModulation()
+{
+    if (!m_Run.pending)
+        return m_bHealthy;
+    m_pWorkers->Wait();
+    m_Run.pending = false;
+
+    const size_t channels = m_InputFormat.nChannels;
+    const int64_t bytes = m_Run.frames * m_nRatio / 8 * static_cast<int64_t>(channels);
+    unsigned char* output = m_bufDSD.GetAppendBlock(bytes);
+    if (!output)
+        return m_bHealthy = false;
+    if (m_Run.groups.size() == 1)
+        std::memcpy(output, m_Run.groups[0].data(), static_cast<size_t>(bytes));
+    for (size_t group = 0; m_Run.groups.size() > 1 && group < m_Run.groups.size(); ++group)
+    {
+        const size_t width = GetDSDGroupChannels(channels, group);
+        const uint8_t* next = m_Run.groups[group].data();
+        for (unsigned char* slot = output + 2 * group; slot < output + bytes; slot += channels, next += width)
+            std::memcpy(slot, next, width);
+    }
+    return m_bHealthy = m_bHealthy && (!GetIsPacked() || Pack());
 }
 
 bool CDSDEncoder::Encode(int frames, bool last)
@@ -81,10 +204,7 @@ void CDSDEncoder::Insert(double* samples, int frames)
 
 bool CDSDEncoder::Modulate()
 {
-    // The packed output takes bytes in twos.
-    int64_t frames = m_bufIntermediate.GetSize() / m_IntermediateFormat.nBlockAlign;
-    if (GetIsPacked() && frames * m_nRatio % 16 != 0)
-        --frames;
+    const int64_t frames = GetReadyFrames();
     if (frames < 1)
         return true;
 

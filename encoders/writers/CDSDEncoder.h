@@ -5,9 +5,12 @@
 #include "core/containers/KXBuffer.h"
 #include "core/containers/KXPtr.h"
 #include "core/services/IKXPlayer.h"
+#include "encoders/writers/CDSDWorkers.h"
 #include "encoders/writers/DSDModulator.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 constexpr int kDSD64Rate = 64 * 44100;
 constexpr int kDSD128Rate = 2 * kDSD64Rate;
@@ -34,6 +37,15 @@ public:
     bool Encode(const unsigned char* data, int frames, bool last);
     // The same with m_bufInput, brought to that many frames, as the data.
     bool Encode(int frames, bool last);
+    // Encode for each slice of `sliceFrames` frames in turn, each followed by `drain`, which takes from the output and
+    // answers false to stop. With workers, the channels of a slice are modulated side by side, and the next slice is
+    // resampled and the output drained meanwhile; the bytes are the same. Every slice was drained by the return.
+    bool EncodeSlices(const unsigned char* data, int64_t frames, int sliceFrames, const std::function<bool()>& drain);
+
+    // Up to so many threads modulate, a pair of channels each, while Encode and EncodeSlices run; with fewer than
+    // two, none: the caller's thread does it all. After Initialize.
+    void SetWorkerCount(int count);
+    size_t GetWorkerCount() const { return m_pWorkers ? m_pWorkers->GetThreadCount() : 0; }
 
     void Insert(double* samples, int frames) override;
     int GetMaximumInsertBlocks() override { return INT32_MAX; }
@@ -55,6 +67,13 @@ private:
     void SetFormats(const CAudioFormat& input, int dsdRate, bool packedOutput);
     bool Modulate();
     bool Pack();
+    bool Resample(const unsigned char* data, int frames, bool last);
+    // The frames that the modulator takes now.
+    int64_t GetReadyFrames() const;
+    // The workers modulate the ready frames, which leave m_bufIntermediate, until EndModulation.
+    bool BeginModulation();
+    // Waits for the workers and appends their bytes to the output.
+    bool EndModulation();
 
     KXBuffer m_bufInput;
     KXBuffer m_bufIntermediate;
@@ -63,4 +82,17 @@ private:
     KXPtr<IKXAudioPlayerInputProcessor> m_pInputProcessor;
     KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;
     bool m_bHealthy = false;
+
+    // The run that the workers modulate: its frames, the generator before it and each group's bytes.
+    struct ModulationRun
+    {
+        KXBuffer samples;
+        int64_t frames = 0;
+        KXRandom random{0};
+        std::vector<std::vector<uint8_t>> groups;
+        bool pending = false;
+    };
+    ModulationRun m_Run;
+    // Last, so that no worker outlives what it works on.
+    std::unique_ptr<CDSDWorkers> m_pWorkers;
 };

@@ -97,9 +97,11 @@ void ForEachMember(PairState& pair, DSDChannelState& channel, Visitor visit)
     }
 }
 
-// Both lanes may hold the same channel.
+// Both lanes may hold the same channel. The byte of lane i goes to output[outputLanes[i]], and the next bytes follow
+// at steps of `outputStride`.
 void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels,
-                  std::array<size_t, 2> lanes, std::array<KXRandom, 2> random, uint8_t* output)
+                  std::array<size_t, 2> lanes, std::array<KXRandom, 2> random, uint8_t* output,
+                  std::array<size_t, 2> outputLanes, size_t outputStride)
 {
     PairState state;
     for (int lane = 0; lane < 2; ++lane)
@@ -111,7 +113,7 @@ void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChann
         const Pair step = (target - state.previousSample) / static_cast<double>(ratio);
         Pair sample = state.previousSample;
         state.previousSample = target;
-        for (int byte = 0; byte < ratio / 8; ++byte, output += channels.size())
+        for (int byte = 0; byte < ratio / 8; ++byte, output += outputStride)
         {
             PairMask bits = {};
             for (int bit = 0; bit < 8; ++bit)
@@ -121,8 +123,8 @@ void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChann
                 sample += step;
                 bits = bits + bits - NextBit(state, sample, draw * kDitherRange / kRandomMax - kDitherRange / 2);
             }
-            output[lanes[0]] = static_cast<uint8_t>(bits[0]);
-            output[lanes[1]] = static_cast<uint8_t>(bits[1]);
+            output[outputLanes[0]] = static_cast<uint8_t>(bits[0]);
+            output[outputLanes[1]] = static_cast<uint8_t>(bits[1]);
         }
     }
 
@@ -130,18 +132,58 @@ void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChann
         ForEachMember(state, channels[lanes[lane]], [=](const Pair& pair, double& value) { value = pair[lane]; });
 }
 
+uint64_t GetStepsPerChannel(std::span<const double> samples, int ratio, size_t channels)
+{
+    return uint64_t{samples.size() / channels} * ratio * kRandomStepsPerBit;
+}
+
+// The generator as it stands when the channel's turn comes.
+KXRandom GetRandomOfChannel(KXRandom random, uint64_t stepsPerChannel, size_t channel)
+{
+    random.Skip(stepsPerChannel * channel);
+    return random;
+}
+
 } // namespace
 
 void ModulateDSD(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, KXRandom& random,
                  uint8_t* output)
 {
-    const uint64_t stepsPerChannel = uint64_t{samples.size() / channels.size()} * ratio * kRandomStepsPerBit;
+    const uint64_t stepsPerChannel = GetStepsPerChannel(samples, ratio, channels.size());
     for (size_t first = 0; first < channels.size(); first += 2)
     {
         const size_t second = std::min(first + 1, channels.size() - 1);
-        const KXRandom firstRandom = random;
-        random.Skip(stepsPerChannel * (second - first));
-        ModulatePair(samples, ratio, channels, {first, second}, {firstRandom, random}, output);
-        random.Skip(stepsPerChannel);
+        ModulatePair(
+            samples, ratio, channels, {first, second},
+            {GetRandomOfChannel(random, stepsPerChannel, first), GetRandomOfChannel(random, stepsPerChannel, second)},
+            output, {first, second}, channels.size());
     }
+    random.Skip(stepsPerChannel * channels.size());
+}
+
+size_t GetDSDGroupCount(size_t channels)
+{
+    return (channels + 1) / 2;
+}
+
+size_t GetDSDGroupChannels(size_t channels, size_t group)
+{
+    return std::min<size_t>(2, channels - 2 * group);
+}
+
+void ModulateDSDGroup(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, size_t group,
+                      const KXRandom& random, uint8_t* output)
+{
+    const uint64_t stepsPerChannel = GetStepsPerChannel(samples, ratio, channels.size());
+    const size_t first = 2 * group;
+    const size_t second = first + GetDSDGroupChannels(channels.size(), group) - 1;
+    ModulatePair(
+        samples, ratio, channels, {first, second},
+        {GetRandomOfChannel(random, stepsPerChannel, first), GetRandomOfChannel(random, stepsPerChannel, second)},
+        output, {0, second - first}, second - first + 1);
+}
+
+uint64_t GetDSDRandomSteps(size_t samples, int ratio)
+{
+    return uint64_t{samples} * ratio * kRandomStepsPerBit;
 }

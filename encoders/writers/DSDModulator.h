@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -23,3 +24,16 @@ using DSDChannelState = DSDModulatorState<double>;
 // first bit on top. The dither is drawn as if the channels were modulated one after the other.
 void ModulateDSD(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, KXRandom& random,
                  uint8_t* output);
+
+// The channels go two to a vector: a group is a pair, or the last channel alone.
+size_t GetDSDGroupCount(size_t channels);
+size_t GetDSDGroupChannels(size_t channels, size_t group);
+
+// The share of one group in ModulateDSD with the generator as it stood before the call, which it leaves alone. The
+// groups of a run may be modulated at once, on as many threads. `output` gets one byte of each of the group's
+// channels in turn; after all groups, ModulateDSD would advance the generator by as many steps as the run's bits.
+void ModulateDSDGroup(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, size_t group,
+                      const KXRandom& random, uint8_t* output);
+
+// The generator steps that ModulateDSD takes for a run.
+uint64_t GetDSDRandomSteps(size_t samples, int ratio);

@@ -113,3 +113,93 @@ TEST_F(DSDConverter, PacksPairsOfBytesAndKeepsAnOddFrameWaiting)
         ASSERT_EQ(packed[i], std::ldexp(bytes[first] * 256 + bytes[first + 2], -23)) << i;
     }
 }
+
+namespace
+{
+
+// 16-bit PCM of a sweep at half scale, so that every slice differs.
+std::vector<uint8_t> MakePcm(size_t frames, int channels)
+{
+    std::vector<uint8_t> pcm;
+    for (size_t frame = 0; frame < frames; ++frame)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const auto word =
+                static_cast<int16_t>(16000 * std::sin(static_cast<double>(frame * frame) / 9e5 + channel));
+            pcm.push_back(static_cast<uint8_t>(word));
+            pcm.push_back(static_cast<uint8_t>(word >> 8));
+        }
+    }
+    return pcm;
+}
+
+struct SlicedRun
+{
+    std::vector<uint8_t> drained; // What the drains took, in order.
+    bool encoded = false;
+    uint32_t random = 0;
+};
+
+// Encodes in slices, and after `drains` drains answers false.
+SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_t drains = SIZE_MAX)
+{
+    const std::vector<uint8_t> pcm = MakePcm(12000, channels);
+    CDSDEncoder encoder;
+    EXPECT_TRUE(encoder.Initialize(MakeFormat(44100, channels), rate, packed));
+    encoder.SetWorkerCount(workers);
+    EXPECT_EQ(encoder.GetWorkerCount(), workers < 2 ? 0 : std::min<size_t>(workers, (channels + 1) / 2));
+    encoder.m_Random = KXRandom(kSeed);
+
+    SlicedRun run;
+    KXBuffer& output = packed ? encoder.m_bufPacked : encoder.m_bufDSD;
+    const auto drain = [&] {
+        if (drains-- == 0)
+            return false;
+        // Takes less than everything, as the file writer does.
+        const int64_t taken = output.GetSize() / 3;
+        run.drained.insert(run.drained.end(), output.begin(), output.begin() + taken);
+        output.RemoveLeft(taken);
+        return true;
+    };
+    const auto frames = static_cast<int64_t>(pcm.size() / 2 / channels);
+    run.encoded = encoder.EncodeSlices(pcm.data(), frames / 2, 1000, drain) &&
+                  encoder.EncodeSlices(pcm.data() + frames / 2 * 2 * channels, frames - frames / 2, 333, drain) &&
+                  encoder.Encode(0, /*last=*/true);
+    run.drained.insert(run.drained.end(), output.begin(), output.end());
+    run.random = encoder.m_Random.m_nState;
+    return run;
+}
+
+} // namespace
+
+TEST_F(DSDConverter, WorkersGiveTheBytesOfTheCallersThreadAlone)
+{
+    for (const int channels : {1, 2, 3, 6})
+    {
+        for (const auto& [rate, packed] : {std::pair{kDSD64Rate, false}, {kDSD256Rate, false}, {kDSD64Rate, true}})
+        {
+            const SlicedRun alone = EncodeInSlices(channels, rate, /*workers=*/1, packed);
+            ASSERT_TRUE(alone.encoded);
+            for (const int workers : {2, 16})
+            {
+                const SlicedRun shared = EncodeInSlices(channels, rate, workers, packed);
+                EXPECT_TRUE(shared.encoded);
+                EXPECT_TRUE(shared.drained == alone.drained) << channels << " " << rate << " " << workers;
+                EXPECT_EQ(shared.random, alone.random);
+            }
+        }
+    }
+}
+
+TEST_F(DSDConverter, ARefusedDrainStopsTheWorkersWithAllItTookInPlace)
+{
+    for (const size_t drains : {0, 1, 7})
+    {
+        const SlicedRun alone = EncodeInSlices(5, kDSD64Rate, /*workers=*/1, /*packed=*/false, drains);
+        const SlicedRun shared = EncodeInSlices(5, kDSD64Rate, /*workers=*/4, /*packed=*/false, drains);
+        EXPECT_FALSE(shared.encoded);
+        ASSERT_LE(alone.drained.size(), shared.drained.size());
+        EXPECT_TRUE(std::equal(alone.drained.begin(), alone.drained.end(), shared.drained.begin())) << drains;
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <sched.h>
 
 using namespace test;
 
@@ -71,6 +72,31 @@ Tone Measure(const std::vector<double>& samples, int channels, int channel)
     return {std::abs(tone), 10 * std::log10(std::norm(tone) / 2 / rest)};
 }
 
+// While it stands, the calling thread, and what it starts, may run on one processor only.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        sched_getaffinity(0, sizeof m_All, &m_All);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+        {
+            if (CPU_ISSET(processor, &m_All))
+            {
+                CPU_SET(processor, &one);
+                break;
+            }
+        }
+        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof m_All, &m_All); }
+
+private:
+    cpu_set_t m_All;
+};
+
 class DSDEncoder : public PluginTest
 {
 protected:
@@ -113,6 +139,13 @@ TEST_F(DSDEncoder, TonesComeBackCleanApartAndAtHalfAmplitudeAtEveryRate)
             Python("import mutagen, sys; print(mutagen.File(sys.argv[1]).info.sample_rate, end='')", {m_strOutput}),
             std::to_string(rate));
     }
+}
+
+TEST_F(DSDEncoder, OnOneProcessorTheCallersThreadDoesItAll)
+{
+    const OneProcessor one;
+    ExpectTones({24, 2, 44100}, 110);
+    ExpectTones({24, 5, 44100}, 110);
 }
 
 TEST_F(DSDEncoder, TakesEverySampleTypeAtAnyRate)

@@ -1,7 +1,8 @@
 #include "encoders/KXALACEncoder.h"
 
+#include "codecs/OrderedPipeline.h"
 #include "codecs/alac/ALACEncoder.h"
-#include "encoders/CBlockAssembler.h"
+#include "core/threads/UsableProcessors.h"
 #include "mp4/CMp4File.h"
 
 #include <bit>
@@ -118,7 +119,19 @@ AudioFormatDescription DescribeOutput(const tWAVEFORMATEX& format)
 
 } // namespace
 
-// One file in the making.
+// Packets in the order of the stream, compressed together.
+struct CPacketRun
+{
+    std::vector<uint8_t> pcm;
+    size_t pcmBytes = 0;
+    std::vector<uint8_t> packets; // Back to back.
+    std::vector<int32_t> packetBytes;
+    std::vector<uint8_t> ordered; // One packet in the stored order of channels.
+    bool encoded = false;
+};
+
+// One file in the making. Runs of packets are compressed on worker threads, each with a codec of its own, and go to
+// the container in stream order on the caller's thread.
 class KXALACEncoder::CRun
 {
 public:
@@ -127,67 +140,148 @@ public:
     {
         m_Input = DescribeInput(format);
         m_Output = DescribeOutput(format);
-        m_Codec.SetFrameSize(kFramesPerPacket);
-        if (!HasFormatTag(format, WAVE_FORMAT_PCM) || m_Codec.InitializeEncoder(m_Output) != ALACEncoder::Status::Ok)
+        if (!HasFormatTag(format, WAVE_FORMAT_PCM) || !StartCodec(m_Codec))
+            return false;
+        if (!m_Container.CreateALACContainer(destination, &format))
             return false;
 
-        m_aryPacket.resize(m_Codec.GetMaxPacketBytes());
-        m_Assembler.Reset(kFramesPerPacket * m_Input.bytesPerFrame);
         m_aryWavePlaces = GetWavePlaces(format);
-        m_aryOrdered.resize(m_aryWavePlaces.empty() ? 0 : m_Assembler.GetBlockBytes());
-        return m_Container.CreateALACContainer(destination, &format);
+        const size_t packetBytes = size_t{kFramesPerPacket} * m_Input.bytesPerFrame;
+        m_nRunPackets = std::max<size_t>(kRunBytes / packetBytes, 1);
+        const size_t runBytes = m_nRunPackets * (packetBytes + m_Codec.GetMaxPacketBytes());
+        m_pPipeline = std::make_unique<codecs::OrderedPipeline<CPacketRun>>(
+            codecs::PlanPipeline(GetUsableProcessorCount(), runBytes, kBudgetBytes),
+            [this](CPacketRun& run, int context) { EncodeRun(run, context); },
+            [this](CPacketRun& run) { return DeliverRun(run); });
+
+        // The first codec keeps the stream's configuration; every other only compresses.
+        for (int context = 1; context < m_pPipeline->GetContextCount(); ++context)
+        {
+            if (!StartCodec(*m_aryCodecs.emplace_back(std::make_unique<ALACEncoder>())))
+                return false;
+        }
+        return true;
     }
 
-    bool Encode(std::span<uint8_t> pcm)
+    bool Encode(std::span<const uint8_t> pcm)
     {
-        return m_Assembler.Feed(pcm, [this](const uint8_t* packets, size_t count) {
-            for (size_t i = 0; i < count; ++i)
-            {
-                if (!EncodePacket(packets + i * m_Assembler.GetBlockBytes(), kFramesPerPacket))
-                    return false;
-            }
-            return true;
-        });
+        const size_t runBytes = m_nRunPackets * kFramesPerPacket * m_Input.bytesPerFrame;
+        while (!pcm.empty())
+        {
+            if (!m_pFilling && !(m_pFilling = m_pPipeline->GetNext()))
+                return false;
+            CPacketRun& run = *m_pFilling;
+            run.pcm.resize(runBytes);
+            const size_t taken = std::min(pcm.size(), runBytes - run.pcmBytes);
+            std::copy_n(pcm.begin(), taken, run.pcm.begin() + static_cast<ptrdiff_t>(run.pcmBytes));
+            run.pcmBytes += taken;
+            pcm = pcm.subspan(taken);
+            if (run.pcmBytes == runBytes && !SubmitFilling())
+                return false;
+        }
+        return !m_pPipeline->GetFailed();
     }
 
     // An incomplete last frame is dropped.
     bool Finish()
     {
-        const std::span rest = m_Assembler.GetRest();
-        const auto frames = static_cast<uint32_t>(rest.size() / m_Input.bytesPerFrame);
-        if (frames > 0 && !EncodePacket(rest.data(), frames))
+        if (m_pFilling)
+        {
+            m_pFilling->pcmBytes -= m_pFilling->pcmBytes % m_Input.bytesPerFrame;
+            if (m_pFilling->pcmBytes > 0 && !SubmitFilling())
+                return false;
+        }
+        if (!m_pPipeline->Flush())
             return false;
 
-        m_Codec.Finish();
         ALACSpecificConfig config;
+        m_Codec.Finish();
         m_Codec.GetConfig(config);
-        return m_Container.WriteEncodedFile(config, m_Codec.GetTotalBytesGenerated());
+        uint64_t totalBytes = m_Codec.GetTotalBytesGenerated();
+        for (const auto& codec : m_aryCodecs)
+        {
+            codec->Finish();
+            ALACSpecificConfig part;
+            codec->GetConfig(part);
+            config.maxFrameBytes = std::max<uint32_t>(config.maxFrameBytes, part.maxFrameBytes);
+            totalBytes += codec->GetTotalBytesGenerated();
+        }
+        return m_Container.WriteEncodedFile(config, totalBytes);
     }
 
 private:
-    bool EncodePacket(const uint8_t* pcm, uint32_t frames)
+    // A run holds about this much PCM: enough to make a job worth handing over, few enough to share out evenly.
+    static constexpr size_t kRunBytes = 128 * 1024;
+    // What the runs in flight may hold at most, PCM and packets together.
+    static constexpr size_t kBudgetBytes = 16 * 1024 * 1024;
+
+    bool StartCodec(ALACEncoder& codec) const
     {
-        auto bytes = static_cast<int32_t>(frames * m_Input.bytesPerFrame);
-        if (!m_aryWavePlaces.empty())
+        codec.SetFrameSize(kFramesPerPacket);
+        return codec.InitializeEncoder(m_Output) == ALACEncoder::Status::Ok;
+    }
+
+    bool SubmitFilling()
+    {
+        m_pFilling = nullptr;
+        return m_pPipeline->Submit();
+    }
+
+    // On a worker: touches only the run and the codec of its context.
+    void EncodeRun(CPacketRun& run, int context)
+    {
+        ALACEncoder& codec = context == 0 ? m_Codec : *m_aryCodecs[context - 1];
+        const size_t packetBytes = size_t{kFramesPerPacket} * m_Input.bytesPerFrame;
+        const size_t packets = (run.pcmBytes + packetBytes - 1) / packetBytes;
+        run.packets.resize(packets * codec.GetMaxPacketBytes());
+        run.packetBytes.resize(packets);
+        run.ordered.resize(m_aryWavePlaces.empty() ? 0 : packetBytes);
+        run.encoded = true;
+        size_t written = 0;
+        for (size_t i = 0; i < packets && run.encoded; ++i)
         {
-            ReorderFromWave({pcm, static_cast<size_t>(bytes)}, m_aryWavePlaces,
-                            m_Input.bytesPerFrame / m_Input.channelsPerFrame, m_aryOrdered.data());
-            pcm = m_aryOrdered.data();
+            int32_t& bytes = run.packetBytes[i];
+            bytes = static_cast<int32_t>(std::min(packetBytes, run.pcmBytes - i * packetBytes));
+            const uint8_t* pcm = &run.pcm[i * packetBytes];
+            if (!m_aryWavePlaces.empty())
+            {
+                ReorderFromWave({pcm, static_cast<size_t>(bytes)}, m_aryWavePlaces,
+                                m_Input.bytesPerFrame / m_Input.channelsPerFrame, run.ordered.data());
+                pcm = run.ordered.data();
+            }
+            run.encoded =
+                codec.Encode(m_Input, m_Output, pcm, &run.packets[written], &bytes) == ALACEncoder::Status::Ok;
+            written += static_cast<size_t>(bytes);
         }
-        if (m_Codec.Encode(m_Input, m_Output, pcm, m_aryPacket.data(), &bytes) != ALACEncoder::Status::Ok)
-            return false;
-        m_Container.AddSample(m_aryPacket.data(), bytes, frames);
-        return true;
+    }
+
+    bool DeliverRun(CPacketRun& run)
+    {
+        const size_t packetFrames = kFramesPerPacket;
+        size_t read = 0;
+        size_t framesLeft = run.pcmBytes / m_Input.bytesPerFrame;
+        for (const int32_t bytes : run.packetBytes)
+        {
+            const auto frames = static_cast<uint32_t>(std::min(framesLeft, packetFrames));
+            m_Container.AddSample(&run.packets[read], static_cast<uint32_t>(bytes), frames);
+            read += static_cast<size_t>(bytes);
+            framesLeft -= frames;
+        }
+        const bool encoded = run.encoded;
+        run.pcmBytes = 0;
+        return encoded;
     }
 
     ALACEncoder m_Codec;
+    std::vector<std::unique_ptr<ALACEncoder>> m_aryCodecs; // For the contexts after the first.
     CMp4File m_Container{/*verifyLevel=*/0, /*allowMissingMdat=*/true};
     AudioFormatDescription m_Input;
     AudioFormatDescription m_Output;
-    CBlockAssembler m_Assembler;
-    std::vector<uint8_t> m_aryPacket;
     std::vector<uint8_t> m_aryWavePlaces;
-    std::vector<uint8_t> m_aryOrdered; // One packet in the stored order.
+    size_t m_nRunPackets = 1;
+    CPacketRun* m_pFilling = nullptr;
+    // Last: it delivers what it still holds to the container before that goes.
+    std::unique_ptr<codecs::OrderedPipeline<CPacketRun>> m_pPipeline;
 };
 
 KXALACEncoder::KXALACEncoder(IKXEncoderCallback* callback) : KXEncoderBase(callback) {}

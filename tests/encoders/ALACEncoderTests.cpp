@@ -1,4 +1,9 @@
+#include "audio/ByteOrder.h"
+#include "core/threads/UsableProcessors.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/encoders/Processors.h"
+
+#include <optional>
 
 #include <cmath>
 #include <numbers>
@@ -135,4 +140,84 @@ TEST_F(AppleLossless, OtherProgramsAgreeOnLengthAndFormat)
     EXPECT_EQ(describe({}, 0), "alac 0.0 44100 16 2");
     EXPECT_EQ(describe({24, 8, 96000}, 24'000), "alac 0.25 96000 24 8");
     EXPECT_EQ(Probe(m_strOutput, "duration"), "0.250000");
+}
+
+namespace
+{
+
+// The payload of the top-level atom "mdat": the packets, back to back.
+std::string GetPackets(const std::string& file)
+{
+    for (size_t offset = 0; offset + 8 <= file.size();)
+    {
+        const auto size = LoadBigEndian<uint32_t>(reinterpret_cast<const uint8_t*>(&file[offset]));
+        if (file.compare(offset + 4, 4, "mdat") == 0)
+            return file.substr(offset + 8, size - 8);
+        if (size < 8)
+            break;
+        offset += size;
+    }
+    return "no mdat";
+}
+
+} // namespace
+
+TEST_F(AppleLossless, OneProcessorOrAllGiveTheSamePacketsAtEveryDepth)
+{
+    for (const PcmFormat& format : {PcmFormat{16, 2}, {20, 2}, {24, 5}, {32, 1}})
+    {
+        const std::string pcm = MakePcm(format, 30 * 4096 + 7) + MakePcm(format, 9000, Signal::Noise);
+        std::string packets[2];
+        for (const bool pinned : {true, false})
+        {
+            const std::optional<PinnedToOneProcessor> pin =
+                pinned ? std::optional<PinnedToOneProcessor>(std::in_place) : std::nullopt;
+            ASSERT_TRUE(EncodeAll(*Create(ENCODER_INDEX_ALAC), format, pcm));
+            packets[pinned] = GetPackets(ReadFile(m_strOutput));
+        }
+        EXPECT_GT(packets[0].size(), pcm.size() / 3);
+        EXPECT_TRUE(packets[0] == packets[1]) << format;
+    }
+}
+
+// As a signal would leave it: the packets given so far, and no thread of the encoder.
+TEST_F(AppleLossless, AnEndWithoutFinishKeepsThePacketsGivenAndEndsTheWorkers)
+{
+    const PcmFormat format;
+    const std::string pcm = MakePcm(format, 50 * 4096 + 100);
+    std::string files[2];
+    for (const bool pinned : {true, false})
+    {
+        const std::optional<PinnedToOneProcessor> pin =
+            pinned ? std::optional<PinnedToOneProcessor>(std::in_place) : std::nullopt;
+        const size_t threads = CountThreads();
+        Encoder encoder = Create(ENCODER_INDEX_ALAC);
+        ASSERT_TRUE(Start(*encoder, format));
+        ASSERT_TRUE(Feed(*encoder, pcm));
+        if (!pinned)
+        {
+            EXPECT_GE(CountThreads(), threads + GetUsableProcessorCount());
+        }
+        encoder.reset();
+        EXPECT_EQ(CountThreads(), threads);
+        files[pinned] = ReadFile(m_strOutput);
+    }
+    EXPECT_EQ(files[0].size(), files[1].size());
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
+TEST_F(AppleLossless, TheProgramPinnedToOneProcessorWritesThePacketsThatItWritesOnAll)
+{
+    const PcmFormat format{24, 2};
+    const std::string input = m_Folder / "in.wav";
+    WriteFile(input, MakeWave(format, MakePcm(format, 20 * 4096 + 5)));
+    std::string packets[2];
+    for (const bool pinned : {true, false})
+    {
+        const Outcome outcome = EncodeWithProgram(pinned, input, m_Folder / "out.m4a");
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        packets[pinned] = GetPackets(ReadFile(m_Folder / "out.m4a"));
+    }
+    EXPECT_GT(packets[0].size(), 20 * 4096);
+    EXPECT_TRUE(packets[0] == packets[1]);
 }

@@ -1,6 +1,7 @@
 #include "encoders/CApeEncoder.h"
 
 #include "core/files/KXFilename.h"
+#include "core/threads/UsableProcessors.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ bool CApeEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     if (!KXEncoderBase::StartBufferBased(format, totalBytes))
         return false;
 
-    m_pAPECompress = APE::CreateIAPECompress();
+    m_pAPECompress = APE::CreateIAPECompress(GetUsableProcessorCount());
     const APE::WaveFormat input{format->wFormatTag, format->nChannels, format->nSamplesPerSec, format->wBitsPerSample};
     return m_pAPECompress->Start(KXFilename(m_strDestinationFilename).GetSystemPath(), input,
                                  GetMaxAudioBytes(totalBytes), GetSettingInt(kSettingCompression)) == APE::Status::Ok;

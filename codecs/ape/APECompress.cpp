@@ -1,5 +1,6 @@
 #include "codecs/ape/APECompress.h"
 
+#include "codecs/OrderedPipeline.h"
 #include "codecs/ape/FileWriter.h"
 #include "codecs/ape/FrameEncoder.h"
 
@@ -20,11 +21,29 @@ bool IsSupported(const WaveFormat& format)
     return format.formatTag == WaveFormat::kIntegerPCM && hasDepth && hasChannels && format.sampleRate > 0;
 }
 
+// A frame in the making: its PCM, then its compressed bytes.
+struct FrameJob
+{
+    std::vector<uint8_t> pcm;
+    std::vector<uint8_t> frame;
+};
+
+// What the frames in flight may hold at most, PCM and compressed bytes together.
+size_t GetBudgetBytes(int level)
+{
+    constexpr size_t kMiB = 1024 * 1024;
+    return level == kLevelExtraHigh ? 36 * kMiB : 12 * kMiB;
+}
+
+// Frames are compressed on worker threads and reach the file in stream order on the caller's thread.
 class Compressor final : public IAPECompress
 {
 public:
+    explicit Compressor(int processors) : m_nProcessors(processors) {}
+
     Status Start(const char* path, const WaveFormat& format, int64_t maxAudioBytes, int level) override
     {
+        m_pPipeline.reset();
         m_File.reset();
         m_Status = Status::BadState;
         if (!IsSupported(format))
@@ -35,53 +54,87 @@ public:
         m_Format = format;
         m_nLevel = level;
         m_nFrameBytes = size_t{GetBlocksPerFrame(level)} * format.GetBlockBytes();
-        m_aryPending.clear();
-        m_aryPending.reserve(m_nFrameBytes);
-        return m_Status = m_File.emplace(format, level, maxAudioBytes).Open(path);
+        m_pPending = nullptr;
+        m_Status = m_File.emplace(format, level, maxAudioBytes).Open(path);
+        if (m_Status == Status::Ok)
+        {
+            m_pPipeline = std::make_unique<codecs::OrderedPipeline<FrameJob>>(
+                codecs::PlanPipeline(m_nProcessors, 2 * m_nFrameBytes, GetBudgetBytes(level)),
+                [this](FrameJob& job, int) { EncodeFrame(job.pcm, m_Format, m_nLevel, job.frame); },
+                [this](FrameJob& job) { return Deliver(job); });
+        }
+        return m_Status;
     }
 
     Status AddData(const uint8_t* data, int64_t bytes) override
     {
         while (m_Status == Status::Ok && bytes > 0)
         {
-            const int64_t taken = std::min(bytes, static_cast<int64_t>(m_nFrameBytes - m_aryPending.size()));
-            m_aryPending.insert(m_aryPending.end(), data, data + taken);
+            if (!m_pPending && !StartPending())
+                break;
+            std::vector<uint8_t>& pcm = m_pPending->pcm;
+            const int64_t taken = std::min(bytes, static_cast<int64_t>(m_nFrameBytes - pcm.size()));
+            pcm.insert(pcm.end(), data, data + taken);
             data += taken;
             bytes -= taken;
-            if (m_aryPending.size() == m_nFrameBytes)
-                WritePending();
+            if (pcm.size() == m_nFrameBytes)
+                SubmitPending();
         }
         return m_Status;
     }
 
     Status Finish() override
     {
+        if (m_Status == Status::Ok && m_pPending)
+        {
+            std::vector<uint8_t>& pcm = m_pPending->pcm;
+            pcm.resize(pcm.size() - pcm.size() % m_Format.GetBlockBytes());
+            if (!pcm.empty())
+                SubmitPending();
+        }
         if (m_Status == Status::Ok)
-            WritePending();
+            m_pPipeline->Flush();
         if (m_Status == Status::Ok)
             m_Status = m_File->Finish();
+        m_pPipeline.reset();
         m_File.reset();
         return m_Status == Status::Ok ? std::exchange(m_Status, Status::BadState) : m_Status;
     }
 
 private:
-    void WritePending()
+    bool StartPending()
     {
-        const auto blocks = static_cast<uint32_t>(m_aryPending.size() / m_Format.GetBlockBytes());
-        if (blocks == 0)
-            return;
-        EncodeFrame({m_aryPending.data(), blocks * m_Format.GetBlockBytes()}, m_Format, m_nLevel, m_aryFrame);
-        m_Status = m_File->AddFrame(m_aryFrame, blocks);
-        m_aryPending.clear();
+        m_pPending = m_pPipeline->GetNext();
+        if (!m_pPending)
+            return false;
+        m_pPending->pcm.clear();
+        m_pPending->pcm.reserve(m_nFrameBytes);
+        return true;
     }
 
+    void SubmitPending()
+    {
+        m_pPending = nullptr;
+        m_pPipeline->Submit();
+    }
+
+    bool Deliver(FrameJob& job)
+    {
+        const auto blocks = static_cast<uint32_t>(job.pcm.size() / m_Format.GetBlockBytes());
+        job.pcm.clear();
+        m_Status = m_File->AddFrame(job.frame, blocks);
+        return m_Status == Status::Ok;
+    }
+
+    int m_nProcessors;
     Status m_Status = Status::BadState;
     WaveFormat m_Format;
     int m_nLevel = 0;
     size_t m_nFrameBytes = 0;
-    std::vector<uint8_t> m_aryPending;
-    std::vector<uint8_t> m_aryFrame;
     std::optional<FileWriter> m_File;
+    FrameJob* m_pPending = nullptr;
+    // After the file: it delivers what it still holds before the file goes.
+    std::unique_ptr<codecs::OrderedPipeline<FrameJob>> m_pPipeline;
 };
 
 } // namespace
@@ -91,9 +144,9 @@ bool IsValidLevel(int level)
     return level == kLevelFast || level == kLevelNormal || level == kLevelHigh || level == kLevelExtraHigh;
 }
 
-std::unique_ptr<IAPECompress> CreateIAPECompress()
+std::unique_ptr<IAPECompress> CreateIAPECompress(int processors)
 {
-    return std::make_unique<Compressor>();
+    return std::make_unique<Compressor>(processors);
 }
 
 } // namespace APE

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] virtual Status Finish() = 0;
 };
 
-std::unique_ptr<IAPECompress> CreateIAPECompress();
+// Frames are compressed on a worker thread for each of so many processors, and on the caller's thread when it is 1.
+// The file is the same whatever the number.
+std::unique_ptr<IAPECompress> CreateIAPECompress(int processors = 1);
 
 } // namespace APE

@@ -53,6 +53,9 @@ struct APELevelAndDepth : APEFile, testing::WithParamInterface<std::tuple<int, i
 struct APELevel : APEFile, testing::WithParamInterface<int>
 {};
 
+struct APEProcessors : APEFile, testing::WithParamInterface<int>
+{};
+
 const auto kLevels = testing::Values(kLevelFast, kLevelNormal, kLevelHigh, kLevelExtraHigh);
 
 } // namespace
@@ -141,9 +144,48 @@ TEST_F(APEFile, MoreAudioThanTheSeekTableHoldsFails)
     EXPECT_EQ(m_pCompressor->Finish(), Status::TooLarge);
 }
 
-TEST_F(APEFile, AWriteFailureAtAnyPointIsReported)
+TEST_P(APELevelAndDepth, AnyNumberOfProcessorsWritesTheSameFile)
 {
-    const std::string pcm = MakePcm(Signal::Music, 16, 2, kFrameBlocks + 100);
+    const auto [level, bits] = GetParam();
+    const size_t blocks = GetBlocksPerFrame(level);
+    for (const uint16_t channels : {1, 2})
+    {
+        const std::string pcm = MakePcm(Signal::Music, bits, channels, blocks + blocks / 2) +
+                                MakePcm(Signal::Noise, bits, channels, blocks / 3) +
+                                MakePcm(Signal::Silence, bits, channels, blocks);
+        const WaveFormat format{.channels = channels, .sampleRate = 44100, .bitsPerSample = uint16_t(bits)};
+        std::string files[2];
+        for (const int processors : {1, 5})
+        {
+            m_pCompressor = CreateIAPECompress(processors);
+            ASSERT_EQ(Compress(pcm, format, level, kUnknownAudioBytes), Status::Ok);
+            files[processors > 1] = ReadFile(m_strPath);
+        }
+        EXPECT_TRUE(files[0] == files[1]) << channels << " channels";
+    }
+}
+
+// As a signal would leave it, the frames already given are in the file.
+TEST_F(APEFile, AnEndWithoutFinishKeepsTheFramesGivenWhateverTheProcessors)
+{
+    const std::string pcm = MakePcm(Signal::Music, 16, 2, 4 * kFrameBlocks + 10);
+    std::string files[2];
+    for (const int processors : {1, 4})
+    {
+        m_pCompressor = CreateIAPECompress(processors);
+        ASSERT_EQ(m_pCompressor->Start(m_strPath.c_str(), kStereo, kUnknownAudioBytes, kLevelNormal), Status::Ok);
+        ASSERT_EQ(Add(pcm), Status::Ok);
+        m_pCompressor.reset();
+        files[processors > 1] = ReadFile(m_strPath);
+    }
+    EXPECT_GT(files[0].size(), pcm.size() / 3);
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
+TEST_P(APEProcessors, AWriteFailureAtAnyPointIsReported)
+{
+    m_pCompressor = CreateIAPECompress(GetParam());
+    const std::string pcm = MakePcm(Signal::Music, 16, 2, 3 * kFrameBlocks + 100);
     ASSERT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::Ok);
     const size_t size = ReadFile(m_strPath).size();
 
@@ -157,3 +199,5 @@ TEST_F(APEFile, AWriteFailureAtAnyPointIsReported)
     m_strPath = m_Folder / "missing/out.ape";
     EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::OpenFailed);
 }
+
+INSTANTIATE_TEST_SUITE_P(, APEProcessors, testing::Values(1, 4), testing::PrintToStringParamName());

@@ -1,5 +1,7 @@
 #include "audio/ByteOrder.h"
+#include "core/threads/UsableProcessors.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/encoders/Processors.h"
 
 using namespace test;
 using ApeEncoder = PluginTest;
@@ -52,4 +54,34 @@ TEST_F(ApeEncoder, FailsWithoutAStartAndOnAnExtensibleRecord)
     EXPECT_FALSE(Feed(*encoder, "four"));
     EXPECT_FALSE(encoder->FinishBufferBased());
     EXPECT_FALSE(Exists(m_strOutput));
+}
+
+TEST_F(ApeEncoder, TheProgramPinnedToOneProcessorWritesTheFileThatItWritesOnAll)
+{
+    const std::string input = m_Folder / "in.wav";
+    WriteFile(input, MakeWave({}, MakePcm(Signal::Music, 16, 2, 3 * 73728 + 5)));
+    for (const char* level : {"1000", "2000", "3000", "4000"})
+    {
+        std::string files[2];
+        for (const bool pinned : {true, false})
+        {
+            const Outcome outcome =
+                EncodeWithProgram(pinned, input, m_Folder / "out.ape", {"--set", std::string("Compression=") + level});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            files[pinned] = ReadFile(m_Folder / "out.ape");
+        }
+        EXPECT_TRUE(files[0] == files[1]) << level;
+    }
+}
+
+TEST_F(ApeEncoder, NoWorkerOutlivesItsEncoder)
+{
+    const size_t threads = CountThreads();
+    {
+        const Encoder encoder = Create(ENCODER_INDEX_APE);
+        ASSERT_TRUE(Start(*encoder));
+        ASSERT_TRUE(Feed(*encoder, MakePcm(Signal::Music, 16, 2, 3 * 73728)));
+        EXPECT_GE(CountThreads(), threads + (GetUsableProcessorCount() > 1 ? GetUsableProcessorCount() : 0));
+    }
+    EXPECT_EQ(CountThreads(), threads);
 }

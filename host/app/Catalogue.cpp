@@ -29,6 +29,17 @@ constexpr OutputKind kOutputKinds[] = {
     {".mp3", "mp3"},
 };
 
+const OutputKind* FindKnownOutputKind(const std::string& filename)
+{
+    const std::string extension = std::filesystem::path(filename).extension();
+    for (const OutputKind& kind : kOutputKinds)
+    {
+        if (strcasecmp(extension.c_str(), kind.extension) == 0)
+            return &kind;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const EncoderName> GetEncoderNames()
@@ -50,14 +61,18 @@ const EncoderName& FindEncoderName(const std::string& name)
 
 const OutputKind& FindOutputKind(const std::string& filename)
 {
-    const std::string extension = std::filesystem::path(filename).extension();
+    if (const OutputKind* kind = FindKnownOutputKind(filename))
+        return *kind;
+
     std::string known;
     for (const OutputKind& kind : kOutputKinds)
-    {
-        if (strcasecmp(extension.c_str(), kind.extension) == 0)
-            return kind;
         known.append(" ").append(kind.extension);
-    }
     throw Failure("the extension of " + filename + " names no encoder; give --encoder or use one of" + known,
                   kExitUsage);
+}
+
+const OutputKind* FindOutputKindOf(const std::string& filename, const std::string& encoder)
+{
+    const OutputKind* kind = FindKnownOutputKind(filename);
+    return kind && encoder == kind->encoder ? kind : nullptr;
 }

@@ -24,3 +24,7 @@ std::span<const EncoderName> GetEncoderNames();
 // Both throw a usage failure for what they do not know.
 const EncoderName& FindEncoderName(const std::string& name);
 const OutputKind& FindOutputKind(const std::string& filename);
+
+// What the file's extension stands for when the encoder is chosen by name: null for an extension of another encoder,
+// or of none.
+const OutputKind* FindOutputKindOf(const std::string& filename, const std::string& encoder);

@@ -188,7 +188,8 @@ void PrintSummary(const std::string& output, int64_t bytes, const WaveInput& inp
 
 void Encode(const EncodeRequest& request)
 {
-    const OutputKind* kind = request.encoder.empty() ? &FindOutputKind(request.output) : nullptr;
+    const OutputKind* kind =
+        request.encoder.empty() ? &FindOutputKind(request.output) : FindOutputKindOf(request.output, request.encoder);
     const EncoderName& encoder = FindEncoderName(kind ? kind->encoder : request.encoder);
     const KXString overrides = GetOverrides(request, kind);
 

@@ -155,13 +155,29 @@ TEST_F(DsfFile, HasTheInputsLengthAndChannelsAtTheChosenRate)
 
 TEST_F(RawFile, HoldsBigEndianSamplesOfItsOwnDepthOnly)
 {
-    for (const int bits : {16, 24})
+    // Naming the encoder that the extension stands for changes nothing.
+    for (const Command& encoder : {Command{}, Command{"--encoder", "wav"}})
     {
-        const std::string depth = std::to_string(bits);
-        WriteInput({.bits = bits}, 1001);
-        Output(Encode("out.l" + depth));
-        EXPECT_TRUE(ReadFile(m_Folder / ("out.l" + depth)) ==
-                    Output({"ffmpeg", "-v", "error", "-i", m_strInput, "-f", "s" + depth + "be", "-"}));
+        for (const int bits : {16, 24})
+        {
+            const std::string depth = std::to_string(bits);
+            WriteInput({.bits = bits}, 1001);
+            Output(Encode("out.l" + depth, Join({"--force"}, encoder)));
+            EXPECT_TRUE(ReadFile(m_Folder / ("out.l" + depth)) ==
+                        Output({"ffmpeg", "-v", "error", "-i", m_strInput, "-f", "s" + depth + "be", "-"}));
+        }
+        ExpectFailure(test::Run(Encode("wrong.l16", encoder)), "24-bit integer");
     }
-    ExpectFailure(test::Run(Encode("wrong.l16")), "24-bit integer");
+}
+
+TEST_F(FlacFile, IsOggWhereTheExtensionSaysSoAndTheEncoderIsFlac)
+{
+    const std::string pcm = WriteInput();
+    Output(Encode("out.ogg", {"--encoder", "flac"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out.ogg").substr(0, 4), "OggS");
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.ogg", kCD) == pcm);
+
+    // An extension of another encoder means nothing to this one.
+    Output(Encode("out.wav", {"--encoder", "flac"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out.wav").substr(0, 4), "fLaC");
 }

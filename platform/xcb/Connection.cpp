@@ -1,6 +1,7 @@
 #include "platform/xcb/Connection.h"
 
 #include "platform/RunLoop.h"
+#include "platform/xcb/DropTarget.h"
 #include "platform/xcb/EventSource.h"
 #include "platform/xcb/Keymap.h"
 #include "platform/xcb/Marker.h"
@@ -135,6 +136,13 @@ Selection& Connection::GetSelection()
     if (!m_pSelection)
         m_pSelection = std::make_unique<Selection>(*this);
     return *m_pSelection;
+}
+
+DropTarget& Connection::GetDropTarget()
+{
+    if (!m_pDropTarget)
+        m_pDropTarget = std::make_unique<DropTarget>(*this);
+    return *m_pDropTarget;
 }
 
 // Waiting for a reply also reads events, and the main thread may be asleep on the socket that held them.

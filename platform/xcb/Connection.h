@@ -15,6 +15,7 @@ struct xcb_cursor_context_t;
 namespace platform
 {
 
+class DropTarget;
 class Keymap;
 class Marker;
 class Selection;
@@ -70,6 +71,7 @@ public:
     Keymap& GetKeymap() { return *m_pKeymap; }
     Marker& GetMarker() { return *m_pMarker; }
     Selection& GetSelection();
+    DropTarget& GetDropTarget();
 
     // Any thread. Sends a request and waits for its reply.
     template <class Request, class Answer, class... Arguments>
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<Keymap> m_pKeymap;
     std::unique_ptr<Marker> m_pMarker;
     std::unique_ptr<Selection> m_pSelection;
+    std::unique_ptr<DropTarget> m_pDropTarget;
 };
 
 } // namespace platform

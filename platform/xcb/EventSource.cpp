@@ -1,6 +1,7 @@
 #include "platform/xcb/EventSource.h"
 
 #include "platform/View.h"
+#include "platform/xcb/DropTarget.h"
 #include "platform/xcb/KeyFocus.h"
 #include "platform/xcb/Keymap.h"
 #include "platform/xcb/Selection.h"
@@ -41,6 +42,8 @@ void HandleExpose(const xcb_expose_event_t& expose)
 
 void HandleClientMessage(Connection& connection, const xcb_client_message_event_t& message)
 {
+    if (connection.GetDropTarget().HandleMessage(message))
+        return;
     XWindow* window = XWindow::FromId(message.window);
     const bool asksToClose = message.type == connection.Atom("WM_PROTOCOLS") &&
                              message.data.data32[0] == connection.Atom("WM_DELETE_WINDOW");

@@ -144,12 +144,21 @@ std::optional<std::string> Selection::GetText()
 
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
 {
-    const auto isAnswer = [](const xcb_generic_event_t& event) { return TypeOf(event) == XCB_SELECTION_NOTIFY; };
+    std::optional<Property> value = Convert(m_nClipboard, target, XCB_CURRENT_TIME);
+    return value && IsText(value->type) ? std::optional(std::move(value->bytes)) : std::nullopt;
+}
+
+std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time)
+{
+    const auto isAnswer = [this, selection](const xcb_generic_event_t& event) {
+        const auto& notice = As<xcb_selection_notify_event_t>(event);
+        return TypeOf(event) == XCB_SELECTION_NOTIFY && notice.requestor == m_nWindow && notice.selection == selection;
+    };
     // An answer that came after we had given up on it.
     while (m_Connection.WaitForEvent(isAnswer, 0))
         continue;
 
-    xcb_convert_selection(m_Connection, m_nWindow, m_nClipboard, target, m_nMailbox, XCB_CURRENT_TIME);
+    xcb_convert_selection(m_Connection, m_nWindow, selection, target, m_nMailbox, time);
     const XEvent answer = m_Connection.WaitForEvent(isAnswer, kPatienceMs);
     if (!answer || As<xcb_selection_notify_event_t>(*answer).property == XCB_NONE)
         return std::nullopt;
@@ -158,10 +167,10 @@ std::optional<std::string> Selection::Fetch(xcb_atom_t target)
     while (WaitForNewValue(0))
         continue;
     Property value = m_Connection.GetProperty(m_nWindow, m_nMailbox, /*remove=*/true);
-    if (value.type == m_Connection.Atom("INCR"))
-        return FetchPieces();
-    const bool isText = value.type == m_nUtf8 || value.type == XCB_ATOM_STRING;
-    return isText ? std::optional(std::move(value.bytes)) : std::nullopt;
+    if (value.type != m_Connection.Atom("INCR"))
+        return value;
+    std::optional<std::string> whole = FetchPieces();
+    return whole ? std::optional(Property{target, std::move(*whole)}) : std::nullopt;
 }
 
 std::optional<std::string> Selection::FetchPieces()

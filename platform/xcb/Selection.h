@@ -15,6 +15,10 @@ public:
     void Clear();
     std::optional<std::string> GetText();
 
+    // The value of a selection as a target, from whichever program owns it. Nothing when it has none, or the owner does
+    // not answer in time.
+    std::optional<Property> Convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time);
+
     void HandleRequest(const xcb_selection_request_event_t& request);
     void HandlePropertyChange(const xcb_property_notify_event_t& change);
 
@@ -30,6 +34,7 @@ private:
     bool Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
     std::optional<std::string> Fetch(xcb_atom_t target);
     std::optional<std::string> FetchPieces();
+    bool IsText(xcb_atom_t type) const { return type == m_nUtf8 || type == XCB_ATOM_STRING; }
     bool WaitForNewValue(int timeoutMilliseconds);
 
     Connection& m_Connection;

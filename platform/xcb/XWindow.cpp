@@ -1,6 +1,7 @@
 #include "platform/xcb/XWindow.h"
 
 #include "platform/View.h"
+#include "platform/xcb/DropTarget.h"
 #include "platform/xcb/EventSource.h"
 #include "platform/xcb/KeyFocus.h"
 
@@ -89,6 +90,7 @@ void XWindow::Open(const Rect& frame, uint32_t styleMask)
     xcb_create_window(*connection, XCB_COPY_FROM_PARENT, m_nId, connection->GetRoot(), rect.x, rect.y, rect.width,
                       rect.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, attributes);
+    connection->GetDropTarget().Announce(m_nId);
 
     const std::lock_guard lock(TheRegistry().mutex);
     m_nNumber = ++TheRegistry().lastNumber;

@@ -3,6 +3,7 @@
 #include "platform/RunLoop.h"
 #include "platform/View.h"
 #include "platform/Window.h"
+#include "tests/ui/native/DragSource.h"
 #include "tests/ui/native/Recorder.h"
 #include "ui/window/CClipboardHelper.h"
 #include "ui/window/IKXDropHandler.h"
@@ -87,6 +88,111 @@ TEST_F(RealInput, ADragGoesOnOutsideTheWindow)
     UseMouse("mousemove 10 900 mouseup 1", *m_pInner, "up");
     EXPECT_THAT(m_pInner->Take({"move", "up", "click"}), ElementsAre("move (-200, 690)", "up (-200, 690)"));
     EXPECT_EQ(KXMousePoint(), KXPoint(10, 900));
+}
+
+// Notes what a drag brings; refuses text that says "no".
+struct DropRecorder : IKXDropHandler
+{
+    bool OnDrop(const KXDropInfo& info, KXPoint point) override
+    {
+        dropped = *info.m_pPasteboard;
+        droppedAt = point;
+        return true;
+    }
+    int OnDragOver(const KXDropInfo& info, KXPoint) override
+    {
+        ++overs;
+        return info.m_pPasteboard->text == "no" ? DROP_NONE : DROP_COPY;
+    }
+    void OnDragEnter() override { ++enters; }
+
+    int enters = 0;
+    int overs = 0;
+    std::optional<platform::Pasteboard> dropped;
+    KXPoint droppedAt;
+};
+
+TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
+{
+    struct Case
+    {
+        std::map<std::string, std::string> offers;
+        std::vector<std::string> fileNames;
+        std::string url;
+        std::string text;
+    };
+    const std::string wideLink("h\0t\0t\0p\0:\0/\0/\0a\0.\0b\0/\0\n\0T\0", 26);
+    const Case cases[] = {
+        {{{"text/uri-list", "file:///music/a%20b%C3%BC.flac\r\n# one\r\nfile://localhost/c.wav\r\n"
+                            "https://example.org/e\r\nfile://far/d.wav\r\n"},
+          {"text/plain", "ignored"}},
+         {"/music/a bü.flac", "/c.wav"},
+         "https://example.org/e",
+         "ignored"},
+        {{{"text/x-moz-url", wideLink}, {"UTF8_STRING", "Björk"}, {"STRING", "B"}, {"TEXT", "x"}},
+         {},
+         "http://a.b/",
+         "Björk"},
+    };
+    auto* handler = new DropRecorder;
+    m_Window.SetDropHandler(handler, /*owned=*/true);
+    const Spot spot(m_pInner, {3, 4});
+    Xdotool("mousemove " + spot.ToString());
+    for (const Case& each : cases)
+    {
+        *handler = {};
+        DragSource source(each.offers);
+        ASSERT_TRUE(source.FindsTarget(spot.OnScreen()));
+        source.MoveTo(spot.OnScreen());
+        source.MoveTo(spot.OnScreen());
+        std::vector<DragSource::Answer> answers;
+        const auto await = [&](size_t count) {
+            EXPECT_TRUE(PumpUntil([&] {
+                for (DragSource::Answer& answer : source.TakeAnswers())
+                    answers.push_back(answer);
+                return answers.size() >= count;
+            }));
+        };
+        await(2);
+        source.Drop();
+        await(3);
+        const DragSource::Answer accepted = {"status", true, "XdndActionCopy"};
+        EXPECT_THAT(answers, ElementsAre(accepted, accepted, DragSource::Answer{"finished", true, "XdndActionCopy"}));
+        EXPECT_EQ(handler->enters, 1);
+        EXPECT_EQ(handler->overs, 2);
+        ASSERT_TRUE(handler->dropped);
+        EXPECT_EQ(handler->droppedAt, KXPoint(3, 4));
+        EXPECT_EQ(handler->dropped->fileNames, each.fileNames);
+        EXPECT_EQ(handler->dropped->url, each.url);
+        EXPECT_EQ(handler->dropped->text, each.text);
+    }
+}
+
+TEST_F(RealInput, ARefusedOrAbandonedDragDropsNothing)
+{
+    auto* handler = new DropRecorder;
+    m_Window.SetDropHandler(handler, /*owned=*/true);
+    const Spot spot(m_pOuter);
+    Xdotool("mousemove " + spot.ToString());
+    const auto awaitAnswer = [](DragSource& source) {
+        std::vector<DragSource::Answer> answers;
+        EXPECT_TRUE(PumpUntil([&] { return !(answers = source.TakeAnswers()).empty(); }));
+        return answers.empty() ? DragSource::Answer() : answers.back();
+    };
+
+    DragSource refused({{"UTF8_STRING", std::string("no")}});
+    refused.MoveTo(spot.OnScreen(), "XdndActionMove");
+    EXPECT_EQ(awaitAnswer(refused), (DragSource::Answer{"status", false, ""}));
+    refused.Drop();
+    EXPECT_EQ(awaitAnswer(refused), (DragSource::Answer{"finished", false, ""}));
+
+    DragSource abandoned({{"UTF8_STRING", std::string("yes")}});
+    abandoned.MoveTo(spot.OnScreen(), "XdndActionMove");
+    EXPECT_EQ(awaitAnswer(abandoned), (DragSource::Answer{"status", true, "XdndActionCopy"}));
+    abandoned.Leave();
+    Settle();
+    EXPECT_FALSE(handler->dropped);
+    EXPECT_EQ(handler->enters, 2);
 }
 
 TEST_F(RealInput, TabAndTypingReachNestedControls)

@@ -1,0 +1,341 @@
+#include "platform/xcb/DropTarget.h"
+
+#include "platform/xcb/Selection.h"
+#include "platform/xcb/XWindow.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <utility>
+
+namespace platform
+{
+namespace
+{
+
+// The words of the messages, by the protocol's numbering.
+constexpr int kSourceWord = 0;
+constexpr int kFlagsWord = 1;
+constexpr int kPointWord = 2;
+constexpr int kPositionTimeWord = 3;
+constexpr int kActionWord = 4;
+constexpr int kDropTimeWord = 2;
+constexpr int kFirstTypeWord = 2;
+constexpr int kTypeWords = 3;
+
+constexpr uint32_t kHasMoreTypes = 1;
+constexpr int kVersionShift = 24;
+constexpr uint32_t kAccepts = 1;
+constexpr uint32_t kWantsEveryPosition = 2;
+constexpr uint32_t kDropTaken = 1;
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty())
+    {
+        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        if (end > 0)
+            lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(text.find_first_not_of("\r\n", end), text.size()));
+    }
+    return lines;
+}
+
+std::string DecodePercents(std::string_view text)
+{
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const int high = i + 2 < text.size() && text[i] == '%' ? digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? digit(text[i + 2]) : -1;
+        if (low < 0)
+        {
+            decoded += text[i];
+            continue;
+        }
+        decoded += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    return decoded;
+}
+
+// A path on this machine; nothing for a file on another host.
+std::optional<std::string> FileNameFromUri(std::string_view uri)
+{
+    constexpr std::string_view kScheme = "file:";
+    if (uri.substr(0, kScheme.size()) != kScheme)
+        return std::nullopt;
+    uri.remove_prefix(kScheme.size());
+    if (uri.substr(0, 2) == "//")
+    {
+        uri.remove_prefix(2);
+        const size_t path = std::min(uri.find('/'), uri.size());
+        const std::string_view host = uri.substr(0, path);
+        char name[256] = {};
+        gethostname(name, sizeof name - 1);
+        if (!host.empty() && host != "localhost" && host != name)
+            return std::nullopt;
+        uri.remove_prefix(path);
+    }
+    if (uri.empty() || uri[0] != '/')
+        return std::nullopt;
+    return DecodePercents(uri);
+}
+
+std::string Utf16ToUtf8(std::string_view bytes)
+{
+    std::string utf8;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    {
+        char32_t unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        const bool isHigh = unit >= 0xD800 && unit < 0xDC00;
+        if (isHigh && i + 3 < bytes.size())
+        {
+            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3])
+                                                                                << 8;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (unit == 0xFEFF)
+            continue;
+        if (unit < 0x80)
+            utf8 += static_cast<char>(unit);
+        else if (unit < 0x800)
+            utf8 += {static_cast<char>(0xC0 | unit >> 6), static_cast<char>(0x80 | (unit & 0x3F))};
+        else if (unit < 0x10000)
+            utf8 += {static_cast<char>(0xE0 | unit >> 12), static_cast<char>(0x80 | (unit >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (unit & 0x3F))};
+        else
+            utf8 += {static_cast<char>(0xF0 | unit >> 18), static_cast<char>(0x80 | (unit >> 12 & 0x3F)),
+                     static_cast<char>(0x80 | (unit >> 6 & 0x3F)), static_cast<char>(0x80 | (unit & 0x3F))};
+    }
+    return utf8;
+}
+
+// One program sends the address of a link in UTF-16, another in UTF-8; a line with its title may follow.
+std::string FirstLineOfUrl(std::string_view bytes)
+{
+    const bool isWide = bytes.size() >= 2 && bytes.find('\0') != std::string_view::npos;
+    const std::string text = isWide ? Utf16ToUtf8(bytes) : std::string(bytes);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    return lines.empty() ? std::string() : std::string(lines.front());
+}
+
+} // namespace
+
+void DropTarget::Announce(xcb_window_t window)
+{
+    m_Connection.SetProperty(window, m_Connection.Atom("XdndAware"), XCB_ATOM_ATOM, std::vector{kVersion});
+}
+
+bool DropTarget::HandleMessage(const xcb_client_message_event_t& message)
+{
+    const xcb_atom_t type = message.type;
+    if (type == m_Connection.Atom("XdndEnter"))
+        Enter(message);
+    else if (type == m_Connection.Atom("XdndPosition"))
+        Position(message);
+    else if (type == m_Connection.Atom("XdndLeave"))
+        Reset();
+    else if (type == m_Connection.Atom("XdndDrop"))
+        Drop(message);
+    else
+        return false;
+    return true;
+}
+
+void DropTarget::Reset()
+{
+    m_nSource = m_nTop = XCB_NONE;
+    m_Types.clear();
+    m_Pasteboard.reset();
+    m_nWindowNumber = Window::kNoWindow;
+    m_nAccepted = kDragOperationNone;
+    m_nSourceOperations = kDragOperationNone;
+}
+
+void DropTarget::Enter(const xcb_client_message_event_t& message)
+{
+    Reset();
+    const uint32_t* words = message.data.data32;
+    if (words[kFlagsWord] >> kVersionShift > kVersion)
+        return;
+    m_nSource = words[kSourceWord];
+    m_nTop = message.window;
+    if (words[kFlagsWord] & kHasMoreTypes)
+        m_Types = m_Connection.GetProperty(m_nSource, m_Connection.Atom("XdndTypeList")).Words();
+    else
+        m_Types.assign(words + kFirstTypeWord, words + kFirstTypeWord + kTypeWords);
+    std::erase(m_Types, XCB_NONE);
+}
+
+XWindow* DropTarget::FindWindowAt(xcb_window_t top, Point point) const
+{
+    XWindow* found = XWindow::FromId(top);
+    while (found)
+    {
+        const auto step = m_Connection.Ask(xcb_translate_coordinates, xcb_translate_coordinates_reply,
+                                           m_Connection.GetRoot(), found->m_nId, point.x, point.y);
+        XWindow* child = step && step->child != XCB_NONE ? XWindow::FromId(step->child) : nullptr;
+        if (!child || !child->IsVisibleWithParents())
+            break;
+        found = child;
+    }
+    return found && found->IsVisibleWithParents() ? found : nullptr;
+}
+
+uint64_t DropTarget::ReadSourceOperations(xcb_atom_t requested) const
+{
+    std::vector<xcb_atom_t> actions = {requested};
+    if (requested == m_Connection.Atom("XdndActionAsk"))
+        actions = m_Connection.GetProperty(m_nSource, m_Connection.Atom("XdndActionList")).Words();
+    uint64_t operations = kDragOperationNone;
+    for (const xcb_atom_t action : actions)
+    {
+        if (action == m_Connection.Atom("XdndActionCopy"))
+            operations |= kDragOperationCopy;
+        else if (action == m_Connection.Atom("XdndActionMove"))
+            operations |= kDragOperationMove;
+        else if (action == m_Connection.Atom("XdndActionLink"))
+            operations |= kDragOperationLink;
+    }
+    return operations;
+}
+
+xcb_atom_t DropTarget::AtomOf(DragOperation operation)
+{
+    switch (operation)
+    {
+    case kDragOperationCopy:
+        return m_Connection.Atom("XdndActionCopy");
+    case kDragOperationMove:
+        return m_Connection.Atom("XdndActionMove");
+    case kDragOperationLink:
+        return m_Connection.Atom("XdndActionLink");
+    default:
+        return XCB_NONE;
+    }
+}
+
+bool DropTarget::Offers(std::string_view type)
+{
+    return std::count(m_Types.begin(), m_Types.end(), m_Connection.Atom(type)) > 0;
+}
+
+// File names and a link come from a list of addresses, or else from a link of its own; text from the first kind of
+// text that is offered.
+Pasteboard& DropTarget::Fetch(xcb_timestamp_t time)
+{
+    if (m_Pasteboard)
+        return *m_Pasteboard;
+    Pasteboard& pasteboard = m_Pasteboard.emplace();
+    Selection& selection = m_Connection.GetSelection();
+    const xcb_atom_t drag = m_Connection.Atom("XdndSelection");
+    const auto get = [&](std::string_view type) -> std::optional<std::string> {
+        if (!Offers(type))
+            return std::nullopt;
+        std::optional<Property> value = selection.Convert(drag, m_Connection.Atom(type), time);
+        return value ? std::optional(std::move(value->bytes)) : std::nullopt;
+    };
+
+    if (const std::optional<std::string> list = get("text/uri-list"))
+    {
+        for (const std::string_view line : SplitLines(*list))
+        {
+            if (line.front() == '#')
+                continue;
+            if (std::optional<std::string> name = FileNameFromUri(line))
+                pasteboard.fileNames.push_back(std::move(*name));
+            else if (pasteboard.url.empty() && line.find("://") != std::string_view::npos)
+                pasteboard.url = line;
+        }
+    }
+    for (const std::string_view type : {"text/x-moz-url", "_NETSCAPE_URL"})
+    {
+        const std::optional<std::string> link = pasteboard.url.empty() ? get(type) : std::nullopt;
+        if (link)
+            pasteboard.url = FirstLineOfUrl(*link);
+    }
+    for (const std::string_view type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"})
+    {
+        if (const std::optional<std::string> text = pasteboard.text.empty() ? get(type) : std::nullopt)
+            pasteboard.text = *text;
+    }
+    return pasteboard;
+}
+
+void DropTarget::Position(const xcb_client_message_event_t& message)
+{
+    const uint32_t* words = message.data.data32;
+    if (words[kSourceWord] != m_nSource || m_nSource == XCB_NONE)
+        return;
+    const Point point = {static_cast<int16_t>(words[kPointWord] >> 16), static_cast<int16_t>(words[kPointWord])};
+    m_nSourceOperations = ReadSourceOperations(words[kActionWord]);
+
+    XWindow* window = FindWindowAt(m_nTop, point);
+    View* view = window ? window->m_pView : nullptr;
+    m_nAccepted = kDragOperationNone;
+    bool periodic = false;
+    if (view && window->m_nNumber == window->GetModalFront().m_nNumber)
+    {
+        const int number = window->m_nNumber;
+        const DraggingInfo info = {&Fetch(words[kPositionTimeWord]), m_nSourceOperations};
+        if (std::exchange(m_nWindowNumber, number) != number)
+            view->DraggingEntered(info);
+        if (XWindow* still = XWindow::FromNumber(number); still && still->m_pView == view)
+        {
+            m_nAccepted = view->DraggingUpdated(info);
+            periodic = XWindow::FromNumber(number) && view->WantsPeriodicDraggingUpdates();
+        }
+    }
+    else
+        m_nWindowNumber = Window::kNoWindow;
+
+    const uint32_t flags = (m_nAccepted != kDragOperationNone ? kAccepts : 0) | (periodic ? kWantsEveryPosition : 0);
+    Send("XdndStatus", {m_nTop, flags, 0, 0, AtomOf(m_nAccepted)});
+}
+
+void DropTarget::Drop(const xcb_client_message_event_t& message)
+{
+    const uint32_t* words = message.data.data32;
+    if (words[kSourceWord] != m_nSource || m_nSource == XCB_NONE)
+        return;
+    XWindow* window = XWindow::FromNumber(m_nWindowNumber);
+    View* view = window ? window->m_pView : nullptr;
+    const DragOperation accepted = m_nAccepted;
+    const xcb_window_t source = m_nSource, top = m_nTop;
+    bool taken = false;
+    if (view && accepted != kDragOperationNone)
+    {
+        Pasteboard pasteboard = Fetch(words[kDropTimeWord]);
+        const DraggingInfo info = {&pasteboard, m_nSourceOperations};
+        const int number = window->m_nNumber;
+        taken = view->PrepareForDragOperation(info) && XWindow::FromNumber(number) && view->PerformDragOperation(info);
+    }
+    // The view may have started another drag meanwhile.
+    m_nSource = source;
+    m_nTop = top;
+    Send("XdndFinished", {top, taken ? kDropTaken : 0, taken ? AtomOf(accepted) : xcb_atom_t{XCB_NONE}});
+    Reset();
+}
+
+void DropTarget::Send(std::string_view type, const std::vector<uint32_t>& words)
+{
+    constexpr uint8_t kWordItems = 32;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = kWordItems;
+    message.window = m_nSource;
+    message.type = m_Connection.Atom(type);
+    std::copy(words.begin(), words.end(), message.data.data32);
+    m_Connection.SendEvent(m_nSource, XCB_EVENT_MASK_NO_EVENT, message);
+    xcb_flush(m_Connection);
+}
+
+} // namespace platform

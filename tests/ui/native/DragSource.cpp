@@ -1,0 +1,187 @@
+#include "tests/ui/native/DragSource.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <utility>
+
+namespace
+{
+
+constexpr uint32_t kVersion = 5;
+constexpr int kVersionShift = 24;
+constexpr uint32_t kHasMoreTypes = 1;
+constexpr int kTypesInEnter = 3;
+
+template <class T>
+struct Reply
+{
+    T* reply;
+    ~Reply() { std::free(reply); }
+    T* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+} // namespace
+
+DragSource::DragSource(std::map<std::string, std::string> offers)
+    : m_Offers(std::move(offers)), m_pConnection(xcb_connect(nullptr, nullptr))
+{
+    m_nRoot = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data->root;
+    m_nWindow = xcb_generate_id(m_pConnection);
+    xcb_create_window(m_pConnection, XCB_COPY_FROM_PARENT, m_nWindow, m_nRoot, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    std::vector<uint32_t> types;
+    for (const auto& [type, data] : m_Offers)
+        types.push_back(Atom(type));
+    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, m_nWindow, Atom("XdndTypeList"), XCB_ATOM_ATOM, 32,
+                        types.size(), types.data());
+    xcb_set_selection_owner(m_pConnection, m_nWindow, Atom("XdndSelection"), XCB_CURRENT_TIME);
+    xcb_flush(m_pConnection);
+    m_Thread = std::thread([this] { Serve(); });
+}
+
+DragSource::~DragSource()
+{
+    m_bStopping = true;
+    m_Thread.join();
+    xcb_disconnect(m_pConnection);
+}
+
+xcb_atom_t DragSource::Atom(const std::string& name) const
+{
+    const Reply<xcb_intern_atom_reply_t> reply = {
+        xcb_intern_atom_reply(m_pConnection, xcb_intern_atom(m_pConnection, false, name.size(), name.data()), nullptr)};
+    return reply ? reply->atom : XCB_NONE;
+}
+
+std::string DragSource::NameOf(xcb_atom_t atom) const
+{
+    if (atom == XCB_NONE)
+        return {};
+    const Reply<xcb_get_atom_name_reply_t> reply = {
+        xcb_get_atom_name_reply(m_pConnection, xcb_get_atom_name(m_pConnection, atom), nullptr)};
+    return reply ? std::string(xcb_get_atom_name_name(reply.reply), xcb_get_atom_name_name_length(reply.reply))
+                 : std::string();
+}
+
+// The outermost window there that has said so, as the window manager's frame has not.
+xcb_window_t DragSource::FindTarget(KXPoint point) const
+{
+    xcb_window_t window = m_nRoot;
+    while (true)
+    {
+        const Reply<xcb_translate_coordinates_reply_t> step = {xcb_translate_coordinates_reply(
+            m_pConnection, xcb_translate_coordinates(m_pConnection, m_nRoot, window, point.x, point.y), nullptr)};
+        if (!step || step->child == XCB_NONE)
+            return XCB_NONE;
+        window = step->child;
+        const Reply<xcb_get_property_reply_t> aware = {xcb_get_property_reply(
+            m_pConnection, xcb_get_property(m_pConnection, false, window, Atom("XdndAware"), XCB_ATOM_ATOM, 0, 1),
+            nullptr)};
+        if (aware && xcb_get_property_value_length(aware.reply) == 4 &&
+            *static_cast<uint32_t*>(xcb_get_property_value(aware.reply)) >= kVersion)
+            return window;
+    }
+}
+
+bool DragSource::FindsTarget(KXPoint point)
+{
+    return FindTarget(point) != XCB_NONE;
+}
+
+void DragSource::Send(const std::string& type, std::vector<uint32_t> words) const
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_nTarget;
+    message.type = Atom(type);
+    words.insert(words.begin(), m_nWindow);
+    std::copy(words.begin(), words.end(), message.data.data32);
+    char wire[32] = {};
+    std::memcpy(wire, &message, sizeof message);
+    xcb_send_event(m_pConnection, false, m_nTarget, XCB_EVENT_MASK_NO_EVENT, wire);
+    xcb_flush(m_pConnection);
+}
+
+void DragSource::MoveTo(KXPoint point, const std::string& action)
+{
+    const xcb_window_t target = FindTarget(point);
+    if (target != m_nTarget)
+    {
+        if (m_nTarget != XCB_NONE)
+            Leave();
+        m_nTarget = target;
+        std::vector<uint32_t> words = {kVersion << kVersionShift |
+                                       (m_Offers.size() > kTypesInEnter ? kHasMoreTypes : 0)};
+        for (auto offer = m_Offers.begin(); offer != m_Offers.end() && words.size() <= kTypesInEnter; ++offer)
+            words.push_back(Atom(offer->first));
+        Send("XdndEnter", words);
+    }
+    Send("XdndPosition",
+         {0, static_cast<uint32_t>(point.x) << 16 | static_cast<uint16_t>(point.y), XCB_CURRENT_TIME, Atom(action)});
+}
+
+void DragSource::Leave()
+{
+    Send("XdndLeave", {});
+    m_nTarget = XCB_NONE;
+}
+
+void DragSource::Drop()
+{
+    Send("XdndDrop", {0, XCB_CURRENT_TIME});
+}
+
+std::vector<DragSource::Answer> DragSource::TakeAnswers()
+{
+    const std::lock_guard lock(m_Mutex);
+    return std::exchange(m_Answers, {});
+}
+
+void DragSource::Provide(const xcb_selection_request_event_t& request) const
+{
+    const auto offer = m_Offers.find(NameOf(request.target));
+    xcb_selection_notify_event_t notice = {};
+    notice.response_type = XCB_SELECTION_NOTIFY;
+    notice.time = request.time;
+    notice.requestor = request.requestor;
+    notice.selection = request.selection;
+    notice.target = request.target;
+    notice.property = offer == m_Offers.end() ? xcb_atom_t{XCB_NONE} : request.property;
+    if (offer != m_Offers.end())
+        xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
+                            8, offer->second.size(), offer->second.data());
+    char wire[32] = {};
+    std::memcpy(wire, &notice, sizeof notice);
+    xcb_send_event(m_pConnection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
+    xcb_flush(m_pConnection);
+}
+
+void DragSource::Serve()
+{
+    while (!m_bStopping)
+    {
+        pollfd socket = {xcb_get_file_descriptor(m_pConnection), POLLIN, 0};
+        poll(&socket, 1, 20);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_pConnection))
+        {
+            const int type = event->response_type & 0x7F;
+            if (type == XCB_SELECTION_REQUEST)
+                Provide(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            if (type == XCB_CLIENT_MESSAGE)
+            {
+                const auto& message = *reinterpret_cast<xcb_client_message_event_t*>(event);
+                const std::string name = NameOf(message.type);
+                const uint32_t* words = message.data.data32;
+                const std::lock_guard lock(m_Mutex);
+                if (name == "XdndStatus")
+                    m_Answers.push_back({"status", (words[1] & 1) != 0, NameOf(words[4])});
+                else if (name == "XdndFinished")
+                    m_Answers.push_back({"finished", (words[1] & 1) != 0, NameOf(words[2])});
+            }
+            std::free(event);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/window/WindowTypes.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <xcb/xcb.h>
+
+// Another program that drags: it offers data of some types to the window under a point of the screen, speaks the
+// drag-and-drop protocol of X with it, and serves the data from a thread of its own, as while our loop waits for it.
+class DragSource
+{
+public:
+    struct Answer
+    {
+        std::string message;
+        bool accepted = false;
+        std::string action;
+
+        bool operator==(const Answer&) const = default;
+    };
+
+    // By type, such as "text/uri-list".
+    explicit DragSource(std::map<std::string, std::string> offers);
+    DragSource(const DragSource&) = delete;
+    ~DragSource();
+
+    // Enters the window that takes drops there, if it is not the last one, and tells it the position.
+    void MoveTo(KXPoint point, const std::string& action = "XdndActionCopy");
+    void Leave();
+    void Drop();
+    // The statuses and the finish that came back.
+    std::vector<Answer> TakeAnswers();
+    // Whether the window under the point has said that it takes drops.
+    bool FindsTarget(KXPoint point);
+
+private:
+    xcb_atom_t Atom(const std::string& name) const;
+    std::string NameOf(xcb_atom_t atom) const;
+    xcb_window_t FindTarget(KXPoint point) const;
+    void Send(const std::string& type, std::vector<uint32_t> words) const;
+    void Serve();
+    void Provide(const xcb_selection_request_event_t& request) const;
+
+    const std::map<std::string, std::string> m_Offers;
+    xcb_connection_t* const m_pConnection;
+    xcb_window_t m_nRoot = XCB_NONE;
+    xcb_window_t m_nWindow = XCB_NONE;
+    xcb_window_t m_nTarget = XCB_NONE;
+
+    std::mutex m_Mutex;
+    std::vector<DragSource::Answer> m_Answers;
+    std::atomic<bool> m_bStopping = false;
+    std::thread m_Thread;
+};

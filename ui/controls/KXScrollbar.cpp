@@ -126,6 +126,9 @@ bool KXScrollbar::Update(const SCROLLINFO* info, bool mayShow)
 
 long long KXScrollbar::GetLastPosition() const
 {
+    // A bar with nothing to scroll, shown all the same, stays where it is.
+    if (!IsScrollable(m_info))
+        return m_info.nMin;
     return static_cast<long long>(m_info.nMax) - m_info.nPage + 1;
 }
 
@@ -147,11 +150,20 @@ bool KXScrollbar::SetPosition(int position, bool redraw)
     return true;
 }
 
+int KXScrollbar::GetThumbPixel(KXPoint point) const
+{
+    return Along(point) - m_nGrabOffset - GetSize();
+}
+
 long long KXScrollbar::GetPositionForThumbAt(KXPoint point) const
 {
-    const int travel = GetLength(GetClientRect()) - GetLength(m_rcThumb) - 2 * GetSize();
-    const double fraction = travel < 1 ? 0 : static_cast<double>(Along(point) - m_nGrabOffset - GetSize()) / travel;
-    return m_info.nMin + std::llround(static_cast<double>(GetLastPosition() - m_info.nMin) * fraction);
+    const long long travel = GetLength(GetClientRect()) - GetLength(m_rcThumb) - 2 * GetSize();
+    if (travel < 1)
+        return m_info.nMin;
+    const long long pixel = std::clamp<long long>(GetThumbPixel(point), 0, travel);
+    // The first position that is drawn at that pixel, so that the thumb stays where the pointer put it.
+    const long long span = GetLastPosition() - m_info.nMin;
+    return m_info.nMin + (pixel * span + travel - 1) / travel;
 }
 
 bool KXScrollbar::UpdatePosition(const KXPoint& point, bool redraw)
@@ -163,7 +175,7 @@ bool KXScrollbar::UpdatePosition(const KXPoint& point, bool redraw)
     const long long step = m_bPageSteps ? page : std::llround(m_fWheelFactor * kLinesPerStep * m_nLineStep);
     long long position = m_info.nPos;
     if (m_nGrabMode == GRAB_THUMB)
-        position = GetPositionForThumbAt(point);
+        position = GetThumbPixel(point) == m_nGrabPixel ? m_nGrabPosition : GetPositionForThumbAt(point);
     else if (m_nGrabMode == GRAB_TRACK)
         position += std::clamp(GetPositionForThumbAt(point) - position, -page, page);
     else
@@ -222,6 +234,9 @@ void KXScrollbar::OnLButtonDown(KXPoint point)
         return;
 
     GetGrabInfo(point, m_nGrabOffset, m_nGrabMode);
+    // One pixel of the track may stand for many positions: a thumb that is held where it was keeps its own.
+    m_nGrabPixel = Along(m_rcThumb.TopLeft()) - GetSize();
+    m_nGrabPosition = m_info.nPos;
     m_bPressed = true;
     if (m_nGrabMode == GRAB_TRACK)
         SetTimer(kTrackTimer, kTrackDelayMs);

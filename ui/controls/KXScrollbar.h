@@ -60,6 +60,8 @@ public:
     int GetSize() const;
     int GetPosition() const { return m_info.nPos; }
     const SCROLLINFO& GetScrollInfo() const { return m_info; }
+    // As last drawn.
+    const KXRect& GetThumbRect() const { return m_rcThumb; }
     // Whether there is something to scroll and room for a bar in the extent, which is remembered when given.
     bool GetRequired(const KXRect* extent = nullptr, bool ignoreMode = false);
     bool Update(const SCROLLINFO* info, bool mayShow);
@@ -93,6 +95,8 @@ private:
     KXRect GetSection(const KXRect& rect, int start, int length) const;
     long long GetLastPosition() const;
     int ClampPosition(long long position) const;
+    // Where the thumb's start would be for the pointer at `point`, in pixels past the first arrow.
+    int GetThumbPixel(KXPoint point) const;
     long long GetPositionForThumbAt(KXPoint point) const;
     KXRect PlaceThumb(const KXRect& rect) const;
     void LayoutParent();
@@ -106,6 +110,9 @@ private:
     KXWndPtr m_wndOwner;
     GRAB_MODES m_nGrabMode = GRAB_NONE;
     int m_nGrabOffset = 0;
+    // The thumb's pixel and the position at the press.
+    int m_nGrabPixel = 0;
+    int m_nGrabPosition = 0;
     KXRect m_rcThumb;
     KXRect m_rcExtent;
     SCROLLBAR_MODES m_nMode = SCROLLBAR_AUTOMATIC;

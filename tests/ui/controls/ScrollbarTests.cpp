@@ -106,6 +106,56 @@ TEST_F(Scrollbar, RealInputRepeatsPagesAndDrags)
     EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() == kRange + 1 && !m_pBar->GetHasCapture(); }));
 }
 
+// One pixel of the track stands for about 150 positions here.
+TEST_F(Scrollbar, APressOnTheThumbKeepsThePositionThatOnlyMotionChanges)
+{
+    m_pView->m_bars.UpdateScrollbars(m_pView, SCROLLBAR_NEVER, 0, 0, 0, 0, SCROLLBAR_AUTOMATIC, 30000, 1000, 250, 1,
+                                     /*pageSteps=*/false);
+    Settle();
+    const auto await = [this](int position) {
+        EXPECT_TRUE(PumpUntil([&] { return m_pBar->GetPosition() == position && !m_pBar->GetHasCapture(); }))
+            << m_pBar->GetPosition();
+    };
+    Xdotool("mousemove " + Spot(m_pBar, m_pBar->GetThumbRect().CenterPoint()).ToString() + " click 5");
+    await(1003);
+    Xdotool("click 1");
+    await(1003);
+
+    Xdotool("mousedown 1 mousemove_relative 0 40");
+    EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() > 1003; }));
+    Xdotool("mousemove_relative -- 0 -40");
+    EXPECT_TRUE(PumpUntil([this] { return m_pBar->GetPosition() == 1003; }));
+    Xdotool("mousemove_relative -- 0 -1 mouseup 1");
+    await(m_pBar->GetPosition());
+    EXPECT_LT(m_pBar->GetPosition(), 1003);
+    ASSERT_GE(m_pPage->m_Values.size(), 4u);
+    EXPECT_EQ(m_pPage->m_Values[0], 1003);
+    EXPECT_EQ(m_pPage->m_Values.end()[-2], 1003);
+
+    // Wherever the thumb is put, the position found for it draws it there.
+    for (int pixel = 0; pixel < 10; ++pixel)
+    {
+        const KXRect before = m_pBar->GetThumbRect();
+        Drag(Spot(m_pBar, before.CenterPoint()),
+             Spot(m_pBar, before.CenterPoint() + KXPoint(0, pixel == 0 ? -300 : 1)));
+        EXPECT_EQ(m_pBar->GetThumbRect().top, pixel == 0 ? m_pBar->GetSize() : before.top + 1) << pixel;
+    }
+}
+
+TEST_F(Scrollbar, ABarShownWithNothingToScrollStaysPut)
+{
+    m_pView->m_bars.UpdateScrollbars(m_pView, SCROLLBAR_NEVER, 0, 0, 0, 0, SCROLLBAR_ALWAYS, 0, 0, 0, kLine,
+                                     /*pageSteps=*/false);
+    Settle();
+    ASSERT_TRUE(m_pBar->IsWindowVisible(false, false));
+    Xdotool("mousemove " + At(245).ToString() + " click 1 click 5 mousemove " + At(5).ToString() + " click 1");
+    EXPECT_TRUE(PumpUntil([this] { return !m_pBar->GetHasCapture(); }));
+    AdvanceClock(500);
+    EXPECT_FALSE(m_pBar->SetPosition(7, /*redraw=*/true));
+    EXPECT_EQ(m_pBar->GetPosition(), 0);
+    EXPECT_THAT(m_pPage->m_Values, testing::IsEmpty());
+}
+
 TEST_F(Scrollbar, TheWheelMovesLinesOrPages)
 {
     TurnWheel(m_pBar, -2);

@@ -103,7 +103,11 @@ void KXButtonBase::OnTimer(unsigned id)
 {
     if (id != TIMER_BUTTON_HOLD_DOWN)
     {
+        const KXWndDeleteProbe probe(this);
         KXControlWnd::OnTimer(id);
+        // While the pointer is in the control, this polls for it leaving the hit area as well.
+        if (id == TIMER_MOUSE_LEAVE && probe.Survived())
+            RedrawIfOverChanged(KXMousePoint(this));
         return;
     }
 
@@ -119,6 +123,20 @@ void KXButtonBase::RedrawIfClickable()
 {
     if (GetClickable())
         Redraw();
+}
+
+void KXButtonBase::RedrawIfOverChanged(KXPoint mouse)
+{
+    if (GetClickable() && m_bDrawStateShown && ChooseDrawState(mouse) != m_nDrawState)
+        Redraw();
+}
+
+void KXButtonBase::OnMouseMove(KXPoint point)
+{
+    const KXWndDeleteProbe probe(this);
+    KXControlWnd::OnMouseMove(point);
+    if (probe.Survived())
+        RedrawIfOverChanged(point);
 }
 
 void KXButtonBase::OnMouseEnter()

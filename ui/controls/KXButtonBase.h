@@ -39,6 +39,7 @@ public:
 
     void UpdateDrawState(KXPoint mouse) override;
     void OnTimer(unsigned id) override;
+    void OnMouseMove(KXPoint point) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnLButtonDown(KXPoint point) override;
@@ -77,6 +78,8 @@ protected:
 private:
     EDrawStates ChooseDrawState(KXPoint mouse);
     void RedrawIfClickable();
+    // The hit area may be smaller than the control, which sees no motion outside it.
+    void RedrawIfOverChanged(KXPoint mouse);
 
     EDrawStates m_nDrawState = EDrawStates::Normal;
     // Until the first paint no state has been on the screen, so there is none to fade from.

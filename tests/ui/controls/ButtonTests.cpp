@@ -168,6 +168,40 @@ TEST_F(Checkbox, TogglesOnItsBoxAndCaptionOnly)
     EXPECT_EQ(m_pPage->TakeEvents().size(), 3u);
 }
 
+// The hover look shows where a click would take: a check box and a static take it on their caption, a radio button
+// on its whole row.
+TEST_F(Checkbox, LooksHoveredWhereAClickWouldTakeAndNowhereElse)
+{
+    KXStatic* text = Place(m_pPage->AddStatic(L"Details"), {10, 50, 310, 74});
+    text->SetClickMode(KXStatic::EClickModes::FireEvent);
+    const struct
+    {
+        KXButtonBase* control;
+        States besideTheCaption;
+    } cases[] = {
+        {Place(m_pPage->AddCheckbox(L"Add 4k padding block", 0), kRow), States::Normal},
+        {text, States::Normal},
+        {Place(m_pPage->AddRadio(nullptr, L"Fast", 0), {10, 90, 310, 114}), States::Over},
+    };
+    for (const auto& [control, beside] : cases)
+    {
+        SCOPED_TRACE(control->GetObjectName());
+        const auto shows = [control](States state) {
+            return PumpUntil([&] { return control->GetDrawState() == state; });
+        };
+        EXPECT_TRUE(shows(States::Normal));
+        Xdotool("mousemove " + Spot(control, kOnBox).ToString());
+        EXPECT_TRUE(shows(States::Over));
+        // Until its fade has ended.
+        AdvanceClock(1000);
+        Xdotool("mousemove " + Spot(control, {280, 12}).ToString());
+        EXPECT_TRUE(shows(beside));
+        Xdotool("mousemove " + Spot(control, kOnBox).ToString());
+        EXPECT_TRUE(shows(States::Over));
+        MoveMouseAway();
+    }
+}
+
 TEST_F(Checkbox, CaptionsWrapInTheRoomBesideTheBox)
 {
     constexpr const wchar_t* kCaption = L"Keep the original file";

@@ -23,7 +23,7 @@ constexpr const wchar_t* kSettingHideWindow = L"Hide Command window";
 
 struct KnownProgram
 {
-    const wchar_t* key; // Anywhere in the file's name. The first row that matches holds.
+    const wchar_t* key; // Anywhere in the path, folders too. The first row that matches holds.
     const wchar_t* parameters;
     bool longFilenames;
     const wchar_t* extension;
@@ -86,10 +86,10 @@ KXString CExternalEncoderOptionsWnd::GetProgramPath() const
 
 void CExternalEncoderOptionsWnd::OnFilenameChanged()
 {
-    const KXString name = GetProgramPath().SpanExcludingReverse(L"/\\").Lower();
+    const KXString path = GetProgramPath().Lower();
     for (const KnownProgram& program : kKnownPrograms)
     {
-        if (name.Find(program.key) < 0)
+        if (path.Find(program.key) < 0)
             continue;
         m_pEditParameters->SetWindowText(program.parameters);
         m_pCheckLongFilenames->SetCheck(program.longFilenames);

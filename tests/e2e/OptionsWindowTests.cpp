@@ -268,11 +268,42 @@ TEST_F(OptionsWindow, OnlyTypingTheNameOfAKnownProgramFillsItIn)
     EXPECT_THAT(List(), AllOf(HasSubstr("Program Parameters=mine"), HasSubstr("external  flac")));
 
     Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
-          "'Program Path=/opt/blade/flac|Program Parameters=mine|Target File Extension=flac')");
+          "'Program Path=/opt/codecs/flac|Program Parameters=mine|Target File Extension=flac')");
     Open("external", "External Encoder");
     Press("Tab Tab End");
     TypeText("-1.4;2");
     CloseWith("shift+Tab shift+Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fblade%2Fflac-1.4%3B2"), HasSubstr("Program Parameters=mine"),
+    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fcodecs%2Fflac-1.4%3B2"), HasSubstr("Program Parameters=mine"),
                               HasSubstr("external  flac"), HasSubstr("Bitrate=1440")));
+}
+
+// Typed letter by letter or pasted whole, a path that names a known program in a folder fills the same in.
+TEST_F(OptionsWindow, AKnownProgramAnywhereInThePathFillsItInWhetherTypedOrPasted)
+{
+    constexpr const char* kPath = "/opt/X3enc/bin/opusenc";
+    List();
+    for (const bool paste : {true, false})
+    {
+        SCOPED_TRACE(paste ? "pasted" : "typed");
+        Store("DELETE FROM settings WHERE key = 'Plugins\\Encoders\\External Encoder' AND name = 'Settings'");
+        Open("external", "External Encoder");
+        Press("Tab Tab");
+        std::optional<Process> owner;
+        if (paste)
+        {
+            owner.emplace(Command{"xclip", "-selection", "clipboard", "-quiet"}, kPath);
+            ASSERT_TRUE(WaitUntil([&] {
+                return test::Run({"xclip", "-selection", "clipboard", "-out"}).out == kPath;
+            }));
+            Press("ctrl+v");
+        }
+        else
+        {
+            TypeText(kPath);
+        }
+        CloseWith("shift+Tab shift+Tab Return");
+        EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2FX3enc%2Fbin%2Fopusenc"),
+                                  HasSubstr("Program Parameters=%25IN%20%25OUT%20-b128000"),
+                                  HasSubstr("Support Long Filenames=0"), HasSubstr("external  mp3")));
+    }
 }

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr KXSize kIdealSize(520, 420);
 constexpr KXSize kMinimumSize(360, 260);
 constexpr mode_t kNewFolderMode = 0777;
+constexpr const wchar_t* kProgramPatterns[] = {L"*.exe", L"*.bat", L"*.com", L"*.cmd"};
 
 bool IsFolder(const KXString& path)
 {
@@ -56,12 +58,21 @@ KXStringArray ListNames(const KXString& folder, bool folders)
     return names;
 }
 
+// Other systems tell programs by these. Here programs carry no extension: a program is a file that the user may run.
+bool IsProgramPattern(const KXString& pattern)
+{
+    return std::any_of(std::begin(kProgramPatterns), std::end(kProgramPatterns),
+                       [&pattern](const wchar_t* program) { return pattern.IsEqualNoCase(program); });
+}
+
 // The patterns are separated by ";". No pattern, and "*.*", also match a name without an extension.
-bool Matches(const KXString& name, const KXString& patterns)
+bool Matches(const KXString& folder, const KXString& name, const KXString& patterns)
 {
     KXStringArray list;
     list.InitFromList(patterns, L";", /*trim=*/true);
-    return list.IsEmpty() || std::any_of(list.begin(), list.end(), [&name](const KXString& pattern) {
+    return list.IsEmpty() || std::any_of(list.begin(), list.end(), [&](const KXString& pattern) {
+               if (IsProgramPattern(pattern))
+                   return access(KXStringUTF8(folder + name), X_OK) == 0;
                return pattern == L"*.*" || fnmatch(KXStringUTF8(pattern), KXStringUTF8(name), FNM_CASEFOLD) == 0;
            });
 }
@@ -137,12 +148,14 @@ void FileChooserWnd::AddFileTypes()
         parts[index].Replace(L";", L", ");
         m_wndFileType->AddChoice(parts[index], parts[index + 1]);
         const auto isOfType = [&](const KXString& name) {
-            return !name.EndsWith(L'/') && Matches(name, parts[index + 1]);
+            return !name.EndsWith(L'/') && Matches(m_strFolder, name, parts[index + 1]);
         };
         if (initial < 0 && std::any_of(m_aryEntries.begin(), m_aryEntries.end(), isOfType))
             initial = index / 2;
     }
     m_wndFileType->SetTextByIndex(std::max(initial, 0));
+    // The list shows that type from the start, whatever the box announces of its first text.
+    FillList();
 }
 
 void FileChooserWnd::OnLayout(CLayoutHelper& layout)
@@ -185,7 +198,7 @@ void FileChooserWnd::FillList()
     m_wndList->DeleteAllItems();
     for (const KXString& name : m_aryEntries)
     {
-        if (name.EndsWith(L'/') || Matches(name, patterns))
+        if (name.EndsWith(L'/') || Matches(m_strFolder, name, patterns))
             m_wndList->InsertItem(m_wndList->GetRowCount(), name);
     }
     m_wndList->SetScroll(0, 0, /*animate=*/false);

@@ -87,19 +87,25 @@ bool CDSDEncoder::EncodeSlices(const unsigned char* data, int64_t frames, int sl
         return true;
     }
 
-    // While one slice is modulated, the next is resampled and the one before it drained: once for each slice, as above.
+    // While the workers modulate a slice and have the next waiting, the caller resamples the one after it and drains
+    // the one before it, once for each slice, as above.
     bool flowing = true;
     for (int64_t done = 0; flowing && done < frames; done += sliceFrames, data += sliceBytes)
     {
         flowing = Resample(data, static_cast<int>(std::min<int64_t>(sliceFrames, frames - done)), /*last=*/false);
-        flowing = EndModulation() && flowing && BeginModulation() && (done == 0 || drain());
+        if (GetRunsInFlight() == kRunsInFlight)
+            flowing = EndModulation() && flowing && drain();
+        flowing = flowing && BeginModulation();
     }
-    return EndModulation() && flowing && (frames == 0 || drain());
+    while (GetRunsInFlight() > 0)
+        flowing = EndModulation() && flowing && drain();
+    return flowing;
 }
 
 void CDSDEncoder::SetWorkerCount(int count)
 {
     m_pWorkers.reset();
+    m_nRunsBegun = m_nRunsEnded = 0;
     const size_t groups = GetDSDGroupCount(m_InputFormat.nChannels);
     if (count > 1 && groups > 0)
         m_pWorkers = std::make_unique<CDSDWorkers>(std::min<size_t>(static_cast<size_t>(count), groups));
@@ -118,66 +124,66 @@ int64_t CDSDEncoder::GetReadyFrames() const
 
 bool CDSDEncoder::BeginModulation()
 {
-    const int64_t frames = GetReadyFrames();
-    if (frames < 1)
-        return true;
-
+    // Every slice has its run, perhaps of no frames, so that the runs and the drains keep step.
+    const int64_t frames = std::max<int64_t>(GetReadyFrames(), 0);
+    ModulationRun& run = m_aryRuns[m_nRunsBegun % kRunsInFlight];
     const size_t channels = m_InputFormat.nChannels;
     const int64_t frameBytes = m_IntermediateFormat.nBlockAlign;
-    m_Run.samples.Swap(m_bufIntermediate);
+    run.samples.Swap(m_bufIntermediate);
     m_bufIntermediate.Empty();
+
     // What waits for a later run goes back.
-    const int64_t rest = m_Run.samples.GetSize() - frames * frameBytes;
-    if (rest > 0 && !m_bufIntermediate.Append(m_Run.samples.GetData() + frames * frameBytes, rest, kIntermediateGrowth))
+    const int64_t rest = run.samples.GetSize() - frames * frameBytes;
+    if (rest > 0 && !m_bufIntermediate.Append(run.samples.GetData() + frames * frameBytes, rest, kIntermediateGrowth))
         return m_bHealthy = false;
-    m_Run.samples.SetSize(frames * frameBytes);
-    m_Run.frames = frames;
-    m_Run.random = m_Random;
+    run.samples.SetSize(frames * frameBytes);
+    run.frames = frames;
+    run.random = m_Random;
     m_Random.Skip(GetDSDRandomSteps(static_cast<size_t>(frames) * channels, m_nRatio));
 
     const size_t groups = GetDSDGroupCount(channels);
     try
     {
-        m_Run.groups.resize(groups);
+        run.groups.resize(groups);
         for (size_t group = 0; group < groups; ++group)
-            m_Run.groups[group].resize(static_cast<size_t>(frames) * m_nRatio / 8 *
-                                       GetDSDGroupChannels(channels, group));
+            run.groups[group].resize(static_cast<size_t>(frames) * m_nRatio / 8 * GetDSDGroupChannels(channels, group));
     }
     catch (const std::bad_alloc&)
     {
         return m_bHealthy = false;
     }
 
-    const std::span samples(reinterpret_cast<const double*>(m_Run.samples.GetData()),
+    const std::span samples(reinterpret_cast<const double*>(run.samples.GetData()),
                             static_cast<size_t>(frames) * channels);
     const std::span states(m_pChannelStates.get(), channels);
-    m_Run.pending = true;
-    m_pWorkers->Start(
-        [this, samples, states](size_t group) {
-            ModulateDSDGroup(samples, m_nRatio, states, group, m_Run.random, m_Run.groups[group].data());
+    const int ratio = m_nRatio;
+    m_pWorkers->Give(
+        [&run, samples, states, ratio](size_t group) {
+            ModulateDSDGroup(samples, ratio, states, group, run.random, run.groups[group].data());
         },
-        groups);
+        frames > 0 ? groups : 0);
+    ++m_nRunsBegun;
     return true;
 }
 
 bool CDSDEncoder::EndModulation()
 {
-    if (!m_Run.pending)
+    if (GetRunsInFlight() == 0)
         return m_bHealthy;
-    m_pWorkers->Wait();
-    m_Run.pending = false;
+    m_pWorkers->WaitFor(m_nRunsEnded);
+    const ModulationRun& run = m_aryRuns[m_nRunsEnded++ % kRunsInFlight];
 
     const size_t channels = m_InputFormat.nChannels;
-    const int64_t bytes = m_Run.frames * m_nRatio / 8 * static_cast<int64_t>(channels);
-    unsigned char* output = m_bufDSD.GetAppendBlock(bytes);
-    if (!output)
+    const int64_t bytes = run.frames * m_nRatio / 8 * static_cast<int64_t>(channels);
+    unsigned char* output = bytes > 0 ? m_bufDSD.GetAppendBlock(bytes) : nullptr;
+    if (bytes > 0 && !output)
         return m_bHealthy = false;
-    if (m_Run.groups.size() == 1)
-        std::memcpy(output, m_Run.groups[0].data(), static_cast<size_t>(bytes));
-    for (size_t group = 0; m_Run.groups.size() > 1 && group < m_Run.groups.size(); ++group)
+    if (bytes > 0 && run.groups.size() == 1)
+        std::memcpy(output, run.groups[0].data(), static_cast<size_t>(bytes));
+    for (size_t group = 0; bytes > 0 && run.groups.size() > 1 && group < run.groups.size(); ++group)
     {
         const size_t width = GetDSDGroupChannels(channels, group);
-        const uint8_t* next = m_Run.groups[group].data();
+        const uint8_t* next = run.groups[group].data();
         for (unsigned char* slot = output + 2 * group; slot < output + bytes; slot += channels, next += width)
             std::memcpy(slot, next, width);
     }

@@ -70,10 +70,11 @@ private:
     bool Resample(const unsigned char* data, int frames, bool last);
     // The frames that the modulator takes now.
     int64_t GetReadyFrames() const;
-    // The workers modulate the ready frames, which leave m_bufIntermediate, until EndModulation.
+    // The workers modulate the ready frames, which leave m_bufIntermediate, in a run of their own.
     bool BeginModulation();
-    // Waits for the workers and appends their bytes to the output.
+    // Waits for the oldest run and appends its bytes to the output.
     bool EndModulation();
+    uint64_t GetRunsInFlight() const { return m_nRunsBegun - m_nRunsEnded; }
 
     KXBuffer m_bufInput;
     KXBuffer m_bufIntermediate;
@@ -83,16 +84,19 @@ private:
     KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;
     bool m_bHealthy = false;
 
-    // The run that the workers modulate: its frames, the generator before it and each group's bytes.
+    // A run that the workers modulate: its frames, the generator before it and each group's bytes.
     struct ModulationRun
     {
         KXBuffer samples;
         int64_t frames = 0;
         KXRandom random{0};
         std::vector<std::vector<uint8_t>> groups;
-        bool pending = false;
     };
-    ModulationRun m_Run;
+    // While the workers modulate one run, the next waits for them, so that they never wait for the caller.
+    static constexpr uint64_t kRunsInFlight = 2;
+    ModulationRun m_aryRuns[kRunsInFlight];
+    uint64_t m_nRunsBegun = 0;
+    uint64_t m_nRunsEnded = 0;
     // Last, so that no worker outlives what it works on.
     std::unique_ptr<CDSDWorkers> m_pWorkers;
 };

@@ -290,6 +290,56 @@ TEST_F(Dialogs, ARowWithoutOKOrDividerStillFits)
               2);
 }
 
+// A row of the dialog's own, in place of its buttons.
+struct Panel : KXPopupBottomButtonsWnd
+{
+    void OnLayout(CLayoutHelper& layout) override { LayoutControlRight(m_wndStop, layout); }
+
+    KXTypedWndPtr<KXButton> m_wndStop;
+};
+
+class PanelDialog : public Dialog
+{
+public:
+    void OnInitialize() override
+    {
+        Dialog::OnInitialize();
+        auto* panel = new Panel;
+        panel->Create(this);
+        panel->m_wndStop = panel->AddButton(L"Stop");
+        panel->m_wndStop->AddCallbackControlEvent(this, EVENT_CLICK, &PanelDialog::OnStop);
+        m_wndBottomPanel = AddControl(panel, /*owned=*/true);
+    }
+
+    void HideBottomRow() override { ++m_nRowsHidden; }
+    void OnStop() { EndModal(3); }
+
+    using KXOkCancelPopupWnd::m_wndBottomPanel;
+    int m_nRowsHidden = 0;
+};
+
+TEST_F(ManagedDialogs, APanelTakesThePlaceOfTheButtons)
+{
+    PanelDialog dialog;
+    EXPECT_EQ(Run(dialog,
+                  [&] {
+                      const int border = dialog.GetBorderWidth();
+                      const KXRect client = dialog.GetClientRect();
+                      EXPECT_EQ(dialog.m_wndBottomPanel->GetParentRect(),
+                                KXRect(border, client.bottom - border - dialog.m_wndOK->GetIdealSize(nullptr).cy,
+                                       client.right - border, client.bottom - border));
+                      EXPECT_LT(dialog.m_wndDivider->GetParentRect().bottom,
+                                dialog.m_wndBottomPanel->GetParentRect().top);
+                      EXPECT_FALSE(dialog.m_wndOK->IsWindowVisible(false, false));
+                      EXPECT_FALSE(dialog.m_wndCancel->IsWindowVisible(false, false));
+                      EXPECT_GT(dialog.m_nRowsHidden, 0);
+                      TakeScreenshot(&dialog).Save("dialog-panel");
+                      Xdotool(ClickOn(static_cast<Panel*>(dialog.m_wndBottomPanel.Get())->m_wndStop));
+                      EXPECT_TRUE(PumpUntil([&] { return !dialog.IsWindow(); }));
+                  }),
+              3);
+}
+
 TEST_F(Dialogs, AnOpenMenuTakesReturnAndEscape)
 {
     const int result = Run(m_Dialog, [&] {

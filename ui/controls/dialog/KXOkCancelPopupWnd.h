@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/containers/KXMap.h"
+#include "ui/controls/dialog/KXPopupBottomButtonsWnd.h"
 #include "ui/controls/dialog/KXPopupWnd.h"
-
-class KXPopupBottomButtonsWnd;
 
 // A dialog with a row of buttons below a divider. DoModal gives kResultOK or kResultCancel. Posting WM_KX_OK or
 // WM_KX_CANCEL acts like the button.
@@ -68,7 +67,7 @@ protected:
     KXTypedWndPtr<KXButton> m_wndHelp;
     KXTypedWndPtr<KXButton> m_wndLeft;
     KXTypedWndPtr<KXStatic> m_wndDivider;
-    // When set, it takes the place of the buttons.
+    // When set, before the first layout, it takes the place of the buttons.
     KXTypedWndPtr<KXPopupBottomButtonsWnd> m_wndBottomPanel;
 
 private:

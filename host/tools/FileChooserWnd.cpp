@@ -65,6 +65,20 @@ bool IsProgramPattern(const KXString& pattern)
                        [&pattern](const wchar_t* program) { return pattern.IsEqualNoCase(program); });
 }
 
+bool ListsOnlyPrograms(const KXString& patterns)
+{
+    KXStringArray list;
+    list.InitFromList(patterns, L";", /*trim=*/true);
+    return !list.IsEmpty() && std::all_of(list.begin(), list.end(), IsProgramPattern);
+}
+
+// "Programs (*.exe, *.bat)" would name what such a type does not list here.
+KXString WithoutPatterns(const KXString& name)
+{
+    const int open = name.ReverseFind(L" (");
+    return open > 0 && name.EndsWith(L')') ? name.Left(open) : name;
+}
+
 // The patterns are separated by ";". No pattern, and "*.*", also match a name without an extension.
 bool Matches(const KXString& folder, const KXString& name, const KXString& patterns)
 {
@@ -146,6 +160,8 @@ void FileChooserWnd::AddFileTypes()
     {
         // In a combo box a ";" would separate values.
         parts[index].Replace(L";", L", ");
+        if (ListsOnlyPrograms(parts[index + 1]))
+            parts[index] = WithoutPatterns(parts[index]);
         m_wndFileType->AddChoice(parts[index], parts[index + 1]);
         const auto isOfType = [&](const KXString& name) {
             return !name.EndsWith(L'/') && Matches(m_strFolder, name, parts[index + 1]);

@@ -16,10 +16,10 @@ namespace
 constexpr char kChooser[] = "FileChooserWnd";
 constexpr const wchar_t* kProgramFilter = L"Executable Files (*.exe;*.bat)|*.exe;*.bat|All Files (*.*)|*.*|";
 
-class Chooser : public UiTest
+class Chooser : public UiTest, public testing::WithParamInterface<int>
 {
 protected:
-    Chooser() : UiTest({.windowManager = true}) { Open(m_Owner, {100, 100, 800, 600}); }
+    Chooser() : UiTest({.windowManager = true, .scale = GetParam()}) { Open(m_Owner, {100, 100, 800, 600}); }
 
     KXString ChooseProgram(const std::string& start, std::function<void()> steps)
     {
@@ -35,7 +35,7 @@ protected:
 };
 
 // Programs carry no extension here.
-TEST_F(Chooser, AFilterForProgramsListsTheFilesTheUserMayRun)
+TEST_P(Chooser, AFilterForProgramsListsTheFilesTheUserMayRun)
 {
     TempFolder folder;
     const std::string tools = folder / "tools/";
@@ -56,14 +56,15 @@ TEST_F(Chooser, AFilterForProgramsListsTheFilesTheUserMayRun)
 
     // A folder of folders, where the chooser begins with its first type, and then one of programs.
     ChooseProgram("/usr/", [] {
-        EXPECT_EQ(FindControl<KXComboBox>(FindNewest(kChooser), "KXComboBox")->GetWindowText(),
-                  L"Executable Files (*.exe, *.bat)");
+        EXPECT_EQ(FindControl<KXComboBox>(FindNewest(kChooser), "KXComboBox")->GetWindowText(), L"Executable Files");
         Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"bin/").ToString() + " click --repeat 2 --delay 1 1");
         EXPECT_TRUE(PumpUntil([] { return Rows().size() > 100; }));
         EXPECT_THAT(Rows(), testing::AllOf(Contains("env"), Contains("xdotool")));
-        TakeScreenshot(FindNewest(kChooser)).Save("chooser-programs");
+        TakeScreenshot(FindNewest(kChooser)).Save("chooser-programs-" + std::to_string(GetParam()));
         Xdotool("key Escape");
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));
 
 } // namespace

@@ -112,6 +112,7 @@ MetadataItemKeysAtom::MetadataItemKeysAtom(CAtomBody& body) : CFullAtom(body)
         const uint32_t size = body.GetSizeLeft() >= kEntryHeaderBytes ? body.Peek() : 0;
         if (size < kEntryHeaderBytes || size > body.GetSizeLeft())
         {
+            m_nDeclaredCount = count;
             ReadTrailingBytes(body);
             break;
         }
@@ -133,7 +134,8 @@ uint64_t MetadataItemKeysAtom::RecomputeSize()
 void MetadataItemKeysAtom::Put(CGeneralReader& out) const
 {
     CFullAtom::Put(out);
-    out.Put<uint32_t>(m_aryKeys.size());
+    // Bytes kept behind the keys read back as such only under the count that led to them.
+    out.Put<uint32_t>(m_nDeclaredCount ? m_nDeclaredCount : m_aryKeys.size());
     for (const ItemKey& key : m_aryKeys)
     {
         out.Put<uint32_t>(kEntryHeaderBytes + key.name.size());

@@ -48,4 +48,6 @@ private:
     static KXLock m_lockStaticInit;
 
     std::vector<ItemKey> m_aryKeys;
+    // Of a list that ended at an entry that does not fit; 0 for one that was read whole.
+    uint32_t m_nDeclaredCount = 0;
 };

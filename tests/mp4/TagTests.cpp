@@ -203,7 +203,12 @@ TEST_F(Tags, KeysKeepTheirNumbersAndStayInsideTheirAtom)
     const auto& keys = At<MetadataItemKeysAtom>(parent, "keys").GetKeys();
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(std::string(keys[1].name.begin(), keys[1].name.end()), "title");
-    EXPECT_EQ(Written(*parent.Copy(nullptr)), Atom("udta", Full("keys", Words({2}) + entries + unfit) + Atom("ilst")));
+
+    // The count stays as declared, so that the unfit bytes behind the keys read as such again.
+    const std::string written = Written(*parent.Copy(nullptr));
+    EXPECT_EQ(written, Atom("udta", Full("keys", Words({5}) + entries + unfit) + Atom("ilst")));
+    EXPECT_EQ(Written(Parse(written)), written);
+    EXPECT_EQ(Written(Parse(Full("keys", Words({2}) + entries))), Full("keys", Words({2}) + entries));
 }
 
 TEST_F(Tags, FieldNamesLeadToKeysAndCodes)

@@ -21,6 +21,14 @@ void CSTBLAtom::Verify(const MediaDataList* mediaData, int level)
     m_pChunkOffsets = FindChunkOffsets();
     m_pChunkOffsets->Verify(mediaData, level);
     m_nSamples = std::min(m_pSampleSizes->GetSampleCount(), m_pSampleToChunk->NumberSamples(NumberChunks()));
+    if (mediaData)
+    {
+        m_pChunkOffsets->TakeEmptyChunksAtEnds(*mediaData, [this](uint32_t chunk) {
+            const uint32_t first = m_pSampleToChunk->NumberSamples(chunk);
+            const uint32_t end = first + m_pSampleToChunk->GetSamplesInChunk(chunk);
+            return end >= first && end <= m_nSamples && m_pSampleSizes->GetTotalSize(first, end) == 0;
+        });
+    }
 
     if (auto* syncSamples = FindChild("stss"_4cc); syncSamples && MediaType() == MEDIA_TYPE_VIDEO)
         syncSamples->Verify(mediaData, level);

@@ -88,6 +88,20 @@ void CChunkOffsetAtomBase::AddChunk(uint64_t offset, const CMDATAtom* owner)
     WidenFor(offset);
 }
 
+void CChunkOffsetAtomBase::TakeEmptyChunksAtEnds(const MediaDataList& mediaData,
+                                                 const std::function<bool(uint32_t chunk)>& isEmpty)
+{
+    for (uint32_t index = 0; index < NumberChunks(); ++index)
+    {
+        Chunk& chunk = m_aryChunks[index];
+        const auto* owner = std::find_if(mediaData.begin(), mediaData.end(), [&](const CMDATAtom* atom) {
+            return atom->GetStart() + atom->GetTotalSize() == chunk.offset;
+        });
+        if (!chunk.owner && owner != mediaData.end() && isEmpty(index))
+            chunk.owner = *owner;
+    }
+}
+
 bool CChunkOffsetAtomBase::GetHasChunkWithoutOwner() const
 {
     return std::any_of(m_aryChunks.begin(), m_aryChunks.end(), [](const Chunk& chunk) { return !chunk.owner; });

@@ -2,6 +2,8 @@
 
 #include "mp4/base/CContainerAtom.h"
 
+#include <functional>
+
 // The file position of each chunk of a track, and the media data atom that it lies in and moves with.
 // An offset is never cut: a "stco" that gets one beyond 32 bits is a "co64" from then on, and its size is out of date.
 class CChunkOffsetAtomBase : public CFullAtom
@@ -30,6 +32,9 @@ public:
         return chunk < NumberChunks() ? m_aryChunks[chunk].offset : kNoOffset;
     }
     void AddChunk(uint64_t offset, const CMDATAtom* owner);
+    // A chunk of no bytes may stand just behind the data of the atom that it belongs to. Of the chunks that Verify
+    // left without an owner and that stand there, those that `isEmpty` confirms get that atom.
+    void TakeEmptyChunksAtEnds(const MediaDataList& mediaData, const std::function<bool(uint32_t chunk)>& isEmpty);
     bool GetHasChunkWithoutOwner() const;
 
 private:

@@ -387,6 +387,30 @@ TEST_F(Files, AWriteRefusedForWantOfVerifyMovesNothing)
     EXPECT_EQ(ReadFile(m_strPath), fileWith(Full("dref", Words({0}))));
 }
 
+// A chunk of no bytes may stand right behind the last byte of its media data, and moves with it.
+TEST_F(Files, AnEmptyChunkAtTheEndOfTheMediaDataMovesWithIt)
+{
+    // Two chunks of one sample each: the first of no bytes, the last of as many as given.
+    const auto fileWith = [](uint32_t lastSize, const std::string& extra) {
+        const auto track = [&](uint32_t first) {
+            return MakeTrack({.offsets = {first, first + 4}, .sizes = {0, lastSize}});
+        };
+        const auto start = static_cast<uint32_t>((kFileType + MakeMovie(track(0) + extra)).size() + 8);
+        return kFileType + MakeMovie(track(start) + extra) + Atom("mdat", "data");
+    };
+    WriteFile(m_strPath, fileWith(0, ""));
+    CMp4File file;
+    ASSERT_TRUE(Load(file)) << file.GetErrorText();
+    file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(ReadFile(m_strPath), fileWith(0, Full("dref", Words({0}))));
+
+    WriteFile(m_strPath, fileWith(1, ""));
+    ASSERT_TRUE(Load(file));
+    EXPECT_FALSE(file.WriteFile());
+    EXPECT_EQ(file.GetErrorText(), L"A chunk lies outside every MDAT Atom");
+}
+
 TEST_F(Files, OffsetsIntoAnotherFileStay)
 {
     const std::string elsewhere = MakeTrack({.offsets = {32, 9999}, .inThisFile = false});

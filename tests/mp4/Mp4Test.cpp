@@ -74,9 +74,12 @@ std::string MakeTrack(const Track& track)
     std::string offsets = Words({count});
     for (const uint32_t offset : track.offsets)
         offsets += Words({offset});
+    std::string sizes = Words({track.sizes.empty() ? track.sampleSize : 0, count});
+    for (const uint32_t size : track.sizes)
+        sizes += Words({size});
     const std::string tables = Full("stsd", Words({!track.entry.empty()}) + track.entry) +
                                Full("stts", Words({1, count, 10})) + Full("stsc", Words({1, 1, 1, 1})) +
-                               Full("stsz", Words({track.sampleSize, count})) + Full("stco", offsets);
+                               Full("stsz", sizes) + Full("stco", offsets);
     const std::string place = Atom("dinf", Full("dref", Words({1}) + Atom("url ", Words({track.inThisFile}))));
     return Atom("trak", Full("tkhd", Words({0, 0, 1, 0, 500}) + Zeros(60)) +
                             Atom("mdia", Full("mdhd", Words({0, 0, 100, 10 * count, 0})) + Handler(track.handler) +

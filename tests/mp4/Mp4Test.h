@@ -31,7 +31,8 @@ struct Track
     const char* handler = "soun";
     uint32_t sampleSize = 4;
     bool inThisFile = true;
-    std::string entry = {}; // Its one sample description, if any.
+    std::string entry = {};           // Its one sample description, if any.
+    std::vector<uint32_t> sizes = {}; // One for each sample, in place of sampleSize.
 };
 std::string MakeTrack(const Track& track);
 std::string MakeMovie(const std::string& rest);

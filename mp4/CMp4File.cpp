@@ -142,8 +142,10 @@ bool CMp4File::SearchMediaData()
         std::unique_ptr<CAtom> atom;
         while (!atom && FindMediaDataHeader(from) != kNotFound)
         {
+            // A header that would begin inside the atom in front is none.
             from = m_Reader.GetPosition();
-            atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited);
+            if (from >= unparsed->GetPosition())
+                atom = CAtom::Read(m_Reader, nullptr, CAtom::kUnlimited);
             from += atom ? 0 : kStepPastFalseHeader;
         }
         if (!atom)

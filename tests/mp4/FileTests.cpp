@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::HasSubstr;
@@ -409,6 +411,23 @@ TEST_F(Files, AnEmptyChunkAtTheEndOfTheMediaDataMovesWithIt)
     ASSERT_TRUE(Load(file));
     EXPECT_FALSE(file.WriteFile());
     EXPECT_EQ(file.GetErrorText(), L"A chunk lies outside every MDAT Atom");
+}
+
+TEST_F(Files, AWriteThroughALinkChangesTheFileItLeadsTo)
+{
+    const std::string real = m_Folder / "Song.m4a";
+    WriteFile(real, kFileType + MakeMovie("") + Atom("mdat", "data"));
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("Song.m4a", m_strPath.c_str()), 0);
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+
+    EXPECT_EQ(ReadFile(real), kFileType + MakeMovie(Full("dref", Words({0}))) + Atom("mdat", "data"));
+    struct stat status = {};
+    EXPECT_TRUE(lstat(m_strPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode));
+    EXPECT_TRUE(stat(real.c_str(), &status) == 0 && (status.st_mode & ALLPERMS) == 0640);
 }
 
 TEST_F(Files, OffsetsIntoAnotherFileStay)

@@ -127,9 +127,16 @@ bool KXThread::Stop(int milliseconds)
     if (!m_bCancel)
         Cancel(true);
 
-    // With the handle gone the body has either ended or was given up on; a destructor must not give up on it again.
+    // A subclass's destructor stops with the stored time, and its members go as soon as that returns: this Stop
+    // waits for the body however long it takes, and the stored time only marks when it says so.
     if (milliseconds == kStoredTimeout)
-        milliseconds = m_hThread != 0 ? m_nTimeout : kNoTimeout;
+    {
+        if (m_hThread != 0 && m_nTimeout >= 0 && !WaitForBody(m_nTimeout))
+            CLogHelper(LOG_CATEGORY_CORE, "KXThread::Stop")
+                .Log("Thread (handle=%x) exceeded timeout=%d MS, waiting for it to end",
+                     static_cast<int64_t>(m_hThread.load()), m_nTimeout);
+        milliseconds = kNoTimeout;
+    }
 
     if (WaitForBody(milliseconds))
     {

@@ -38,7 +38,9 @@ public:
     virtual bool Start(int priority = THREAD_PRIORITY_NORMAL, bool restart = false, bool flag = false);
 
     // Cancels, waits, delivers the pending posts and gives the body's result; true when never started.
-    // A body that outlasts the time runs on, and the next `Start`, `Stop()` or the destructor waits for it.
+    // With the stored time-out, as a destructor stops, it waits for the body to end, and logs once the time has
+    // passed. A body that outlasts a time given here runs on, and the next `Start`, `Stop()` or the destructor
+    // waits for it.
     virtual bool Stop(int milliseconds = kStoredTimeout);
 
     virtual bool Cancel(bool cancel = true);

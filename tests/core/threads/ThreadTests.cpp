@@ -223,19 +223,61 @@ TEST(KXThread, ABodyThatOutlastsStopIsWaitedForByStartAndTheDestructor)
         });
     };
 
-    worker->SetTimeout(1);
     worker->Start();
-    EXPECT_FALSE(worker->Stop());
+    EXPECT_FALSE(worker->Stop(1));
     EXPECT_FALSE(worker->GetRunning());
 
     const auto first = releaseSoon();
     worker->Start();
     EXPECT_EQ(finished, 1);
 
+    worker->SetTimeout(1);
     EXPECT_FALSE(worker->Stop(1));
     const auto second = releaseSoon();
     worker.reset();
     EXPECT_EQ(finished, 2);
+}
+
+// The members of a subclass go as soon as its destructor's Stop returns, so that Stop must not give up on the body.
+TEST(KXThread, AStopWithTheStoredTimeoutWaitsForTheBody)
+{
+    class Lingering : public KXThread
+    {
+    public:
+        Lingering(std::atomic<bool>& gone, std::atomic<bool>& late) : m_Gone(gone), m_Late(late) { SetTimeout(10); }
+        ~Lingering() override
+        {
+            Stop();
+            m_Gone = true;
+        }
+
+    protected:
+        bool Thread() override
+        {
+            WaitCheckingCancel(-1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            m_Late = m_Gone.load();
+            *m_pWritten = 1;
+            return true;
+        }
+
+    private:
+        std::atomic<bool>& m_Gone;
+        std::atomic<bool>& m_Late;
+        std::unique_ptr<int> m_pWritten = std::make_unique<int>(0);
+    };
+
+    const test::Host host;
+    GetLogManager()->SetCategories(LOG_CATEGORY_CORE);
+    std::atomic<bool> gone = false;
+    std::atomic<bool> late = false;
+    auto thread = std::make_unique<Lingering>(gone, late);
+    thread->Start();
+    testing::internal::CaptureStderr();
+    thread.reset();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("exceeded timeout=10 MS"));
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(late);
 }
 
 TEST(KXThread, PriorityChangesOnlyTheCallingThread)

@@ -283,7 +283,7 @@ bool CFileLoader::Decompress(const Load& load)
     if (!GetIsGZipEncoded(*m_pStream))
         return true;
     if (!load.buffer)
-        return CZLibHelper().DecompressFile(load.target.GetFilenameForUseWithOperatingSystem(), {}, nullptr);
+        return CZLibHelper().DecompressFile(GetOutputName(load).GetFilenameForUseWithOperatingSystem(), {}, nullptr);
 
     KXBuffer compressed;
     compressed.Swap(*load.buffer);

@@ -74,6 +74,7 @@ private:
         const KXFilename source;
         KXBuffer* buffer = nullptr;
         KXFilename target = {};
+        KXFilename aside = {}; // When not empty, the output is written here and replaces the target when whole.
         KXReaderPtr output = {};
         bool createOutput = true;  // Otherwise the output is open at its end.
         long long resumeAt = 0;    // The bytes that the output holds already.
@@ -88,6 +89,7 @@ private:
 
     bool Run(const std::function<bool()>& work);
     bool LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode);
+    static const KXFilename& GetOutputName(const Load& load);
     bool LoadInternal(Load& load);
     bool LoadInternalNoReader(const Load& load);
     bool LoadInternalReader(Load& load);

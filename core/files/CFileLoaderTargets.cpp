@@ -11,14 +11,32 @@ bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LO
 
     Load load{.source = source,
               .target = mode == FILE_LOADER_FILE_EXISTS_RENAME ? KXFilename::FromLiteral(path) : target};
-    const bool loaded = Run([&] { return LoadTarget(load, mode); });
+    // A file that the load would write anew stays whole until the new one is, which is written beside it.
+    const bool resumes = mode == FILE_LOADER_FILE_EXISTS_RESUME || mode == FILE_LOADER_FILE_EXISTS_RESUME_KEEP;
+    if (!resumes && S_ISREG(KXFileInfo(load.target).GetStatus().st_mode))
+    {
+        const int slash = path.ReverseFind(L'/');
+        const KXString folder = slash < 0 ? KXString(L"./") : path.Left(slash + 1);
+        load.aside = KXFilename::FromLiteral(KXFileSystem::GetTemporaryFilename(
+            path.Mid(slash + 1) + L" download", L"tmp", /*addThreadId=*/true, /*makeUnique=*/true, folder));
+    }
+
+    bool loaded = Run([&] { return LoadTarget(load, mode); });
+    const KXString written = GetOutputName(load).GetFilenameForUseWithOperatingSystem();
+    if (loaded && load.created && !load.aside.IsEmpty())
+        loaded = KXFileSystem::SafeReplaceFile(path, written, 0, /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false);
 
     // A device that was opened for writing is not the load's to delete.
     if (!loaded && load.created && mode != FILE_LOADER_FILE_EXISTS_RESUME_KEEP &&
-        S_ISREG(KXFileInfo(load.target).GetStatus().st_mode))
-        KXFileSystem::DeleteFile(path);
+        S_ISREG(KXFileInfo(GetOutputName(load)).GetStatus().st_mode))
+        KXFileSystem::DeleteFile(written);
     target = loaded ? load.target : KXFilename();
     return loaded;
+}
+
+const KXFilename& CFileLoader::GetOutputName(const Load& load)
+{
+    return load.aside.IsEmpty() ? load.target : load.aside;
 }
 
 bool CFileLoader::LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode)
@@ -28,7 +46,7 @@ bool CFileLoader::LoadTarget(Load& load, FILE_LOADER_FILE_EXISTS_MODES mode)
     if (existing.GetIsSameFile(KXFileInfo(load.source)))
         return true;
 
-    load.output.reset(CreateGenericReader(load.target.GetFilenameWithProperties()));
+    load.output.reset(CreateGenericReader(GetOutputName(load).GetFilenameWithProperties()));
     if (!load.output || load.target.GetIsRemote())
         return false;
 

@@ -294,6 +294,29 @@ TEST_F(FileLoader, LoadsOnlyANewerSourceWhateverTheZone)
     EXPECT_EQ(LoadFile(L"", FILE_LOADER_FILE_EXISTS_IF_NEWER), kFailed);
 }
 
+// The file that a load would refresh stays as it was until the new one is whole.
+TEST_F(FileLoader, AFailedLoadLeavesTheFileItWouldReplace)
+{
+    const std::string newer = "Last-Modified: Sun, 04 Jul 2021 13:05:10 GMT";
+    const std::pair<HttpResponse, const char*> cases[] = {
+        {{.headers = {newer}, .body = m_strContent, .cutAfter = m_strContent.size() / 2}, kFailed},
+        {{.headers = {newer, "Content-Encoding: gzip"}, .body = "not packed"}, kFailed},
+        {{.headers = {newer}, .body = "new"}, "new"},
+    };
+    for (const FILE_LOADER_FILE_EXISTS_MODES mode :
+         {FILE_LOADER_FILE_EXISTS_OVERWRITE, FILE_LOADER_FILE_EXISTS_IF_NEWER})
+    {
+        for (const auto& [response, result] : cases)
+        {
+            const utimbuf times = {1625403909, 1625403909};
+            utime(KXStringUTF8(Write("target", "old")), &times);
+            EXPECT_EQ(LoadFile(Serve(response), mode), result) << mode;
+            EXPECT_EQ(Read("target"), result == kFailed ? "old" : result) << mode;
+            EXPECT_THAT(m_Folder.List(), ElementsAre("target"));
+        }
+    }
+}
+
 TEST_F(FileLoader, ATokenCancelsFromAnotherThread)
 {
     CCancelHelper token;

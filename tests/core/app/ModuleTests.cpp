@@ -8,6 +8,7 @@
 #include "core/services/IKXMessageBoxHelper.h"
 #include "core/services/IKXProductInfo.h"
 #include "core/services/IKXTools.h"
+#include "core/services/ILogManager.h"
 #include "core/threads/KXGlobalSingleLock.h"
 #include "platform/RunLoop.h"
 #include "tests/support/Files.h"
@@ -90,6 +91,23 @@ TEST(Module, SharesTheHostsBlockAndServicesAndLeavesThemStanding)
     EXPECT_FALSE(GetIsMapped(TEST_MODULE));
     EXPECT_TRUE(GetBlockExists());
     EXPECT_EQ(COptionsHelper(L"Module").Get(L"Loaded", 0), 1);
+}
+
+// A line is a format also when it takes no argument, so "%%" is one sign in every form.
+TEST(Logging, EveryFormFormatsItsLine)
+{
+    const test::Host host;
+    GetLogManager()->SetCategories(LOG_CATEGORY_CORE);
+    testing::internal::CaptureStderr();
+    const CLogHelper log(LOG_CATEGORY_CORE, "Percent");
+    log.Log("narrow 100%% done");
+    log.Log(L"wide 100%% done");
+    log.Log("argument %d%% done", 100);
+    CLogHelper::Log(LOG_CATEGORY_CORE, L"Static", L"static 100%% done");
+    const std::string lines = testing::internal::GetCapturedStderr();
+    for (const char* line : {"narrow", "wide", "argument", "static"})
+        EXPECT_THAT(lines, HasSubstr(std::string(line) + " 100% done\n"));
+    EXPECT_THAT(lines, testing::Not(HasSubstr("%%")));
 }
 
 // A sanitizer has its own heap and no string cache, and finds a leak by itself.

@@ -17,17 +17,29 @@ struct Pasteboard
     std::string text;
 };
 
-// The text that programs share by copying and pasting, in UTF-8. Others are served while the run loop runs.
+// What the clipboard holds, in UTF-8. Other programs see the first text, and the formatted text beside it.
+struct ClipboardContents
+{
+    std::vector<std::string> texts;
+    // HTML.
+    std::optional<std::string> html;
+};
+
+// What programs share by copying and pasting. Others are served while the run loop runs.
 class PLATFORM_API Clipboard
 {
 public:
     Clipboard() = delete;
 
     // False without a display.
+    static bool Set(ClipboardContents contents);
     static bool SetText(std::string text);
     static void Clear();
-    // Waits for the program that holds the text, and gives up on one that has stopped answering.
+    // These wait for the program that holds the clipboard. One that has stopped answering is asked nothing more until
+    // another program takes the clipboard.
+    static ClipboardContents Get();
     static std::optional<std::string> GetText();
+    static std::optional<std::string> GetHtml();
 };
 
 } // namespace platform

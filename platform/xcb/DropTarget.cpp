@@ -1,5 +1,6 @@
 #include "platform/xcb/DropTarget.h"
 
+#include "platform/xcb/Encoding.h"
 #include "platform/xcb/Selection.h"
 #include "platform/xcb/XWindow.h"
 
@@ -86,36 +87,6 @@ std::optional<std::string> FileNameFromUri(std::string_view uri)
     if (uri.empty() || uri[0] != '/')
         return std::nullopt;
     return DecodePercents(uri);
-}
-
-std::string Utf16ToUtf8(std::string_view bytes)
-{
-    std::string utf8;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    {
-        char32_t unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-        const bool isHigh = unit >= 0xD800 && unit < 0xDC00;
-        if (isHigh && i + 3 < bytes.size())
-        {
-            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3])
-                                                                                << 8;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (unit == 0xFEFF)
-            continue;
-        if (unit < 0x80)
-            utf8 += static_cast<char>(unit);
-        else if (unit < 0x800)
-            utf8 += {static_cast<char>(0xC0 | unit >> 6), static_cast<char>(0x80 | (unit & 0x3F))};
-        else if (unit < 0x10000)
-            utf8 += {static_cast<char>(0xE0 | unit >> 12), static_cast<char>(0x80 | (unit >> 6 & 0x3F)),
-                     static_cast<char>(0x80 | (unit & 0x3F))};
-        else
-            utf8 += {static_cast<char>(0xF0 | unit >> 18), static_cast<char>(0x80 | (unit >> 12 & 0x3F)),
-                     static_cast<char>(0x80 | (unit >> 6 & 0x3F)), static_cast<char>(0x80 | (unit & 0x3F))};
-    }
-    return utf8;
 }
 
 // One program sends the address of a link in UTF-16, another in UTF-8; a line with its title may follow.

@@ -1,6 +1,6 @@
 #include "platform/xcb/Selection.h"
 
-#include "platform/Pasteboard.h"
+#include "platform/xcb/Encoding.h"
 
 namespace platform
 {
@@ -11,36 +11,6 @@ namespace
 constexpr size_t kPieceSize = 128 * 1024;
 constexpr size_t kLongestText = 256 * 1024 * 1024;
 constexpr int kPatienceMs = 5000;
-
-std::string Latin1ToUtf8(std::string_view latin1)
-{
-    std::string utf8;
-    for (const unsigned char character : latin1)
-    {
-        if (character < 0x80)
-            utf8 += static_cast<char>(character);
-        else
-            utf8 += {static_cast<char>(0xC0 | character >> 6), static_cast<char>(0x80 | (character & 0x3F))};
-    }
-    return utf8;
-}
-
-// A character that Latin-1 lacks becomes a question mark.
-std::string Utf8ToLatin1(std::string_view utf8)
-{
-    std::string latin1;
-    for (size_t i = 0; i < utf8.size(); ++i)
-    {
-        const unsigned char byte = utf8[i];
-        if (byte < 0x80)
-            latin1 += utf8[i];
-        else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size())
-            latin1 += static_cast<char>(byte << 6 | (utf8[i + 1] & 0x3F));
-        else if (byte >= 0xC0)
-            latin1 += '?';
-    }
-    return latin1;
-}
 
 } // namespace
 
@@ -62,16 +32,16 @@ bool Selection::IsOwner() const
     return reply && reply->owner == m_nWindow;
 }
 
-bool Selection::SetText(std::string text)
+bool Selection::Set(ClipboardContents contents)
 {
-    m_pText = std::make_shared<const std::string>(std::move(text));
+    m_pContents = std::make_shared<const ClipboardContents>(std::move(contents));
     xcb_set_selection_owner(m_Connection, m_nWindow, m_nClipboard, XCB_CURRENT_TIME);
     return IsOwner();
 }
 
 void Selection::Clear()
 {
-    m_pText.reset();
+    m_pContents.reset();
     xcb_set_selection_owner(m_Connection, XCB_NONE, m_nClipboard, XCB_CURRENT_TIME);
     xcb_flush(m_Connection);
 }
@@ -91,29 +61,41 @@ void Selection::HandleRequest(const xcb_selection_request_event_t& request)
 
 bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target)
 {
-    if (!m_pText)
+    if (!m_pContents)
         return false;
-    const xcb_atom_t targets = m_Connection.Atom("TARGETS"), plain = m_Connection.Atom("text/plain;charset=utf-8");
+    const ClipboardContents& contents = *m_pContents;
+    const xcb_atom_t targets = m_Connection.Atom("TARGETS"), plain = m_Connection.Atom("text/plain;charset=utf-8"),
+                     html = m_Connection.Atom("text/html");
     if (target == targets)
     {
-        m_Connection.SetProperty(requestor, property, XCB_ATOM_ATOM,
-                                 std::vector<uint32_t>{targets, m_nUtf8, plain, XCB_ATOM_STRING});
+        std::vector<uint32_t> offered = {targets};
+        if (!contents.texts.empty())
+            offered.insert(offered.end(), {m_nUtf8, plain, XCB_ATOM_STRING});
+        if (contents.html)
+            offered.push_back(html);
+        m_Connection.SetProperty(requestor, property, XCB_ATOM_ATOM, offered);
         return true;
     }
-    if (target != m_nUtf8 && target != plain && target != XCB_ATOM_STRING)
-        return false;
 
-    const auto text = target == XCB_ATOM_STRING ? std::make_shared<const std::string>(Utf8ToLatin1(*m_pText)) : m_pText;
-    if (text->size() <= kPieceSize)
+    std::shared_ptr<const std::string> value;
+    if (target == html && contents.html)
+        value = std::make_shared<const std::string>(*contents.html);
+    else if ((target == m_nUtf8 || target == plain) && !contents.texts.empty())
+        value = std::make_shared<const std::string>(contents.texts.front());
+    else if (target == XCB_ATOM_STRING && !contents.texts.empty())
+        value = std::make_shared<const std::string>(Utf8ToLatin1(contents.texts.front()));
+    if (!value)
+        return false;
+    if (value->size() <= kPieceSize)
     {
-        m_Connection.SetProperty(requestor, property, target, *text);
+        m_Connection.SetProperty(requestor, property, target, *value);
         return true;
     }
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_Connection, requestor, XCB_CW_EVENT_MASK, &events);
     m_Connection.SetProperty(requestor, property, m_Connection.Atom("INCR"),
-                             std::vector{static_cast<uint32_t>(text->size())});
-    m_mapTransfers[{requestor, property}] = {text, target};
+                             std::vector{static_cast<uint32_t>(value->size())});
+    m_mapTransfers[{requestor, property}] = {value, target};
     return true;
 }
 
@@ -131,15 +113,48 @@ void Selection::HandlePropertyChange(const xcb_property_notify_event_t& change)
         m_mapTransfers.erase(entry);
 }
 
+const ClipboardContents* Selection::GetOwnContents()
+{
+    if (m_pContents && IsOwner())
+        return m_pContents.get();
+    m_pContents.reset();
+    return nullptr;
+}
+
+ClipboardContents Selection::Get()
+{
+    if (const ClipboardContents* own = GetOwnContents())
+        return *own;
+    ClipboardContents contents;
+    if (std::optional<std::string> text = GetText())
+        contents.texts.push_back(std::move(*text));
+    contents.html = GetHtml();
+    return contents;
+}
+
 std::optional<std::string> Selection::GetText()
 {
-    if (m_pText && IsOwner())
-        return *m_pText;
-    m_pText.reset();
+    if (const ClipboardContents* own = GetOwnContents())
+        return own->texts.empty() ? std::nullopt : std::optional(own->texts.front());
     if (std::optional<std::string> text = Fetch(m_nUtf8))
         return text;
     const std::optional<std::string> latin1 = Fetch(XCB_ATOM_STRING);
     return latin1 ? std::optional(Latin1ToUtf8(*latin1)) : std::nullopt;
+}
+
+// Some programs give HTML in UTF-16, with a byte order mark.
+std::optional<std::string> Selection::GetHtml()
+{
+    if (const ClipboardContents* own = GetOwnContents())
+        return own->html;
+    std::optional<Property> value = Convert(m_nClipboard, m_Connection.Atom("text/html"), XCB_CURRENT_TIME);
+    if (!value)
+        return std::nullopt;
+    const std::string_view bytes = value->bytes;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return Utf16ToUtf8(bytes.substr(2));
+    return std::move(value->bytes);
 }
 
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
@@ -157,9 +172,17 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     // An answer that came after we had given up on it.
     while (m_Connection.WaitForEvent(isAnswer, 0))
         continue;
+    const auto owner = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
+    if (!owner || owner->owner == XCB_NONE)
+        return std::nullopt;
+    const auto silent = m_mapSilentOwners.find(selection);
+    if (silent != m_mapSilentOwners.end() && silent->second == owner->owner)
+        return std::nullopt;
 
     xcb_convert_selection(m_Connection, m_nWindow, selection, target, m_nMailbox, time);
     const XEvent answer = m_Connection.WaitForEvent(isAnswer, kPatienceMs);
+    if (!answer)
+        m_mapSilentOwners[selection] = owner->owner;
     if (!answer || As<xcb_selection_notify_event_t>(*answer).property == XCB_NONE)
         return std::nullopt;
 
@@ -170,6 +193,8 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     if (value.type != m_Connection.Atom("INCR"))
         return value;
     std::optional<std::string> whole = FetchPieces();
+    if (!whole)
+        m_mapSilentOwners[selection] = owner->owner;
     return whole ? std::optional(Property{target, std::move(*whole)}) : std::nullopt;
 }
 
@@ -196,10 +221,15 @@ bool Selection::WaitForNewValue(int timeoutMilliseconds)
     return m_Connection.WaitForEvent(isNewValue, timeoutMilliseconds) != nullptr;
 }
 
-bool Clipboard::SetText(std::string text)
+bool Clipboard::Set(ClipboardContents contents)
 {
     Connection* connection = Connection::Get();
-    return connection && connection->GetSelection().SetText(std::move(text));
+    return connection && connection->GetSelection().Set(std::move(contents));
+}
+
+bool Clipboard::SetText(std::string text)
+{
+    return Set({{std::move(text)}, std::nullopt});
 }
 
 void Clipboard::Clear()
@@ -208,10 +238,22 @@ void Clipboard::Clear()
         connection->GetSelection().Clear();
 }
 
+ClipboardContents Clipboard::Get()
+{
+    Connection* connection = Connection::Get();
+    return connection ? connection->GetSelection().Get() : ClipboardContents();
+}
+
 std::optional<std::string> Clipboard::GetText()
 {
     Connection* connection = Connection::Get();
     return connection ? connection->GetSelection().GetText() : std::nullopt;
+}
+
+std::optional<std::string> Clipboard::GetHtml()
+{
+    Connection* connection = Connection::Get();
+    return connection ? connection->GetSelection().GetHtml() : std::nullopt;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Pasteboard.h"
 #include "platform/xcb/Connection.h"
 
 namespace platform
@@ -11,9 +12,11 @@ class Selection
 public:
     explicit Selection(Connection& connection);
 
-    bool SetText(std::string text);
+    bool Set(ClipboardContents contents);
     void Clear();
+    ClipboardContents Get();
     std::optional<std::string> GetText();
+    std::optional<std::string> GetHtml();
 
     // The value of a selection as a target, from whichever program owns it. Nothing when it has none, or the owner does
     // not answer in time.
@@ -31,6 +34,7 @@ private:
     };
 
     bool IsOwner() const;
+    const ClipboardContents* GetOwnContents();
     bool Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
     std::optional<std::string> Fetch(xcb_atom_t target);
     std::optional<std::string> FetchPieces();
@@ -42,7 +46,9 @@ private:
     const xcb_atom_t m_nUtf8;
     const xcb_atom_t m_nMailbox;
     const xcb_window_t m_nWindow;
-    std::shared_ptr<const std::string> m_pText;
+    std::shared_ptr<const ClipboardContents> m_pContents;
+    // By selection, the owner that let a request time out.
+    std::map<xcb_atom_t, xcb_window_t> m_mapSilentOwners;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_mapTransfers;
 };
 

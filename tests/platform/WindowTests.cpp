@@ -11,6 +11,7 @@
 #include <future>
 #include <gmock/gmock.h>
 #include <sstream>
+#include <xcb/xcb.h>
 
 using namespace platform;
 using namespace test;
@@ -144,6 +145,40 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
 
     Clipboard::SetText("é音");
     EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
+}
+
+// Waiting for an owner that has stopped answering freezes the windows, so it is done once, and not again for the other
+// kinds of text or for the next paste.
+TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
+{
+    xcb_connection_t* silent = xcb_connect(nullptr, nullptr);
+    const xcb_window_t owner = xcb_generate_id(silent);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(silent)).data;
+    xcb_create_window(silent, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char kName[] = "CLIPBOARD";
+    const auto clipboard = xcb_intern_atom_reply(silent, xcb_intern_atom(silent, false, 9, kName), nullptr);
+    xcb_set_selection_owner(silent, owner, clipboard->atom, XCB_CURRENT_TIME);
+    std::free(clipboard);
+    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
+
+    for (int paste = 0; paste < 3; ++paste)
+    {
+        EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+        EXPECT_EQ(Clipboard::GetHtml(), std::nullopt);
+    }
+    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
+    int requests = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(silent))
+    {
+        requests += (event->response_type & 0x7F) == XCB_SELECTION_REQUEST;
+        std::free(event);
+    }
+    EXPECT_EQ(requests, 1);
+
+    const Process other({"xclip", "-selection", "clipboard", "-quiet"}, "back");
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "back"; }));
+    xcb_disconnect(silent);
 }
 
 TEST_F(ManagedDisplay, KeysFollowTheLayout)

@@ -4,18 +4,20 @@
 
 class KXString;
 
-// Plain text to and from the clipboard. The window is never used.
+// Text to and from the clipboard: plain, and HTML beside it. The window is never used.
 class CClipboardHelper
 {
 public:
     static constexpr int kMaxCharacters = 0x1000000 / 4;
 
-    // A longer text is refused and changes nothing. An appended text follows the present one on a line of its own.
+    // A text that would make the clipboard hold more is refused and changes nothing. An appended text is held after
+    // what is there, which is what a reader of plain text still gets.
     static bool StringToClipboard(const KXString& text, NSWindow* window, bool append);
     static bool StringFromClipboard(KXString& text, NSWindow* window);
 
-    // These formats are not stored: all answer false, though HTMLToClipboard clears the clipboard unless it appends.
+    // Unless it appends, the HTML is all that the clipboard then holds.
     static bool HTMLToClipboard(const KXString& html, NSWindow* window, bool append);
     static bool HTMLFromClipboard(KXString& html, NSWindow* window);
+    // Not stored: it answers false.
     static bool AddANSIToClipboard(const KXString& text, int format);
 };

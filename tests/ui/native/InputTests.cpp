@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "tests/ui/native/DragSource.h"
 #include "tests/ui/native/Recorder.h"
+#include "ui/edit/KXEditCtrl.h"
 #include "ui/window/CClipboardHelper.h"
 #include "ui/window/IKXDropHandler.h"
 #include "ui/window/KXKeyboard.h"
@@ -432,21 +433,60 @@ TEST_F(Input, ADropGoesToTheNearestHandlerAtTheControlsPoint)
     EXPECT_FALSE(view->PerformDragOperation({&pasteboard}));
 }
 
-TEST_F(Input, TheClipboardHoldsPlainTextUpToItsLimit)
+TEST_F(Input, TheClipboardHoldsTextAndHtmlUpToItsLimit)
 {
     KXString text;
     EXPECT_TRUE(CClipboardHelper::StringToClipboard(L"Björk 🎵", nullptr, /*append=*/false));
-    EXPECT_FALSE(CClipboardHelper::HTMLToClipboard(L"<b>", nullptr, /*append=*/true));
+    EXPECT_TRUE(CClipboardHelper::HTMLToClipboard(L"<b>Björk</b>", nullptr, /*append=*/true));
+    const std::wstring rest(CClipboardHelper::kMaxCharacters - 7, L'x');
+    EXPECT_TRUE(CClipboardHelper::StringToClipboard(KXString(rest), nullptr, /*append=*/true));
+    EXPECT_FALSE(CClipboardHelper::StringToClipboard(L"y", nullptr, /*append=*/true));
+    EXPECT_TRUE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_EQ(text, L"Björk 🎵");
+    EXPECT_TRUE(CClipboardHelper::HTMLFromClipboard(text, nullptr));
+    EXPECT_EQ(text, L"<b>Björk</b>");
+
     const std::wstring longest(CClipboardHelper::kMaxCharacters, L'x');
     EXPECT_FALSE(CClipboardHelper::StringToClipboard(KXString(longest + L"x"), nullptr, /*append=*/false));
-    EXPECT_TRUE(CClipboardHelper::StringToClipboard(L"more", nullptr, /*append=*/true));
-    EXPECT_TRUE(CClipboardHelper::StringFromClipboard(text, nullptr));
-    EXPECT_EQ(text, L"Björk 🎵\nmore");
-
     EXPECT_TRUE(CClipboardHelper::StringToClipboard(KXString(longest), nullptr, /*append=*/false));
-    CClipboardHelper::HTMLToClipboard(L"<b>", nullptr, /*append=*/false);
-    EXPECT_FALSE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_FALSE(CClipboardHelper::HTMLFromClipboard(text, nullptr));
     EXPECT_TRUE(text.IsEmpty());
+    CClipboardHelper::HTMLToClipboard(L"<i>", nullptr, /*append=*/false);
+    EXPECT_FALSE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_TRUE(CClipboardHelper::StringToClipboard(L"", nullptr, /*append=*/false));
+    EXPECT_TRUE(CClipboardHelper::StringFromClipboard(text, nullptr));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(RealInput, FormattingSurvivesACopyBetweenRichFieldsAndOthersGetThePlainText)
+{
+    const auto from = m_Window.AddEdit(L""), to = m_Window.AddEdit(L""), plain = m_Window.AddEdit(L"");
+    const KXRect places[] = {{10, 260, 130, 290}, {140, 260, 260, 290}, {270, 260, 390, 290}};
+    for (int index = 0; const auto& field : {from, to, plain})
+        field->SetWindowPos(places[index++], SWP_SHOWWINDOW);
+    from->m_bRich = to->m_bRich = true;
+    from->SetText(L"a <b>bold</b> word", EDIT_FIRE_NEVER, EDIT_DATA_INTERNAL);
+    Settle();
+    const auto markupOf = [](const KXTypedWndPtr<KXEditCtrl>& field) {
+        return field->GetText(/*selectedOnly=*/false, EDIT_DATA_INTERNAL).ToUTF8();
+    };
+
+    Xdotool("mousemove " + Spot(from).ToString() + " click 1 key ctrl+a ctrl+c");
+    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out"}), "a bold word");
+    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "text/html"}),
+              "a <b>bold</b> word");
+    Xdotool("mousemove " + Spot(to).ToString() + " click 1 key ctrl+v");
+    EXPECT_EQ(markupOf(to), "a <b>bold</b> word");
+    Xdotool("mousemove " + Spot(plain).ToString() + " click 1 key ctrl+v");
+    EXPECT_EQ(markupOf(plain), "a bold word");
+
+    const Process other({"xclip", "-selection", "clipboard", "-target", "text/html", "-quiet"}, "<i>theirs</i>");
+    ASSERT_TRUE(PumpUntil([] {
+        KXString html;
+        return CClipboardHelper::HTMLFromClipboard(html, nullptr) && html == L"<i>theirs</i>";
+    }));
+    Xdotool("mousemove " + Spot(to).ToString() + " click 1 key ctrl+a ctrl+v");
+    EXPECT_EQ(markupOf(to), "<i>theirs</i>");
 }
 
 } // namespace

@@ -197,6 +197,12 @@ uint64_t CProcessInfo::GetScreenSaverLastActiveMS() const
     return m_Block.Get() ? m_Block.Get()->screenSaverLastActiveMS : kNeverActive;
 }
 
+void CProcessInfo::SetScreenSaverLastActiveMS(uint64_t milliseconds)
+{
+    if (m_Block.Get())
+        m_Block.Get()->screenSaverLastActiveMS = milliseconds;
+}
+
 int CProcessInfo::GetDynamicLibraryInstanceHandle()
 {
     return m_Block.Get() ? ++std::atomic_ref<int32_t>(m_Block.Get()->lastInstanceHandle) : 0;

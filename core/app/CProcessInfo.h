@@ -40,6 +40,8 @@ public:
 
     // All bits set when it never was, or there is no block.
     uint64_t GetScreenSaverLastActiveMS() const;
+    // Milliseconds since the screen saver was last active, which the host keeps up to date.
+    void SetScreenSaverLastActiveMS(uint64_t milliseconds);
 
     // A new one at every call.
     int GetDynamicLibraryInstanceHandle();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <mutex>
 #include <poll.h>
+#include <xcb/screensaver.h>
 #include <xcb/xcb_cursor.h>
 
 namespace platform
@@ -114,6 +115,32 @@ Connection::Connection(xcb_connection_t* connection, xcb_screen_t& screen)
     m_pMarker = std::make_unique<Marker>(*this);
     if (xcb_cursor_context_new(connection, &screen, &m_pCursorTheme) < 0)
         m_pCursorTheme = nullptr;
+
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(connection, &xcb_screensaver_id);
+    if (saver && saver->present)
+    {
+        m_nScreenSaverEvent = saver->first_event + XCB_SCREENSAVER_NOTIFY;
+        xcb_screensaver_select_input(connection, screen.root, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+        const auto info = Ask(xcb_screensaver_query_info, xcb_screensaver_query_info_reply, screen.root);
+        m_bScreenSaverOn = info && info->state == XCB_SCREENSAVER_STATE_ON;
+        m_bScreenSaverHasRun = m_bScreenSaverOn.load();
+    }
+}
+
+bool Connection::HandleScreenSaverEvent(const xcb_generic_event_t& event)
+{
+    if (TypeOf(event) != m_nScreenSaverEvent)
+        return false;
+    const bool on = As<xcb_screensaver_notify_event_t>(event).state != XCB_SCREENSAVER_STATE_OFF;
+    if (m_bScreenSaverOn.exchange(on) && !on)
+        m_nScreenSaverEnd = RunLoop::Now();
+    m_bScreenSaverHasRun = m_bScreenSaverHasRun || on;
+    return true;
+}
+
+std::optional<int64_t> Connection::GetScreenSaverEnd() const
+{
+    return m_bScreenSaverHasRun && !m_bScreenSaverOn ? std::optional(m_nScreenSaverEnd.load()) : std::nullopt;
 }
 
 Connection::~Connection()

@@ -2,11 +2,13 @@
 
 #include "platform/Window.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <xcb/xcb.h>
 
@@ -71,6 +73,10 @@ public:
     Keymap& GetKeymap() { return *m_pKeymap; }
     Marker& GetMarker() { return *m_pMarker; }
     Selection& GetSelection();
+    // True when the event was the screen saver's.
+    bool HandleScreenSaverEvent(const xcb_generic_event_t& event);
+    bool IsScreenSaverOn() const { return m_bScreenSaverOn; }
+    std::optional<int64_t> GetScreenSaverEnd() const;
     DropTarget& GetDropTarget();
 
     // Any thread. Sends a request and waits for its reply.
@@ -124,6 +130,11 @@ private:
     std::unique_ptr<Keymap> m_pKeymap;
     std::unique_ptr<Marker> m_pMarker;
     std::unique_ptr<Selection> m_pSelection;
+    int m_nScreenSaverEvent = -1;
+    std::atomic<bool> m_bScreenSaverOn = false;
+    std::atomic<bool> m_bScreenSaverHasRun = false;
+    // On the run loop's clock.
+    std::atomic<int64_t> m_nScreenSaverEnd = 0;
     std::unique_ptr<DropTarget> m_pDropTarget;
 };
 

@@ -215,6 +215,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
     const auto& mouse = As<xcb_button_press_event_t>(event);
     if (connection.GetKeymap().HandleEvent(event))
         return;
+    if (connection.HandleScreenSaverEvent(event))
+        return;
     if (const int mark = connection.GetMarker().Read(event); mark != Marker::kNoMark)
         return XWindow::HandleMark(mark);
 

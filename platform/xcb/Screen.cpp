@@ -1,6 +1,9 @@
 #include "platform/Screen.h"
 
+#include "platform/RunLoop.h"
 #include "platform/xcb/Connection.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <xcb/randr.h>
@@ -98,6 +101,23 @@ bool Screen::Capture(Point origin, const Surface& surface)
             row[x] |= kOpaque;
     }
     return true;
+}
+
+bool Screen::IsScreenSaverOn()
+{
+    const Connection* connection = Connection::GetExisting();
+    return connection && connection->IsScreenSaverOn();
+}
+
+std::optional<int64_t> Screen::GetTimeSinceScreenSaver()
+{
+    const Connection* connection = Connection::GetExisting();
+    if (!connection)
+        return std::nullopt;
+    if (connection->IsScreenSaverOn())
+        return 0;
+    const std::optional<int64_t> end = connection->GetScreenSaverEnd();
+    return end ? std::optional(std::max<int64_t>(RunLoop::Now() - *end, 0)) : std::nullopt;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "host/tools/ui/UIService.h"
 
+#include "core/app/CProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
 #include "ui/window/KXWnd.h"
@@ -63,12 +64,23 @@ bool UIService::FilterEvent(const platform::Event& event)
     m_Focus.FollowKeyWindow();
 
     if (event.type == platform::EventType::KeyDown)
+    {
+        RecordScreenSaver();
         return OfferKey(event);
+    }
     if (event.type != platform::EventType::ApplicationDefined)
         return false;
     if (KXWnd* window = m_Registry.GetWindowFromNumber(event.windowNumber))
         window->OnWindowProc(event.subtype, event.data1, event.data2);
     return true;
+}
+
+// The key that ends a screen saver must not press a button, so the windows learn how long ago it ran before each key.
+void UIService::RecordScreenSaver()
+{
+    const std::optional<int64_t> since = platform::Screen::GetTimeSinceScreenSaver();
+    if (CProcessInfo* process = since ? GetProcessInfo() : nullptr)
+        process->SetScreenSaverLastActiveMS(static_cast<uint64_t>(*since));
 }
 
 // A key whose handler destroyed a window on the way counts as consumed.

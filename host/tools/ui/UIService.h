@@ -29,6 +29,7 @@ private:
 
     bool FilterEvent(const platform::Event& event) override;
     bool OfferKey(const platform::Event& event);
+    static void RecordScreenSaver();
 
     WindowRegistry m_Registry;
     FocusService m_Focus{m_Registry};

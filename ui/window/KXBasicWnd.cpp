@@ -85,7 +85,9 @@ void KXBasicWnd::GetFont(KXFont& font)
 bool KXBasicWnd::IsWindowEnabled(bool includeParents) const
 {
     const NSWindow* native = GetHwnd();
-    if (!m_bEnabled || (native && native->GetIgnoresMouseEvents()))
+    // The enabled flag only keeps the mouse away (GetWindowEnabled): a window that the platform passes the mouse
+    // through is the one that is not enabled.
+    if (native && native->GetIgnoresMouseEvents())
         return false;
     const KXWndPtr parent = includeParents ? GetParent() : KXWndPtr();
     return !parent || parent->IsWindowEnabled(/*includeParents=*/true);
@@ -108,8 +110,9 @@ bool KXBasicWnd::ModifyStyle(unsigned remove, unsigned add, unsigned flags)
         NotImplemented(L"KXBasicWnd::ModifyStyleInternal - No longer a visible window");
     if (add & WS_VISIBLE)
         NotImplemented(L"KXBasicWnd::ModifyStyleInternal - Making into a visible window");
+    // The flags are those of a positioning that applies the change; raising the window is left to one that says so.
     if (flags != 0)
-        SetWindowPosInternal({}, 0, 0, 0, 0, SWP_KX_TOPMOST | SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPosInternal({}, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 

@@ -22,6 +22,7 @@ using platform::EventType;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace
 {
@@ -287,11 +288,25 @@ TEST_F(RealInput, ADetachedChildBecomesATitledWindowAndComesBack)
     EXPECT_TRUE(PumpUntil([&] { return KXWndTools::WindowFromPoint({700, 700}) == KXWndPtr(&child); }));
 }
 
+TEST_F(RealInput, AStyleChangeLeavesTheWindowAtItsLevel)
+{
+    m_Window.ModifyStyle(0, 0, SWP_FRAMECHANGED);
+    RecordingWindow other;
+    Open(other, {700, 100, 900, 300});
+    Xdotool("mousemove " + Spot(&m_Window, {5, 5}).ToString() + " click 1");
+    ASSERT_EQ(platform::Application::GetKeyWindow(), m_Window.GetHwnd());
+    Xdotool("mousemove " + Spot(&other).ToString() + " click 1");
+    EXPECT_EQ(platform::Application::GetKeyWindow(), other.GetHwnd());
+    const std::string id = std::to_string(m_Window.GetHwnd()->GetDisplayId());
+    EXPECT_THAT(RunWhilePumping({"xprop", "-id", id, "_NET_WM_STATE"}), Not(HasSubstr("ABOVE")));
+}
+
 TEST_F(Input, ADisabledWindowLosesOnlyLeftClicksAndPlainMoves)
 {
     m_Window.m_nCursor = IDC_SIZENESW;
     m_Window.EnableWindow(false);
-    EXPECT_FALSE(m_Window.IsWindowEnabled(/*includeParents=*/false));
+    EXPECT_FALSE(m_Window.GetWindowEnabled());
+    EXPECT_TRUE(m_Window.IsWindowEnabled(/*includeParents=*/false));
     const Spot spot(&m_Window, {5, 5});
     Click(spot);
     DragTo({&m_Window, {6, 6}});

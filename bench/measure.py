@@ -34,13 +34,23 @@ ROWS = [
     Row("FLAC, one second", "flac", "ffmpeg", FFMPEG + " {out}.flac", 0.5, clip=True),
     Row("WAV", "wav", "sox", "sox {wav} {out}.wav", 1.0),
     Row("AIFF", "aif", "sox", "sox {wav} {out}.aif", 1.0),
-    Row("Apple Lossless", "m4a", "ffmpeg", FFMPEG + " -c:a alac {out}.m4a", 0.75),
+    Row("Apple Lossless", "m4a", "ffmpeg", FFMPEG + " -c:a alac {out}.m4a", 0.15),
     Row("Monkey's Audio, fast", "ape", "flac -6", FLAC, 1.0, "Compression=1000"),
-    Row("Monkey's Audio, normal", "ape", "flac -6", FLAC, 1.5, "Compression=2000"),
+    Row("Monkey's Audio, normal", "ape", "flac -6", FLAC, 0.35, "Compression=2000"),
     Row("Monkey's Audio, high", "ape", "flac -6", FLAC, 1.6, "Compression=3000"),
-    Row("Monkey's Audio, extra high", "ape", "flac -6", FLAC, 2.6, "Compression=4000"),
+    Row("Monkey's Audio, extra high", "ape", "flac -6", FLAC, 0.70, "Compression=4000"),
     Row("DSD", "dsf", "plain_dsd", "{root}/build/bench/plain_dsd 247 {out}.dsd", 0.5, rounds=1),
     Row("MP3", "mp3", "lame", "lame --quiet -V 4 --vbr-new {wav} {out}.mp3", 1.05, rounds=3),
+]
+
+
+# Encodes run side by side, each free to use every processor, beside as many confined to one processor each: the
+# workers of many encodes must not slow them down together.
+AT_ONCE = 16
+MANY_ROWS = [
+    Row(f"Apple Lossless, {AT_ONCE} at once", "m4a", f"{AT_ONCE} on one processor each", "", 1.10, rounds=3),
+    Row(f"Monkey's Audio, normal, {AT_ONCE} at once", "ape", f"{AT_ONCE} on one processor each", "", 1.10,
+        "Compression=2000", rounds=3),
 ]
 
 
@@ -66,14 +76,47 @@ def run_once(command, folder):
     return seconds, int(memory.read_text()) / 1024, size
 
 
+def run_together(commands, folder):
+    """As run_once, for commands run side by side: the seconds until the last ends, the largest peak, all the bytes."""
+    start = time.perf_counter()
+    runs = [subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", folder / f"memory{i}", *command],
+                             stdin=subprocess.DEVNULL) for i, command in enumerate(commands)]
+    for run in runs:
+        if run.wait() != 0:
+            raise subprocess.CalledProcessError(run.returncode, run.args)
+    seconds = time.perf_counter() - start
+    size = 0
+    for output in folder.glob("out*.*"):
+        size += output.stat().st_size
+        output.unlink()
+    memory = max(int((folder / f"memory{i}").read_text()) / 1024 for i in range(len(commands)))
+    return seconds, memory, size
+
+
+def encode_command(row, wav, out):
+    command = [ORVANE, "encode", "--quiet", wav, f"{out}.{row.extension}"]
+    for setting in row.settings.split():
+        command += ["--set", setting]
+    return command
+
+
 def measure(row, music, folder):
     wav, out = CLIP if row.clip else music, folder / "out"
-    ours = [ORVANE, "encode", "--quiet", wav, f"{out}.{row.extension}"]
-    for setting in row.settings.split():
-        ours += ["--set", setting]
+    ours = encode_command(row, wav, out)
     peer = [word.format(wav=wav, out=out, root=ROOT) for word in row.peer_command.split()]
-
     rounds = [(run_once(ours, folder), run_once(peer, folder)) for _ in range(row.rounds)]
+    report(row, rounds)
+
+
+def measure_many(row, music, folder):
+    processors = sorted(os.sched_getaffinity(0))
+    ours = [encode_command(row, music, folder / f"out{i}") for i in range(AT_ONCE)]
+    pinned = [["taskset", "-c", str(processors[i % len(processors)]), *command] for i, command in enumerate(ours)]
+    rounds = [(run_together(ours, folder), run_together(pinned, folder)) for _ in range(row.rounds)]
+    report(row, rounds)
+
+
+def report(row, rounds):
     (seconds, memory, size), (peer_seconds, peer_memory, peer_size) = map(min, zip(*rounds))
     ratio = seconds / peer_seconds
     print(f"| {row.name} | `{row.peer}` | {seconds:.3f} / {peer_seconds:.3f} | {ratio:.2f} "
@@ -104,11 +147,15 @@ def main():
         music = folder / "music.wav"
         join_samples(music)
 
+        print(f"{len(os.sched_getaffinity(0))} processors\n")
         print("| output | peer | seconds, ours / peer | time ratio | goal | peak MiB | bytes |")
         print("|---|---|---|---|---|---|---|")
         for row in ROWS:
             if chosen(row.name):
                 measure(row, music, folder)
+        for row in MANY_ROWS:
+            if chosen(row.name):
+                measure_many(row, music, folder)
         if chosen("list control"):
             measure_list()
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sched.h>
+#include <thread>
 
 namespace test
 {
@@ -41,8 +42,14 @@ private:
     cpu_set_t m_Usual;
 };
 
+// The threads of this process. The first thread started can bring one of a sanitizer's own, which this counts.
 inline size_t CountThreads()
 {
+    static const bool kStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)kStarted;
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
 }
 

@@ -3,13 +3,24 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#ifdef __x86_64__
+#include <immintrin.h>
 #endif
 
-// The compilers' own vector types, at the width that every 64-bit processor has. A comparison gives -1 or 0 per lane.
+// The compilers' own vector types, at the width that every 64-bit processor has and at twice that, for the loops
+// that check for AVX2 when they start. A comparison gives -1 or 0 per lane.
 namespace codecs
 {
+
+// The widths of vector that a loop may choose from. Each gives the same results.
+enum class VectorWidth
+{
+    Narrow, // 16 bytes.
+    Wide    // 32 bytes, with AVX2.
+};
+
+// The widest that this processor has.
+VectorWidth GetWidestVectors();
 
 using Int16x8 = int16_t __attribute__((vector_size(16)));
 using UInt16x8 = uint16_t __attribute__((vector_size(16)));
@@ -82,5 +93,44 @@ inline Doublex2 Max(Doublex2 a, Doublex2 b)
     return a > b ? a : b;
 #endif
 }
+
+#ifdef __x86_64__
+// Code between these is compiled for AVX2, and may only run where GetWidestVectors() answers Wide.
+#define CODECS_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define CODECS_END_AVX2 _Pragma("GCC pop_options")
+
+CODECS_BEGIN_AVX2
+
+using Int16x16 = int16_t __attribute__((vector_size(32)));
+using UInt16x16 = uint16_t __attribute__((vector_size(32)));
+using UInt32x8 = uint32_t __attribute__((vector_size(32)));
+using Doublex4 = double __attribute__((vector_size(32)));
+
+inline Int16x16 LoadInt16x16(const void* address)
+{
+    Int16x16 vector;
+    std::memcpy(&vector, address, sizeof vector);
+    return vector;
+}
+
+inline Int16x16 WrappingAdd(Int16x16 a, Int16x16 b)
+{
+    return Int16x16(UInt16x16(a) + UInt16x16(b));
+}
+
+inline UInt32x8 MultiplyPairs(Int16x16 a, Int16x16 b)
+{
+    return UInt32x8(_mm256_madd_epi16(__m256i(a), __m256i(b)));
+}
+
+inline uint32_t Sum(UInt32x8 lanes)
+{
+    const UInt32x4 halves =
+        __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) + __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+    return halves[0] + halves[1] + halves[2] + halves[3];
+}
+
+CODECS_END_AVX2
+#endif
 
 } // namespace codecs

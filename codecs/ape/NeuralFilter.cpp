@@ -6,6 +6,7 @@
 #include "codecs/ape/Batch.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace APE
 {
@@ -15,53 +16,64 @@ namespace
 
 using namespace codecs;
 
+// What the filter works on: its weights, and its past inputs and steps from the first that the batch's first value
+// meets. All are oldest first.
+struct Batch
+{
+    int16_t* weights;
+    const int16_t* inputs;
+    const int16_t* steps;
+};
+
+namespace narrow
+{
+using Vector = Int16x8;
+inline Vector LoadVector(const void* address)
+{
+    return Load<Int16x8>(address);
+}
+#include "codecs/ape/NeuralFilterLoop.h"
+} // namespace narrow
+
+#ifdef __x86_64__
+CODECS_BEGIN_AVX2
+namespace wide
+{
+using Vector = Int16x16;
+inline Vector LoadVector(const void* address)
+{
+    return LoadInt16x16(address);
+}
+#include "codecs/ape/NeuralFilterLoop.h"
+} // namespace wide
+CODECS_END_AVX2
+#endif
+
 // Weights, inputs and steps are held oldest first.
 template <int Taps, int Shift>
 class Filter final : public NeuralFilter
 {
 public:
+    // Shorter filters are bound by the chain from one value to the next, which wider vectors do not shorten.
+    static constexpr int kFewestWideTaps = 256;
+
+    explicit Filter(VectorWidth width) : m_Width(Taps >= kFewestWideTaps ? width : VectorWidth::Narrow) {}
+
     void Process(std::span<int32_t> values) override
     {
         Remember(values);
-        const int16_t* inputs = m_Inputs.GetBatch() - Taps;
-        const int16_t* steps = m_Steps.GetBatch() - Taps;
-        auto weights = m_aryWeights;
-
-        UInt32x4 products = {};
-        for (int v = 0; v < kVectors; ++v)
-            products += MultiplyPairs(weights[v], Load<Int16x8>(inputs + v * kInt16Lanes));
-
-        for (int32_t& value : values)
-        {
-            value -= static_cast<int32_t>(Sum(products) + (1u << (Shift - 1))) >> Shift;
-
-            // One pass over the weights adapts them to this value and applies them for the next.
-            const Int16x8 direction = Int16x8{} + static_cast<int16_t>(Sign(value));
-            products = UInt32x4{};
-            ++inputs;
-#pragma GCC unroll 8
-            for (int v = 0; v < kVectors; ++v)
-            {
-                Int16x8 step = Load<Int16x8>(steps + v * kInt16Lanes);
-                if (v == kVectors - 1)
-                    step *= kNewestStepScales;
-                weights[v] = WrappingAdd(weights[v], step * direction);
-                products += MultiplyPairs(weights[v], Load<Int16x8>(inputs + v * kInt16Lanes));
-            }
-            ++steps;
-        }
-
-        m_aryWeights = weights;
+        const Batch batch{m_aryWeights.data(), m_Inputs.GetBatch() - Taps, m_Steps.GetBatch() - Taps};
+#ifdef __x86_64__
+        if (m_Width == VectorWidth::Wide)
+            wide::Apply<Taps, Shift>(batch, values);
+        else
+#endif
+            narrow::Apply<Taps, Shift>(batch, values);
         m_Inputs.Advance(values.size());
         m_Steps.Advance(values.size());
     }
 
 private:
-    static constexpr int kVectors = Taps / kInt16Lanes;
-
-    // A step is halved three times as it ages. It is stored at its final size and scaled up while it is young.
-    static constexpr Int16x8 kNewestStepScales = {2, 2, 2, 2, 2, 2, 4, 8};
-
     // Inputs and steps do not depend on the filter's output, so the whole batch is prepared ahead.
     void Remember(std::span<const int32_t> values)
     {
@@ -77,7 +89,8 @@ private:
         m_nAverage = average;
     }
 
-    std::array<Int16x8, kVectors> m_aryWeights = {};
+    VectorWidth m_Width;
+    std::array<int16_t, Taps> m_aryWeights = {};
     History<int16_t, Taps> m_Inputs;
     History<int16_t, Taps> m_Steps;
     int32_t m_nAverage = 0;
@@ -85,20 +98,20 @@ private:
 
 } // namespace
 
-std::vector<std::unique_ptr<NeuralFilter>> CreateNeuralFilters(int level)
+std::vector<std::unique_ptr<NeuralFilter>> CreateNeuralFilters(int level, VectorWidth width)
 {
     std::vector<std::unique_ptr<NeuralFilter>> filters;
     switch (level)
     {
     case kLevelNormal:
-        filters.push_back(std::make_unique<Filter<16, 11>>());
+        filters.push_back(std::make_unique<Filter<16, 11>>(width));
         break;
     case kLevelHigh:
-        filters.push_back(std::make_unique<Filter<64, 11>>());
+        filters.push_back(std::make_unique<Filter<64, 11>>(width));
         break;
     case kLevelExtraHigh:
-        filters.push_back(std::make_unique<Filter<256, 13>>());
-        filters.push_back(std::make_unique<Filter<32, 10>>());
+        filters.push_back(std::make_unique<Filter<256, 13>>(width));
+        filters.push_back(std::make_unique<Filter<32, 10>>(width));
         break;
     }
     return filters;

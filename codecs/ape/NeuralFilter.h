@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codecs/Vectors.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,7 +20,8 @@ public:
     virtual void Process(std::span<int32_t> values) = 0;
 };
 
-// The filters of a compression level, in the order in which they are applied.
-std::vector<std::unique_ptr<NeuralFilter>> CreateNeuralFilters(int level);
+// The filters of a compression level, in the order in which they are applied. Every width gives the same residuals.
+std::vector<std::unique_ptr<NeuralFilter>> CreateNeuralFilters(int level,
+                                                               codecs::VectorWidth width = codecs::GetWidestVectors());
 
 } // namespace APE

@@ -1,12 +1,14 @@
 #include "audio/ByteOrder.h"
 #include "codecs/ape/APECompress.h"
 #include "codecs/ape/FileWriter.h"
+#include "codecs/ape/NeuralFilter.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
 #include "tests/support/Signals.h"
 #include "tests/support/Wave.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace APE;
 using namespace test;
@@ -201,3 +203,27 @@ TEST_P(APEProcessors, AWriteFailureAtAnyPointIsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(, APEProcessors, testing::Values(1, 4), testing::PrintToStringParamName());
+
+TEST_P(APELevel, TheFiltersGiveTheSameResidualsWithWideVectorsAsWithNarrow)
+{
+    // Batches of every length, and values past 16 bits, which the filters clamp.
+    std::mt19937 random(GetParam());
+    std::vector<int32_t> values(20'000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>(random() % (i < 10'000 ? 4001 : 200'001)) - (i < 10'000 ? 2000 : 100'000);
+
+    std::vector<int32_t> residuals[2] = {values, values};
+    for (const codecs::VectorWidth width : {codecs::VectorWidth::Narrow, codecs::GetWidestVectors()})
+    {
+        std::vector<int32_t>& batch = residuals[width == codecs::VectorWidth::Narrow];
+        const auto filters = CreateNeuralFilters(GetParam(), width);
+        for (size_t start = 0, length = 1; start < batch.size(); start += length, length = length * 3 % 1024 + 1)
+        {
+            const std::span part = std::span(batch).subspan(start, std::min(length, batch.size() - start));
+            for (const auto& filter : filters)
+                filter->Process(part);
+        }
+    }
+    EXPECT_EQ(residuals[0], residuals[1]);
+    EXPECT_EQ(residuals[0] == values, GetParam() == kLevelFast);
+}

@@ -9,7 +9,8 @@ namespace
 {
 
 template <class Character>
-void Write(int category, const wchar_t* context, const Character* format, ILogManager::Arguments arguments, int count)
+void Write(int category, const wchar_t* context, const Character* format, ILogManager::Arguments arguments = nullptr,
+           int count = 0)
 {
     if (ILogManager* manager = GetLogManager(/*create=*/false))
         manager->Log(category, context, format, arguments, count);
@@ -47,18 +48,14 @@ CLogHelper::~CLogHelper()
         Log("Finish (result: %d) (%d ms)", m_nResult, milliseconds);
 }
 
-// The host formats a line only when it is given arguments, so a line without any gets four that are left out, as the
-// form with arguments does.
 void CLogHelper::Log(const char* format) const
 {
-    Log(format, {});
+    Write(m_nCategory, m_strContext, format);
 }
 
 void CLogHelper::Log(const wchar_t* format) const
 {
-    const Argument none;
-    const Argument* const arguments[] = {&none, &none, &none, &none};
-    Write(m_nCategory, m_strContext, format, arguments, std::size(arguments));
+    Write(m_nCategory, m_strContext, format);
 }
 
 void CLogHelper::Log(const char* format, const Argument& a1, const Argument& a2, const Argument& a3,

@@ -16,8 +16,10 @@ void LogManager::Log(int category, const wchar_t* context, const wchar_t* format
     for (int index = 0; index < count; ++index)
         values.push_back(*arguments[index]);
 
+    // A line without arguments is a format too ("100%% done" has one sign), but a null array would copy it as it is.
+    static const KXString::CFormatArgument kNoArgument;
     KXString line = KXFormatString(L"[% 6d] %s: ", static_cast<int64_t>(m_Timer.GetElapsedMS()), context);
-    line.AppendFormatV(format, values.data(), count);
+    line.AppendFormatV(format, values.empty() ? &kNoArgument : values.data(), count);
     std::fputs(KXStringUTF8(line.TrimRight(L"\r\n") + L'\n'), stderr);
     errno = error;
 }

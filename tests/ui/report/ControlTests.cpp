@@ -425,6 +425,29 @@ TEST_F(ReportTest, ADeepSelectionKeepsTheTopLevelButtonsInView)
     EXPECT_LT(tree.GetScrollX(), tree.GetMaximumScrollX());
 }
 
+TEST_F(ReportTest, ABranchTheUserClosedAndOpenedStaysOpenWhenTheSelectionMoves)
+{
+    KXReportCtrlEx& tree = AddTree();
+    Item* bach = tree.GetRootItem();
+    const auto press = [&](Item* item, KXRect KXReportCtrlItemRects::*part) {
+        KXReportCtrlItemRects rects;
+        item->AnalyzeItemRect(&tree, rects);
+        Xdotool("mousemove " + Spot(&tree, (rects.*part).TopLeft() + KXPoint(4, 4)).ToString() + " click 1");
+        Settle();
+        AdvanceClock(600);
+    };
+    // The click that selects the branch opens it; its button closes it and opens it again.
+    press(bach, &KXReportCtrlItemRects::m_rcText);
+    ASSERT_TRUE(bach->GetFlag(ITEM_EXPANDED));
+    press(bach, &KXReportCtrlItemRects::m_rcExpand);
+    ASSERT_FALSE(bach->GetFlag(ITEM_EXPANDED));
+    press(bach, &KXReportCtrlItemRects::m_rcExpand);
+    ASSERT_TRUE(bach->GetFlag(ITEM_EXPANDED));
+    press(bach->GetNextSibling(), &KXReportCtrlItemRects::m_rcText);
+    EXPECT_TRUE(bach->GetNextSibling()->GetFlag(ITEM_SELECTED));
+    EXPECT_TRUE(bach->GetFlag(ITEM_EXPANDED));
+}
+
 TEST_F(ReportTest, ADoubleClickOnABranchTogglesItOnceAndActivatesIt)
 {
     struct Case

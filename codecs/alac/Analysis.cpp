@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace alac
@@ -26,20 +27,14 @@ int32_t SecondDifference(std::span<const int32_t> samples, size_t i)
     return samples[i] - 2 * samples[i - 1] + samples[i - 2];
 }
 
-// Of the first difference under a parabolic window.
-Lags Autocorrelate(std::span<const int32_t> samples)
+// Zeros after the signal, as many as the widest vectors read past its end.
+constexpr int kPadding = 20;
+
+// The sums, at each lag, of the signal times itself so many values on. Each lag adds up in the same order whatever the
+// width, so both widths give the same sums.
+Lags CorrelateNarrow(const double* signal, int count)
 {
     constexpr int kVectors = Predictor::kMaxOrder / 2 + 1;
-    const int count = static_cast<int>(samples.size()) - 1;
-    std::array<double, ALACSpecificConfig::kFrameLength + 2 * kVectors> signal;
-    const double scale = 2.0 / (count + 1);
-    for (int i = 0; i < count; ++i)
-    {
-        const double position = (i + 1) * scale - 1;
-        signal[i] = (samples[i + 1] - samples[i]) * (1 - position * position);
-    }
-    std::fill_n(signal.begin() + count, 2 * kVectors, 0.0);
-
     Doublex2 sums[kVectors] = {};
     for (int i = 0; i < count; ++i)
     {
@@ -47,6 +42,47 @@ Lags Autocorrelate(std::span<const int32_t> samples)
             sums[v] += signal[i] * Load<Doublex2>(&signal[i + 2 * v]);
     }
     return Load<Lags>(sums);
+}
+
+#ifdef __x86_64__
+CODECS_BEGIN_AVX2
+Lags CorrelateWide(const double* signal, int count)
+{
+    constexpr int kVectors = Predictor::kMaxOrder / 4 + 1;
+    Doublex4 sums[kVectors] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        for (int v = 0; v < kVectors; ++v)
+        {
+            Doublex4 later;
+            std::memcpy(&later, &signal[i + 4 * v], sizeof later);
+            sums[v] += signal[i] * later;
+        }
+    }
+    Lags lags;
+    std::memcpy(lags.data(), sums, sizeof lags);
+    return lags;
+}
+CODECS_END_AVX2
+#endif
+
+// Of the first difference under a parabolic window.
+Lags Autocorrelate(std::span<const int32_t> samples, VectorWidth width)
+{
+    const int count = static_cast<int>(samples.size()) - 1;
+    std::array<double, ALACSpecificConfig::kFrameLength + kPadding> signal;
+    const double scale = 2.0 / (count + 1);
+    for (int i = 0; i < count; ++i)
+    {
+        const double position = (i + 1) * scale - 1;
+        signal[i] = (samples[i + 1] - samples[i]) * (1 - position * position);
+    }
+    std::fill_n(signal.begin() + count, kPadding, 0.0);
+#ifdef __x86_64__
+    if (width == VectorWidth::Wide)
+        return CorrelateWide(signal.data(), count);
+#endif
+    return CorrelateNarrow(signal.data(), count);
 }
 
 struct Fit
@@ -169,9 +205,9 @@ bool IsQuiet(std::span<const int32_t> samples)
     return total < kQuietMean * samples.size();
 }
 
-Predictor FitPredictor(std::span<const int32_t> samples, unsigned width)
+Predictor FitPredictor(std::span<const int32_t> samples, unsigned width, VectorWidth vectors)
 {
-    return Quantize(FitDifferences(Autocorrelate(samples), static_cast<double>(samples.size())), width);
+    return Quantize(FitDifferences(Autocorrelate(samples, vectors), static_cast<double>(samples.size())), width);
 }
 
 } // namespace alac

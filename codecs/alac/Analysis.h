@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/Vectors.h"
 #include "codecs/alac/Predictor.h"
 
 // The choices that the format leaves to the encoder. They decide a packet's size, never its correctness.
@@ -13,7 +14,8 @@ int ChooseMixWeight(std::span<const int32_t> left, std::span<const int32_t> righ
 // Whether the low byte of 24-bit samples is predictable enough to be compressed with the rest.
 bool IsQuiet(std::span<const int32_t> samples);
 
-// Takes a packet's worth of samples at most, of `width` bits.
-Predictor FitPredictor(std::span<const int32_t> samples, unsigned width);
+// Takes a packet's worth of samples at most, of `width` bits. Every width of vector gives the same predictor.
+Predictor FitPredictor(std::span<const int32_t> samples, unsigned width,
+                       codecs::VectorWidth vectors = codecs::GetWidestVectors());
 
 } // namespace alac

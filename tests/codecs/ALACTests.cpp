@@ -1,5 +1,6 @@
 #include "audio/ByteOrder.h"
 #include "codecs/alac/ALACEncoder.h"
+#include "codecs/alac/Analysis.h"
 #include "tests/support/Files.h"
 #include "tests/support/Signals.h"
 
@@ -195,4 +196,25 @@ TEST(ALAC, RefusesWhatItCannotCode)
     EXPECT_EQ(stream.AddPacket("abcd"), Status::BadFormat);
     stream.m_Output.sampleRate = 0;
     EXPECT_EQ(stream.Start(), Status::BadFormat);
+}
+
+TEST(ALAC, FitsTheSamePredictorWithWideVectorsAsWithNarrow)
+{
+    for (const Signal signal : kSignals)
+    {
+        for (const size_t frames : {size_t{2}, size_t{17}, size_t{1000}, kPacketFrames})
+        {
+            std::vector<int32_t> samples(frames);
+            const std::string pcm = MakePcm(signal, 16, 1, frames);
+            for (size_t i = 0; i < frames; ++i)
+                samples[i] =
+                    static_cast<int16_t>(LoadLittleEndian<uint16_t>(reinterpret_cast<const uint8_t*>(&pcm[2 * i])));
+
+            const alac::Predictor narrow = alac::FitPredictor(samples, 17, codecs::VectorWidth::Narrow);
+            const alac::Predictor widest = alac::FitPredictor(samples, 17, codecs::GetWidestVectors());
+            EXPECT_EQ(narrow.order, widest.order);
+            EXPECT_EQ(narrow.shift, widest.shift);
+            EXPECT_EQ(narrow.coefficients, widest.coefficients) << frames;
+        }
+    }
 }

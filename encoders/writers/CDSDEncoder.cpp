@@ -185,7 +185,11 @@ bool CDSDEncoder::EndModulation()
         const size_t width = GetDSDGroupChannels(channels, group);
         const uint8_t* next = run.groups[group].data();
         for (unsigned char* slot = output + 2 * group; slot < output + bytes; slot += channels, next += width)
-            std::memcpy(slot, next, width);
+        {
+            slot[0] = next[0];
+            if (width == 2)
+                slot[1] = next[1];
+        }
     }
     return m_bHealthy = m_bHealthy && (!GetIsPacked() || Pack());
 }

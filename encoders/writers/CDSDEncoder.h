@@ -92,8 +92,9 @@ private:
         KXRandom random{0};
         std::vector<std::vector<uint8_t>> groups;
     };
-    // While the workers modulate one run, the next waits for them, so that they never wait for the caller.
-    static constexpr uint64_t kRunsInFlight = 2;
+    // Runs wait for the workers in a queue, so that neither a worker nor the caller waits for a moment's delay of the
+    // other, nor one worker for another.
+    static constexpr uint64_t kRunsInFlight = 4;
     ModulationRun m_aryRuns[kRunsInFlight];
     uint64_t m_nRunsBegun = 0;
     uint64_t m_nRunsEnded = 0;

@@ -124,9 +124,12 @@ int CMp3Encoder::GetEstimatedBitrate()
 
 bool CMp3Encoder::Verify()
 {
-    if (!GetLamePath().IsEmpty())
+    KXString failure;
+    if (!DependencyInstaller::GetInstalledFilename(DependencyInstaller::MP3_ENCODER, /*install=*/true, nullptr,
+                                                   &failure)
+             .IsEmpty())
         return true;
-    m_strLastError = DependencyInstaller::GetLastFailure();
+    m_strLastError = failure;
     return false;
 }
 

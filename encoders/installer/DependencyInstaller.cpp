@@ -20,12 +20,11 @@ constexpr int kLockFlag = 1;
 constexpr std::wstring_view kDigestMarker = L"#sha256=";
 constexpr mode_t kProgramMode = 0755;
 
-thread_local KXString t_strLastFailure;
-
 // What the user reads after "installing it failed: ". Nothing here names the address, which may hold a password.
-void SetFailure(const KXString& reason)
+void Tell(KXString* failure, const KXString& reason)
 {
-    t_strLastFailure = reason;
+    if (failure)
+        *failure = reason;
 }
 
 bool GetIsUrl(const KXString& address)
@@ -63,14 +62,15 @@ bool GetHasDigest(const KXFilename& file, const KXString& digest)
 }
 
 // The package is going to be run, so either its digest or the way it comes must vouch for it.
-bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename package, const KXString& waitText)
+bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename package, const KXString& waitText,
+                     KXString* failure)
 {
     const int marker = address.ReverseFind(kDigestMarker.data());
     if (address.IsEmpty())
         return false;
     if (marker < 0 && GetIsUrl(address) && !GetIsHttps(address))
     {
-        SetFailure(L"an address that is not HTTPS or a local folder needs a \"#sha256=\" digest");
+        Tell(failure, L"an address that is not HTTPS or a local folder needs a \"#sha256=\" digest");
         return false;
     }
 
@@ -78,14 +78,14 @@ bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename 
     download.SetHttpsOnly(marker < 0);
     if (!download.Download(marker < 0 ? address : address.Left(marker), package, nullptr, waitText))
     {
-        SetFailure(download.GetCancel() ? L"the download was cancelled" : L"the package could not be downloaded");
+        Tell(failure, download.GetCancel() ? L"the download was cancelled" : L"the package could not be downloaded");
         return false;
     }
 
     if (marker < 0 || GetHasDigest(package, address.Mid(marker + static_cast<int>(kDigestMarker.size()))))
         return true;
     log.Log("The package does not have the expected SHA-256 digest");
-    SetFailure(L"the package does not have the SHA-256 digest that its address gives");
+    Tell(failure, L"the package does not have the SHA-256 digest that its address gives");
     return false;
 }
 
@@ -96,12 +96,11 @@ bool MakeExecutable(const KXString& path)
 
 } // namespace
 
-KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback*)
+KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback*, KXString* failure)
 {
     id = GetPlatformDependency(id);
     const CLogHelper log(LOG_CATEGORY_INSTALLER, "DependencyInstaller::GetInstalledFilename");
-    if (install)
-        SetFailure({});
+    Tell(failure, {});
 
     // What has no package is found on the search path, if it has a file at all.
     if (GetName(id).IsEmpty())
@@ -114,8 +113,8 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
     if (!lock.m_bLocked)
     {
         log.Log("Timed out waiting for a named lock. Checking for dependency %d", id);
-        SetFailure(
-            KXFormatString(L"another program kept the installation locked for %d seconds", kLockMilliseconds / 1000));
+        Tell(failure,
+             KXFormatString(L"another program kept the installation locked for %d seconds", kLockMilliseconds / 1000));
         return {};
     }
 
@@ -126,16 +125,11 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
     log.Log("Dependency '%s' (%d) is missing, installing", GetName(id), id);
     const KXString folder = GetInstallDirectory(id);
     KXFileSystem::MakeDirectoryTree(folder);
-    if (Install(id, GetCurrentVersion(id), folder, path))
+    if (Install(id, GetCurrentVersion(id), folder, path, failure))
         RecordInstallation(id, folder);
     else
         log.Log("Failed installing dependency %d", id);
     return path;
-}
-
-KXString DependencyInstaller::GetLastFailure()
-{
-    return t_strLastFailure;
 }
 
 KXGlobalSingleLock DependencyInstaller::Lock()
@@ -150,7 +144,7 @@ bool DependencyInstaller::RecordInstallation(DEPENDENCIES id, const KXString& fo
     return record.Set(GetRecordName(id), folder) != 0;
 }
 
-bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path)
+bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path, KXString* failure)
 {
     const CLogHelper log(LOG_CATEGORY_INSTALLER, "DependencyInstaller::Install", /*logStartAndFinish=*/true);
     const KXString name = GetName(id);
@@ -162,7 +156,7 @@ bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString fo
     const KXFormatString waitText(L"%s %s", TranslateString(L"Adding required components..."),
                                   GetPackageName(id, /*translated=*/true));
     if (!DownloadPackage(log, GetProductInfoDependencyURL(name, version, type), KXFilename::FromLiteral(package),
-                         waitText))
+                         waitText, failure))
     {
         log.Log("Downloading package failed");
         if (KXFileSystem::FileExistsLowLevel(package))
@@ -186,12 +180,12 @@ bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString fo
 
     if (!unpacked)
     {
-        SetFailure(L"the package could not be unpacked, or has entries that would land outside its folder");
+        Tell(failure, L"the package could not be unpacked, or has entries that would land outside its folder");
         return false;
     }
     if (!MakeExecutable(folder + GetFileName(id)))
     {
-        SetFailure(KXFormatString(L"the package holds no \"%s\"", GetFileName(id)));
+        Tell(failure, KXFormatString(L"the package holds no \"%s\"", GetFileName(id)));
         return false;
     }
     path = folder + GetFileName(id);

@@ -64,16 +64,15 @@ public:
     DependencyInstaller() = delete;
 
     // The full path of the program or library, or an empty text. With `install` a missing one is downloaded, which
-    // blocks, as does waiting for another process that is installing.
-    static KXString GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback* = nullptr);
-
-    // Why the last installing call of this thread gave no path, in words for the user; empty after one that gave a
-    // path, and where there is no package to install or no address to take it from.
-    static KXString GetLastFailure();
+    // blocks, as does waiting for another process that is installing. Where the install fails, `failure` tells why in
+    // words for the user; it stays empty where there is no package to install or no address to take it from.
+    static KXString GetInstalledFilename(DEPENDENCIES id, bool install, IKXGraphCallback* = nullptr,
+                                         KXString* failure = nullptr);
 
     // Replaces the folder's content by the package. An address that ends in "#sha256=" and a digest must give exactly
     // that package; any other must be a local path or HTTPS.
-    static bool Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path);
+    static bool Install(DEPENDENCIES id, KXString version, KXString folder, KXString& path,
+                        KXString* failure = nullptr);
     static bool DeleteOld(DEPENDENCIES id, const KXString& folder);
     static bool RenamePreservedFiles(bool before, DEPENDENCIES id, const KXString& folder);
 

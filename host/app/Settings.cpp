@@ -3,7 +3,30 @@
 #include "host/app/Plugins.h"
 #include "platform/Application.h"
 
+#include "core/containers/KXStringArray.h"
+
 #include <cstdio>
+
+namespace
+{
+
+// The settings as --set takes them: each value as it was written, not in its stored form.
+std::string ShowSettings(const KXString& stored)
+{
+    KXStringArray items;
+    items.InitFromList(stored, L"|");
+    std::string shown;
+    for (const KXString& item : items)
+    {
+        const int equals = item.Find(L'=');
+        KXString value = equals < 0 ? KXString() : item.Mid(equals + 1);
+        value.Dehexify(L'%', /*guardEscapedEscapes=*/true);
+        shown.append(shown.empty() ? "" : "|").append((equals < 0 ? item : item.Left(equals + 1) + value).ToUTF8());
+    }
+    return shown.empty() ? "-" : shown;
+}
+
+} // namespace
 
 void ListEncoders()
 {
@@ -11,12 +34,9 @@ void ListEncoders()
     for (const EncoderName& encoder : GetEncoderNames())
     {
         CEncoderPlugin& plugin = installed.Open(encoder);
-        const auto show = [&](const wchar_t* key) {
-            const KXString value = plugin.GetInfo(key);
-            return value.IsEmpty() ? std::string("-") : value.ToUTF8();
-        };
-        std::printf("%-9s %-5s %s\n", encoder.name, show(EncoderInfo::kExtension).c_str(),
-                    show(EncoderInfo::kSettings).c_str());
+        const KXString extension = plugin.GetInfo(EncoderInfo::kExtension);
+        std::printf("%-9s %-5s %s\n", encoder.name, extension.IsEmpty() ? "-" : extension.ToUTF8().c_str(),
+                    ShowSettings(plugin.GetInfo(EncoderInfo::kSettings)).c_str());
     }
     if (std::fflush(stdout) != 0)
         throw Failure::OfSystem("cannot write the list");

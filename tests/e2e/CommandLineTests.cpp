@@ -187,10 +187,19 @@ TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
     EXPECT_THAT(list,
                 testing::MatchesRegex("flac +flac [^\n]*Quality=6[^\n]*\nwav +wav +-\naiff +aif +-\nalac +m4a +-\n"
                                       "ape +ape +Compression=2000\ndsd +dsf +SampleRate=2822400\n"
-                                      "mp3 +mp3 [^\n]*CommandLine=-V%204[^\n]*\nexternal +- +-\n"));
+                                      "mp3 +mp3 [^\n]*CommandLine=-V 4 --vbr-new[^\n]*\nexternal +- +-\n"));
     Output(Orvane({"unregister"}));
     Output(Orvane({"register"}));
     EXPECT_EQ(Output(Orvane({"list"})), list);
+
+    // A value shows as it was written, once decoded.
+    Python(
+        "import os, sqlite3, sys\n"
+        "with sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db')) as store:\n"
+        "    store.execute(\"REPLACE INTO settings VALUES (0, 'Plugins\\\\Encoders\\\\MP3 Encoder', 'Settings', ?)\","
+        " (sys.argv[1],))",
+        {"CommandLine=--tt%20100%2525%7C%3D"});
+    EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("CommandLine=--tt 100%25|="));
 
     ExpectFailure(test::Run(Join({"sh", "-c", "\"$@\" > /dev/full", "sh"}, Orvane({"list"}))), "No space");
     ExpectFailure(test::Run(Orvane({"options", "aiff"})), "no options window");

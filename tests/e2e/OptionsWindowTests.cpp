@@ -160,8 +160,8 @@ TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
     Press("Tab Tab Down Tab Tab");
     Pick("Up");
     CloseWith("Tab space Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("Mode=0"), HasSubstr("Bitrate=128%20kbps"), HasSubstr("ForceCBR=1"),
-                              HasSubstr("CommandLine=lame.exe%20--preset%20cbr%20128")));
+    EXPECT_THAT(List(), AllOf(HasSubstr("Mode=0"), HasSubstr("Bitrate=128 kbps"), HasSubstr("ForceCBR=1"),
+                              HasSubstr("CommandLine=lame.exe --preset cbr 128")));
     WriteInput();
     Output(Encode("cbr.mp3"));
     EXPECT_EQ(Probe(m_Folder / "cbr.mp3", "bit_rate"), "128000");
@@ -170,7 +170,7 @@ TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
     Press("Tab Tab space Tab Tab Tab");
     Pick("Down");
     CloseWith("Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("VBRQualityMode=3"), HasSubstr("CommandLine=-V%202%20--vbr-new")));
+    EXPECT_THAT(List(), AllOf(HasSubstr("VBRQualityMode=3"), HasSubstr("CommandLine=-V 2 --vbr-new")));
 
     Open("mp3", "MP3 Encoder");
     Press("Tab Tab Down Down Tab ctrl+a");
@@ -188,12 +188,11 @@ TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
         const char* stored;
         std::vector<std::string> afterOK;
     } cases[] = {
-        {"Mode=3|Bitrate=64",
-         {"Mode=0", "Bitrate=160%20kbps", "ForceCBR=1", "CommandLine=lame.exe%20--preset%20cbr%20160"}},
-        {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=160%20kbps", "ForceCBR=0", "CommandLine=lame.exe%20--preset%20160"}},
-        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192%20kbps", "CommandLine=lame.exe%20--preset%20192"}},
-        {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "VBRQualityMode=3", "CommandLine=-V%202%20--vbr-new"}},
-        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "VBRQualityMode=2", "CommandLine=-v%202%20--vbr-new"}},
+        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160 kbps", "ForceCBR=1", "CommandLine=lame.exe --preset cbr 160"}},
+        {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=160 kbps", "ForceCBR=0", "CommandLine=lame.exe --preset 160"}},
+        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192 kbps", "CommandLine=lame.exe --preset 192"}},
+        {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "VBRQualityMode=3", "CommandLine=-V 2 --vbr-new"}},
+        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "VBRQualityMode=2", "CommandLine=-v 2 --vbr-new"}},
     };
     List();
     for (const auto& c : cases)
@@ -251,8 +250,8 @@ TEST_F(OptionsWindow, APathToLameFillsInItsPresetAndThenEncodes)
     Press("Tab Tab");
     TypeText("/usr/bin/lame");
     CloseWith("shift+Tab shift+Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("Program Parameters=%25IN%20%25OUT%20-b%20128"),
-                              HasSubstr("Support Long Filenames=1"), HasSubstr("external  mp3")));
+    EXPECT_THAT(List(), AllOf(HasSubstr("Program Parameters=%IN %OUT -b 128"), HasSubstr("Support Long Filenames=1"),
+                              HasSubstr("external  mp3")));
     WriteInput();
     Output(Encode("out.mp3", {"--encoder", "external"}));
     EXPECT_EQ(Probe(m_Folder / "out.mp3", "bit_rate"), "128000");
@@ -273,7 +272,7 @@ TEST_F(OptionsWindow, OnlyTypingTheNameOfAKnownProgramFillsItIn)
     Press("Tab Tab End");
     TypeText("-1.4;2");
     CloseWith("shift+Tab shift+Tab Return");
-    EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2Fcodecs%2Fflac-1.4%3B2"), HasSubstr("Program Parameters=mine"),
+    EXPECT_THAT(List(), AllOf(HasSubstr("/opt/codecs/flac-1.4;2"), HasSubstr("Program Parameters=mine"),
                               HasSubstr("external  flac"), HasSubstr("Bitrate=1440")));
 }
 
@@ -302,8 +301,8 @@ TEST_F(OptionsWindow, AKnownProgramAnywhereInThePathFillsItInWhetherTypedOrPaste
             TypeText(kPath);
         }
         CloseWith("shift+Tab shift+Tab Return");
-        EXPECT_THAT(List(), AllOf(HasSubstr("%2Fopt%2FX3enc%2Fbin%2Fopusenc"),
-                                  HasSubstr("Program Parameters=%25IN%20%25OUT%20-b128000"),
-                                  HasSubstr("Support Long Filenames=0"), HasSubstr("external  mp3")));
+        EXPECT_THAT(List(),
+                    AllOf(HasSubstr("/opt/X3enc/bin/opusenc"), HasSubstr("Program Parameters=%IN %OUT -b128000"),
+                          HasSubstr("Support Long Filenames=0"), HasSubstr("external  mp3")));
     }
 }

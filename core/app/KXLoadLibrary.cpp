@@ -17,7 +17,7 @@ bool KXLoadLibrary::Load(const wchar_t* path, bool, unsigned flags)
     if (!path || !*path)
         return false;
 
-    const KXStringUTF8 file(path);
+    const KXSystemPath file(path);
     m_hLibrary = dlopen(file, RTLD_LAZY);
     const int error = GetLastError();
     if (!m_hLibrary)

@@ -57,7 +57,7 @@ bool KXFile::Open()
     // Lock before truncating: a refused open must leave the other writer's file whole.
     const bool exclusive = (m_nAccess & AccessWrite) && !(m_nShare & ShareWrite);
     const int flags = GetAccessFlags(m_nAccess) | GetCreationFlags(m_Creation) | O_CLOEXEC;
-    const KXStringUTF8 path = m_Filename.GetSystemPath();
+    const KXSystemPath path = m_Filename.GetSystemPath();
     m_nDescriptor = TEMP_FAILURE_RETRY(open(path, exclusive ? flags & ~O_TRUNC : flags, kNewFileMode));
     if (!GetIsOpen())
         return false;

@@ -23,7 +23,7 @@ void KXFileFind::Open(KXString pattern)
     folder.Escape(L"[]?*");
     name.Escape(L"[]?");
     glob_t matches = {};
-    const int result = glob(KXStringUTF8(folder + name), GLOB_MARK, nullptr, &matches);
+    const int result = glob(KXSystemPath(folder + name), GLOB_MARK, nullptr, &matches);
     m_bOpen = result == 0 || result == GLOB_NOMATCH;
     for (size_t i = 0; result == 0 && i < matches.gl_pathc; ++i)
         m_aryMatches.Add(KXString(KXCharacterHelper::DecodeFileSystemName(matches.gl_pathv[i])));

@@ -22,18 +22,18 @@ KXFileInfo GetInfo(const KXString& path)
 bool GetIsTaken(const KXString& path)
 {
     struct stat status;
-    return lstat(KXStringUTF8(path), &status) == 0;
+    return lstat(KXSystemPath(path), &status) == 0;
 }
 
 bool Rename(const wchar_t* source, const wchar_t* target)
 {
-    return std::rename(KXStringUTF8(source), KXStringUTF8(target)) == 0;
+    return std::rename(KXSystemPath(source), KXSystemPath(target)) == 0;
 }
 
 template <class... Paths>
 bool RunCommand(const wchar_t* format, const Paths&... paths)
 {
-    const int status = std::system(KXStringUTF8(KXFormatString(format, KXString(paths).GetUnixShellEscaped()...)));
+    const int status = std::system(KXSystemPath(KXFormatString(format, KXString(paths).GetUnixShellEscaped()...)));
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -74,10 +74,10 @@ KXString FollowLinks(KXString path)
     for (int links = 0; links <= kMaxLinks; ++links)
     {
         struct stat status;
-        if (lstat(KXStringUTF8(path), &status) != 0 || !S_ISLNK(status.st_mode))
+        if (lstat(KXSystemPath(path), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
         std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
-        const ssize_t length = readlink(KXStringUTF8(path), target.data(), target.size());
+        const ssize_t length = readlink(KXSystemPath(path), target.data(), target.size());
         if (length < 0 || static_cast<size_t>(length) >= target.size())
             return {};
         target.resize(static_cast<size_t>(length));
@@ -91,9 +91,9 @@ KXString FollowLinks(KXString path)
 void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
 {
     struct stat status;
-    if (stat(KXStringUTF8(existingFile), &status) != 0)
+    if (stat(KXSystemPath(existingFile), &status) != 0)
         return;
-    const KXStringUTF8 path(newFile);
+    const KXSystemPath path(newFile);
     // A group that the user is not in stays the user's own.
     [[maybe_unused]] const int grouped = chown(path, static_cast<uid_t>(-1), status.st_gid);
     chmod(path, status.st_mode & ALLPERMS);
@@ -120,7 +120,7 @@ bool KXFileSystem::FileExists(const wchar_t* path, bool useHost)
 bool KXFileSystem::FileExistsLowLevel(const wchar_t* path)
 {
     struct stat status;
-    return stat(KXStringUTF8(path), &status) == 0 && !S_ISDIR(status.st_mode);
+    return stat(KXSystemPath(path), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 long long KXFileSystem::FileSize(const wchar_t* path, bool allowURL)
@@ -130,7 +130,7 @@ long long KXFileSystem::FileSize(const wchar_t* path, bool allowURL)
 
 bool KXFileSystem::DeleteFile(const KXString& path)
 {
-    if (unlink(KXStringUTF8(path)) == 0)
+    if (unlink(KXSystemPath(path)) == 0)
         return true;
     const int error = GetLastError();
     if (KXFilename::FromLiteral(path).GetFileExists())

@@ -43,7 +43,7 @@ KXString GetDefaultTempFolder()
     KXString folder = KXFileSystem::GetDirectoryAppdataKX();
     folder.AddDirectory(L"Temp");
     if (KXFileSystem::MakeDirectoryTree(folder))
-        chmod(KXStringUTF8(folder), S_IRWXU);
+        chmod(KXSystemPath(folder), S_IRWXU);
     return folder;
 }
 
@@ -131,7 +131,7 @@ bool KXFileSystem::KXStatFS(const KXString& path, unsigned long long& total, uns
                             unsigned long long& available, bool& readOnly)
 {
     struct statvfs volume;
-    const bool known = statvfs(KXStringUTF8(path), &volume) == 0;
+    const bool known = statvfs(KXSystemPath(path), &volume) == 0;
     if (!known)
         volume = {};
     total = volume.f_blocks * volume.f_frsize;

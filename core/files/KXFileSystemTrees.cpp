@@ -33,7 +33,7 @@ fs::path WithoutTrailingSeparator(const fs::path& path)
 fs::path MakeAbsolute(const KXString& path)
 {
     std::error_code error;
-    return fs::absolute(path.ToUTF8().c_str(), error);
+    return fs::absolute(path.ToFileSystemName().c_str(), error);
 }
 
 // The entry that the path names, with every link on the way resolved but itself. Empty when the way is not there.
@@ -77,7 +77,7 @@ bool RemoveEntry(const fs::path& path)
 
 bool KXFileSystem::CreateDirectory(const wchar_t* path)
 {
-    return mkdir(KXStringUTF8(path), ACCESSPERMS) == 0;
+    return mkdir(KXSystemPath(path), ACCESSPERMS) == 0;
 }
 
 bool KXFileSystem::IsWritableDirectory(const KXString& folder)

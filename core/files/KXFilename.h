@@ -50,7 +50,7 @@ public:
     // This is what CreateGenericReader, and anything else that takes a name as text, should be given.
     KXString GetFilenameWithProperties(bool longPathPrefix = false) const;
     KXString GetFilenameForUseWithOperatingSystem() const;
-    KXStringUTF8 GetSystemPath() const { return KXStringUTF8(GetFilenameForUseWithOperatingSystem()); }
+    KXSystemPath GetSystemPath() const { return KXSystemPath(GetFilenameForUseWithOperatingSystem()); }
     KXString GetPostExtensionData() const;
     void AppendPostExtensionData(KXString& text) const;
 

@@ -64,14 +64,15 @@ void ForEachCharacter(const unsigned char* bytes, int byteCount, Take take)
     }
 }
 
+// Only a file name gives its escaped bytes back: in any other text such a character stays what it is.
 template <class Take>
-void ForEachByte(const wchar_t* text, int length, Take take)
+void ForEachByte(const wchar_t* text, int length, Take take, bool fileSystemName = false)
 {
     if (length < 0 || !text)
         length = KXString::GetLength(text);
     for (wchar_t c : std::wstring_view(text, length))
     {
-        if (c >= kFirstEscapedByte && c <= kLastEscapedByte)
+        if (fileSystemName && c >= kFirstEscapedByte && c <= kLastEscapedByte)
         {
             take(c - kEscapeBase);
             continue;
@@ -124,6 +125,15 @@ std::wstring KXCharacterHelper::DecodeFileSystemName(std::string_view bytes)
         index += sequence.GetStep();
     }
     return text;
+}
+
+std::string KXCharacterHelper::EncodeFileSystemName(std::wstring_view name)
+{
+    std::string bytes;
+    ForEachByte(
+        name.data(), static_cast<int>(name.size()), [&](unsigned byte) { bytes += static_cast<char>(byte); },
+        /*fileSystemName=*/true);
+    return bytes;
 }
 
 void KXCharacterHelper::DecodeUTF8ToUTFN(const unsigned char* bytes, int byteCount, wchar_t* out, bool terminate)

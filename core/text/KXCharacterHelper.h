@@ -15,9 +15,11 @@ public:
     // more than `available` bytes.
     static int GetUTF8CharacterBytes(const unsigned char* bytes, int fallback, int available = kMaxUTF8Bytes);
     static int GetUTF8Characters(const unsigned char* bytes, int byteCount = -1);
-    // A name as the system has it: a byte that starts no UTF-8 sequence becomes a character of its own, which UTF-8
-    // output turns back into that byte, so that the name leads to the same file.
+    // A name as the system has it: a byte that starts no UTF-8 sequence becomes a character of its own (U+DC80 to
+    // U+DCFF), which EncodeFileSystemName, and no other UTF-8 output, turns back into that byte, so that the name leads
+    // to the same file and a text that holds such a character from elsewhere keeps it.
     static std::wstring DecodeFileSystemName(std::string_view bytes);
+    static std::string EncodeFileSystemName(std::wstring_view name);
     // Stops at a zero byte. A count below 1 decodes nothing.
     static void DecodeUTF8ToUTFN(const unsigned char* bytes, int byteCount, wchar_t* out, bool terminate);
 

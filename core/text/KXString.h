@@ -97,6 +97,8 @@ public:
     const wchar_t* GetString() const { return m_pData; }
     std::wstring_view GetView() const { return {m_pData, static_cast<size_t>(GetLength())}; }
     std::string ToUTF8() const;
+    // The bytes of a path as the system has them: what a listing escaped goes back to its own bytes.
+    std::string ToFileSystemName() const;
     int GetLength() const { return GetHeader()->m_nLength; }
     static int GetLength(const wchar_t* text);
     int GetCapacity() const { return GetHeader()->m_nCapacity; }
@@ -484,6 +486,19 @@ public:
     operator const char*() const { return m_strBytes.c_str(); }
     const char* Get() const { return m_strBytes.c_str(); }
     int GetLength() const { return static_cast<int>(m_strBytes.size()); }
+
+private:
+    std::string m_strBytes;
+};
+
+// A path in the form that the system calls take, for as long as a C string is needed.
+class KXSystemPath
+{
+public:
+    explicit KXSystemPath(const KXString& path) : m_strBytes(path.ToFileSystemName()) {}
+
+    operator const char*() const { return m_strBytes.c_str(); }
+    const char* Get() const { return m_strBytes.c_str(); }
 
 private:
     std::string m_strBytes;

@@ -217,6 +217,11 @@ std::string KXString::ToUTF8() const
     return bytes;
 }
 
+std::string KXString::ToFileSystemName() const
+{
+    return KXCharacterHelper::EncodeFileSystemName(GetView());
+}
+
 void KXString::GetUTF8(KXPtr<char>& out) const
 {
     out.Assign(reinterpret_cast<char*>(KXCharacterHelper::GetUTF8FromUTFN(m_pData)), /*owned=*/true, /*array=*/true);

@@ -50,7 +50,7 @@ protected:
         lister.GetFiles(&paths);
         std::vector<std::string> names;
         for (const KXString& path : paths)
-            names.push_back(path.Mid(Path().GetLength()).ToUTF8());
+            names.push_back(path.Mid(Path().GetLength()).ToFileSystemName());
         return names;
     }
 
@@ -59,7 +59,7 @@ protected:
         std::vector<std::string> names;
         KXFileFind search(Path(pattern));
         for (KXFileInfo entry; search.Next(entry);)
-            names.push_back(entry.GetFileName().ToUTF8());
+            names.push_back(entry.GetFileName().ToFileSystemName());
         return names;
     }
 

@@ -97,6 +97,25 @@ TEST(Encodings, WriteWhatTheyCannotHoldAsAStandIn)
     EXPECT_STREQ(bytes, "\xC3\xA9");
 }
 
+// Only a file name turns the characters that stand for its stray bytes back into them. Any other text (a tag, a
+// setting) that holds one, from a lone surrogate of UTF-16 or a surrogate written as UTF-8, keeps it as it came.
+TEST(Encodings, KeepEscapedBytesOfFileNamesToFileNames)
+{
+    const std::string_view surrogates = "\xED\xB3\x83\xED\xB2\xA9";
+    EXPECT_EQ(KXString(surrogates), L"\xDCC3\xDCA9");
+    EXPECT_EQ(KXString(surrogates).ToUTF8(), surrogates);
+    EXPECT_EQ(Decode("\x80\xDC"sv, KXSTRING_ENCODING_UTF16).ToUTF8(), "\xED\xB2\x80");
+    KXPtr<char> bytes;
+    KXString(L"\xDCE9").GetUTF8(bytes);
+    EXPECT_STREQ(bytes, "\xED\xB3\xA9");
+
+    const std::string_view name = "x\xE9\xED\xB2\x80\xC3\xA9.mp3";
+    const KXString listed(KXCharacterHelper::DecodeFileSystemName(name));
+    EXPECT_EQ(listed, L"x\xDCE9\xDCED\xDCB2\xDC80\u00E9.mp3");
+    EXPECT_EQ(listed.ToFileSystemName(), name);
+    EXPECT_STREQ(KXSystemPath(listed), std::string(name).c_str());
+}
+
 TEST(Encodings, ReadUnitsWithinTheirLength)
 {
     KXString text;

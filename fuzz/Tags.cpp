@@ -1,6 +1,6 @@
 // Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed
 // (unless the file may be an unfinished recording), keep the audio, and be found by the next open. A tag that may not
-// be changed must say why, and leave the file as it was.
+// be changed must say why, and the save must then fail and leave the file as it was, unless it removes the tag.
 
 #include "fuzz/Host.h"
 #include "tags/CWAVInfo.h"
@@ -105,20 +105,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             wave.Set(field, KXString(field).IsEqualNoCase(kFieldImageFile) ? KXString() : value);
     }
     const bool nameSet = (choices & SET_FIELDS) && wave.Set(L"Name", name);
-    const bool refused = (choices & SET_FIELDS) && !nameSet;
+    bool refused = (choices & SET_FIELDS) && !nameSet;
     Require(!refused || !wave.GetLastError().IsEmpty(), "the name was refused without a reason");
     if (choices & SET_FEED)
-        wave.Set(kFieldFeedURL, L"http://feed");
+        refused = (!wave.Set(kFieldFeedURL, L"http://feed") && !wave.GetLastError().IsEmpty()) || refused;
     if (choices & SET_UITS)
         wave.Set(kFieldUITSPayload, L"payload");
-    if (!wave.SaveMetadataChanges(choices & REMOVE_TAG))
+    const bool saved = wave.SaveMetadataChanges(choices & REMOVE_TAG);
+    if (refused && !(choices & REMOVE_TAG))
+    {
+        Require(!saved && !wave.GetLastError().IsEmpty(), "a refused change was saved");
+        Require(wave.Close() != CWAVInfo::kSuccess, "the close hid the refused change");
+        Require(GetMemoryFileHolds(data, size), "a refused tag changed the file");
+        return 0;
+    }
+    if (!saved)
     {
         Require(audio.IsEmpty() && wave.GetTrailerBytes() > 0, "the save failed");
         return 0;
     }
     Require(wave.Close() == CWAVInfo::kSuccess, "the close failed");
-    if (refused && !(choices & (SET_UITS | REMOVE_TAG)))
-        Require(GetMemoryFileHolds(data, size), "a refused tag changed the file");
 
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");

@@ -47,7 +47,7 @@ int CIFFInfo::Close()
     // Some file systems report a failed write only when the file is closed.
     if (m_pOwnedReader && m_bOpen && !m_pOwnedReader->Close())
         saved = false;
-    m_ID3Tag.m_bModified = false;
+    m_ID3Tag.m_bModified = m_bChangeRefused = false;
     if (m_pUITSChunk)
         m_pUITSChunk->m_bChanged = false;
     m_pReader = nullptr;
@@ -73,7 +73,7 @@ void CIFFInfo::Reset()
 {
     m_Format = CAudioFormat();
     m_nHeaderBytes = m_nTrailerBytes = m_nTotalBytes = m_nDataBytes = 0;
-    m_bOpen = m_bTruncated = m_bWalkComplete = m_bReadFailed = false;
+    m_bOpen = m_bTruncated = m_bWalkComplete = m_bReadFailed = m_bChangeRefused = false;
     m_ID3Tag.Empty();
     m_nID3ChunkIndex = -1;
     m_aryChunks.clear();

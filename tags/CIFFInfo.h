@@ -86,7 +86,8 @@ public:
     // empty data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
 
-    // Why the tag refused the last Set or save: empty when it did not.
+    // Why the tag refused the last Set or save: empty when it did not. Once the tag has refused a Set, a save that does
+    // not remove it changes nothing and answers false, so that the caller learns that the change is not in the file.
     const KXString& GetLastError() const { return m_strLastError; }
 
     // The user's setting, read once in the object's life.
@@ -168,4 +169,5 @@ private:
     bool m_bOnlyPCM = false;
     bool m_bReadFailed = false;
     KXString m_strLastError;
+    bool m_bChangeRefused = false;
 };

@@ -77,6 +77,7 @@ bool CIFFInfo::Set(const KXString& name, KXString value)
     if (!GetTagWritingEnabled() || !CompleteWalk())
         return false;
     m_strLastError = m_ID3Tag.GetWriteRefusal();
+    m_bChangeRefused = m_bChangeRefused || !m_strLastError.IsEmpty();
     return m_strLastError.IsEmpty() && m_ID3Tag.Set(name, value);
 }
 

@@ -62,7 +62,7 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
 
 bool CIFFInfo::GetHasChanges() const
 {
-    return m_ID3Tag.m_bModified || (m_pUITSChunk && m_pUITSChunk->m_bChanged);
+    return m_ID3Tag.m_bModified || m_bChangeRefused || (m_pUITSChunk && m_pUITSChunk->m_bChanged);
 }
 
 bool CIFFInfo::SaveMetadataChanges(bool remove)
@@ -73,6 +73,11 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     if (!m_bOpen || !m_pReader->GetIsOpen() || (remove && !CompleteWalk()))
         return false;
     const bool strip = remove && m_nID3ChunkIndex >= 0;
+    if (!strip && m_bChangeRefused)
+    {
+        m_strLastError = m_ID3Tag.GetWriteRefusal();
+        return false;
+    }
     if (!strip && !GetHasChanges())
         return true;
 

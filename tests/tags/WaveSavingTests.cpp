@@ -254,10 +254,17 @@ TEST_F(WaveSaving, ATagThatWasNotReadWholeStaysByteForByte)
         const std::string file = Riff(kFormat + Chunk("id3 ", body) + Chunk("data", kAudio));
         CWAVInfo wave;
         ASSERT_EQ(OpenBytes(wave, file), 0);
+        EXPECT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
         EXPECT_FALSE(wave.Set(L"Name", L"Song"));
         EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ID3v2 tag"));
+
+        // A removal gives false even when it succeeds, so only the save can tell that it did not.
         EXPECT_FALSE(wave.Set(L"Album", L""));
-        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false));
+        EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
+        EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ID3v2 tag"));
+        EXPECT_EQ(wave.Close(), -1);
         EXPECT_EQ(wave.Close(), 0);
         EXPECT_TRUE(ReadFile(m_strPath) == file);
 

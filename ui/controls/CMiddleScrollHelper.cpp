@@ -93,11 +93,12 @@ void CMiddleScrollHelper::OnTimer(unsigned id)
         Scroll();
 }
 
-// The window events scroll in pixels only downwards and upwards, so the horizontal speed only ends the mode.
 void CMiddleScrollHelper::Scroll()
 {
     m_bMoved = true;
-    if (m_ptSpeed.y != 0)
+    if (m_ptSpeed.x != 0)
+        m_wndTarget->GetEvents()->OnScrollX(m_ptSpeed.x);
+    if (m_ptSpeed.y != 0 && m_wndTarget.IsWindow())
         m_wndTarget->GetEvents()->OnScrollY(m_ptSpeed.y);
 }
 

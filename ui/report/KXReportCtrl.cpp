@@ -230,6 +230,13 @@ void KXReportCtrl::OnScrollY(int delta)
         bar->SetPosition(bar->GetPosition() + delta, /*redraw=*/true);
 }
 
+void KXReportCtrl::OnScrollX(int delta)
+{
+    LayoutReportControl(/*force=*/false);
+    if (KXScrollbar* bar = m_Scrollbars.GetHorizontal().Get())
+        bar->SetPosition(bar->GetPosition() + delta, /*redraw=*/true);
+}
+
 bool KXReportCtrl::UpdateAfterLayout()
 {
     // The item may have moved away from under the pointer. A layout that leaves it there, as its own expansion by the

@@ -145,6 +145,7 @@ public:
     void OnMouseWheel(short delta, KXPoint point) override;
     void OnMouseHWheel(short delta, KXPoint point) override;
     void OnScrollY(int delta) override;
+    void OnScrollX(int delta) override;
     bool OnContextMenu(const KXWndPtr& window, KXPoint screenPoint) override;
     int OnGetCursor(KXPoint point) override;
     long long OnGetFont() override;

@@ -122,6 +122,8 @@ public:
     // A command of the host; 0 when it is not handled.
     virtual long long OnVQCommand(long long /*command*/, long long /*parameter*/) { return 0; }
     virtual void OnScrollY(int) {}
+    // Scrolls the content sideways by a number of pixels, as OnScrollY does downwards.
+    virtual void OnScrollX(int) {}
     virtual void OnGestureInfo(void*) {}
     virtual bool GetRegisterTouchWindow() { return false; }
     virtual void OnCommand(int, int) {}

@@ -14,7 +14,8 @@ protected:
     MiddleClick() : PageTest({.windowManager = true})
     {
         m_pList = AddChild<KXListReportCtrl>(*m_pPage, {10, 10, 390, 290});
-        m_pList->InsertColumn(INT_MAX, L"Name", COLUMN_LEFT, 200);
+        // Wider than the view, so the list scrolls both ways.
+        m_pList->InsertColumn(INT_MAX, L"Name", COLUMN_LEFT, 1200);
         for (int row = 0; row < 500; ++row)
             m_pList->InsertItem(row, KXFormatString(L"r%d", row));
         Settle();
@@ -45,6 +46,26 @@ TEST_F(MiddleClick, AMoveAwayFromAPressScrollsTheListUntilAClickOrAKey)
         const int after = m_pList->GetScrollY();
         AdvanceClock(300);
         EXPECT_EQ(m_pList->GetScrollY(), after) << ending;
+    }
+}
+
+TEST_F(MiddleClick, AMoveSidewaysScrollsTheListSideways)
+{
+    const KXPoint start = Spot(m_pList).OnScreen();
+    for (const int side : {100, -100})
+    {
+        Xdotool("mousemove " + Spot(m_pList).ToString() + " click 2");
+        ASSERT_TRUE(PumpUntil([&] { return IsScrolling() && !m_pList->GetScrollAnimating(); })) << side;
+        const KXPoint before(m_pList->GetScrollX(), m_pList->GetScrollY());
+
+        Xdotool("mousemove " + std::to_string(start.x + side) + " " + std::to_string(start.y));
+        if (side > 0)
+            EXPECT_TRUE(PumpUntil([&] { return m_pList->GetScrollX() > before.x + 100; }));
+        else
+            EXPECT_TRUE(PumpUntil([&] { return m_pList->GetScrollX() < before.x; }));
+        EXPECT_EQ(m_pList->GetScrollY(), before.y) << "a move sideways scrolls only sideways";
+        Xdotool("key Escape");
+        EXPECT_TRUE(PumpUntil([&] { return !IsScrolling() && !m_pList->GetScrollAnimating(); })) << side;
     }
 }
 

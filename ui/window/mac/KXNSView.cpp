@@ -98,33 +98,30 @@ void KXNSView::HandleMouseEvent(const platform::Event& event)
     KXSystemWnd& window = *m_pWindow;
     const KXPoint point = window.GetEventPoint(event);
     const bool enabled = window.GetWindowEnabled();
+    // The left and middle buttons and plain moves reach only an enabled window.
+    const auto ifEnabled = [&](void (KXWndEvents::*handler)(KXPoint)) {
+        if (enabled)
+            (window.GetEvents()->*handler)(point);
+    };
     switch (event.type)
     {
     case CursorUpdate:
         UpdateCursor(window, point);
         return;
     case MouseMoved:
-        if (UpdateCursor(window, point) && enabled)
-            window.GetEvents()->OnMouseMoveInternal(point);
+        if (UpdateCursor(window, point))
+            ifEnabled(&KXWndEvents::OnMouseMoveInternal);
         return;
     case MouseDragged:
         return window.GetEvents()->OnMouseMoveInternal(point);
     case LeftMouseDown:
-        if (enabled)
-            window.GetEvents()->OnLButtonDown(point);
-        return;
+        return ifEnabled(&KXWndEvents::OnLButtonDown);
     case LeftMouseUp:
-        if (enabled)
-            window.GetEvents()->OnLButtonUp(point);
-        return;
+        return ifEnabled(&KXWndEvents::OnLButtonUp);
     case MiddleMouseDown:
-        if (enabled)
-            window.GetEvents()->OnMButtonDown(point);
-        return;
+        return ifEnabled(&KXWndEvents::OnMButtonDown);
     case MiddleMouseUp:
-        if (enabled)
-            window.GetEvents()->OnMButtonUp(point);
-        return;
+        return ifEnabled(&KXWndEvents::OnMButtonUp);
     case RightMouseDown:
         return window.GetEvents()->OnRButtonDown(point);
     case RightMouseUp:

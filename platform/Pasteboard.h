@@ -36,7 +36,7 @@ public:
     static bool SetText(std::string text);
     static void Clear();
     // These wait for the program that holds the clipboard. One that has stopped answering is asked nothing more until
-    // another program takes the clipboard.
+    // it answers at last or another program takes the clipboard.
     static ClipboardContents Get();
     static std::optional<std::string> GetText();
     static std::optional<std::string> GetHtml();

@@ -254,6 +254,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
         return HandlePropertyChange(connection, As<xcb_property_notify_event_t>(event));
     case XCB_SELECTION_REQUEST:
         return connection.GetSelection().HandleRequest(As<xcb_selection_request_event_t>(event));
+    case XCB_SELECTION_NOTIFY:
+        return connection.GetSelection().HandleLateAnswer(As<xcb_selection_notify_event_t>(event));
     default:
         return;
     }

@@ -157,6 +157,13 @@ std::optional<std::string> Selection::GetHtml()
     return std::move(value->bytes);
 }
 
+// The owner was only busy: it is asked again.
+void Selection::HandleLateAnswer(const xcb_selection_notify_event_t& answer)
+{
+    if (answer.requestor == m_nWindow)
+        m_mapSilentOwners.erase(answer.selection);
+}
+
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
 {
     std::optional<Property> value = Convert(m_nClipboard, target, XCB_CURRENT_TIME);
@@ -169,9 +176,8 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
         const auto& notice = As<xcb_selection_notify_event_t>(event);
         return TypeOf(event) == XCB_SELECTION_NOTIFY && notice.requestor == m_nWindow && notice.selection == selection;
     };
-    // An answer that came after we had given up on it.
-    while (m_Connection.WaitForEvent(isAnswer, 0))
-        continue;
+    while (const XEvent late = m_Connection.WaitForEvent(isAnswer, 0))
+        HandleLateAnswer(As<xcb_selection_notify_event_t>(*late));
     const auto owner = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
     if (!owner || owner->owner == XCB_NONE)
         return std::nullopt;

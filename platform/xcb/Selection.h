@@ -23,6 +23,8 @@ public:
     std::optional<Property> Convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time);
 
     void HandleRequest(const xcb_selection_request_event_t& request);
+    // An answer that came after we had given up on it.
+    void HandleLateAnswer(const xcb_selection_notify_event_t& answer);
     void HandlePropertyChange(const xcb_property_notify_event_t& change);
 
 private:
@@ -47,7 +49,7 @@ private:
     const xcb_atom_t m_nMailbox;
     const xcb_window_t m_nWindow;
     std::shared_ptr<const ClipboardContents> m_pContents;
-    // By selection, the owner that let a request time out.
+    // By selection, the owner that let a request time out and has not answered it since.
     std::map<xcb_atom_t, xcb_window_t> m_mapSilentOwners;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_mapTransfers;
 };

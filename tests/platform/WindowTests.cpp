@@ -8,9 +8,12 @@
 #include "tests/support/Display.h"
 #include "tests/support/Screenshot.h"
 
+#include <atomic>
 #include <future>
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <sstream>
+#include <thread>
 #include <xcb/xcb.h>
 
 using namespace platform;
@@ -179,6 +182,66 @@ TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
     const Process other({"xclip", "-selection", "clipboard", "-quiet"}, "back");
     EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "back"; }));
     xcb_disconnect(silent);
+}
+
+// An owner that was only busy for a while answers at last, and then its clipboard is read again, as when its program
+// copies something new from the same window.
+TEST_F(BareDisplay, AClipboardOwnerThatAnswersLateIsReadAgain)
+{
+    xcb_connection_t* slow = xcb_connect(nullptr, nullptr);
+    const xcb_window_t owner = xcb_generate_id(slow);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(slow)).data;
+    xcb_create_window(slow, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto atom = [slow](std::string_view name) {
+        const auto reply = xcb_intern_atom_reply(slow, xcb_intern_atom(slow, false, name.size(), name.data()), nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), utf8 = atom("UTF8_STRING");
+    xcb_set_selection_owner(slow, owner, clipboard, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(slow, xcb_get_input_focus(slow), nullptr));
+
+    std::atomic<bool> busy = true, stopping = false;
+    std::thread program([&] {
+        std::vector<xcb_selection_request_event_t> waiting;
+        while (!stopping)
+        {
+            pollfd socket = {xcb_get_file_descriptor(slow), POLLIN, 0};
+            poll(&socket, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(slow))
+            {
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                    waiting.push_back(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+                std::free(event);
+            }
+            for (const xcb_selection_request_event_t& request : busy ? decltype(waiting)() : std::exchange(waiting, {}))
+            {
+                const bool isText = request.target == utf8;
+                if (isText)
+                    xcb_change_property(slow, XCB_PROP_MODE_REPLACE, request.requestor, request.property, utf8, 8, 4,
+                                        "late");
+                xcb_selection_notify_event_t notice = {};
+                notice.response_type = XCB_SELECTION_NOTIFY;
+                notice.time = request.time;
+                notice.requestor = request.requestor;
+                notice.selection = request.selection;
+                notice.target = request.target;
+                notice.property = isText ? request.property : xcb_atom_t{XCB_NONE};
+                xcb_send_event(slow, false, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notice));
+            }
+            xcb_flush(slow);
+        }
+    });
+
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    busy = false;
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "late"; }));
+    stopping = true;
+    program.join();
+    xcb_disconnect(slow);
 }
 
 TEST_F(ManagedDisplay, KeysFollowTheLayout)

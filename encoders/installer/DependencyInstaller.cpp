@@ -27,11 +27,6 @@ void Tell(KXString* failure, const KXString& reason)
         *failure = reason;
 }
 
-bool GetIsUrl(const KXString& address)
-{
-    return address.Find(L"://") > 0;
-}
-
 bool GetIsHttps(const KXString& address)
 {
     return address.Left(static_cast<int>(std::size("https://") - 1)).IsEqualNoCase(L"https://");
@@ -68,7 +63,7 @@ bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename 
     const int marker = address.ReverseFind(kDigestMarker.data());
     if (address.IsEmpty())
         return false;
-    if (marker < 0 && GetIsUrl(address) && !GetIsHttps(address))
+    if (marker < 0 && KXFilename(address).GetIsRemote() && !GetIsHttps(address))
     {
         Tell(failure, L"an address that is not HTTPS or a local folder needs a \"#sha256=\" digest");
         return false;

@@ -161,6 +161,14 @@ TEST_F(Installer, KeepsTheRenderersSettingsAcrossAnUpdateFromALocalFolder)
     EXPECT_FALSE(Exists(folder + "old.dll") || Exists(folder + "settings_temp.bin"));
 }
 
+TEST_F(Installer, TakesALocalFolderNamedAsAFileAddress)
+{
+    const TempFolder packages;
+    WriteFile(packages / "mac_mp3_encoder_v3.zip", Zip({"lame", "program"}));
+    SetAddress("file://" + packages.Path());
+    EXPECT_EQ(Get(/*install=*/true), m_strFolder + "lame");
+}
+
 TEST_F(Installer, IdsWithoutAPackageTouchNothing)
 {
     WriteFile(m_strFolder + "lame", "precious");

@@ -98,6 +98,15 @@ bool CEncoderPlugin::SetFilenamesInEncoder(const KXString& source, KXString dest
     return true;
 }
 
+CAudioFormat CEncoderPlugin::GetFormatToHand(const CAudioFormat& format, uint32_t channelMask) const
+{
+    CAudioFormat handed = format;
+    if (m_strName == EncoderNames::kAlac && channelMask != 0)
+        handed.SetFormatWithLayout(format.GetBitsPerSampleWithFlags(), format.nSamplesPerSec, format.nChannels,
+                                   channelMask, /*extensible=*/true, format.SubFormat, /*setChannels=*/true);
+    return handed;
+}
+
 int CEncoderPlugin::InitBufferInput(const KXString& destination, bool keepDestinationName, const tWAVEFORMATEX* format,
                                     bool, int64_t totalBytes, bool addOutputExtension)
 {
@@ -132,9 +141,11 @@ bool CEncoderPlugin::StartFileInput(const KXString& source, const KXString& dest
     m_pEmulator.reset();
     m_pEmulator = std::make_unique<CEncoderPluginFileBasedEncodingEmulator>(*this, m_pCallback);
     CWAVInfo* wave = m_pEmulator->OpenSource(source);
-    return wave &&
-           InitBufferInput(destination, keepDestinationName, wave->GetAudioFormat(), true, wave->GetDataBytes(),
-                           addOutputExtension) == kAccepted &&
+    if (!wave)
+        return false;
+    const CAudioFormat format = GetFormatToHand(*wave->GetAudioFormat(), wave->GetStoredFormat().dwChannelMask);
+    return InitBufferInput(destination, keepDestinationName, &format, true, wave->GetDataBytes(), addOutputExtension) ==
+               kAccepted &&
            m_pEmulator->Start();
 }
 

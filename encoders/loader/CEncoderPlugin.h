@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CAudioFormat.h"
 #include "core/app/KXLoadLibrary.h"
 #include "core/threads/KXLock.h"
 #include "encoders/IKXEncoder.h"
@@ -48,6 +49,11 @@ public:
     // Without `keepDestinationName` a name that is taken is counted on: "Song (1).flac".
     bool SetFilenamesInEncoder(const KXString& source, KXString destination, bool keepDestinationName,
                                bool addOutputExtension);
+
+    // The format to start the encoder with for audio whose speakers the mask names, or 0 where none does. Apple
+    // Lossless stores channels in an order of its own, which it takes from the speakers; the other encoders take the
+    // plain form, and some refuse the extensible one.
+    CAudioFormat GetFormatToHand(const CAudioFormat& format, uint32_t channelMask) const;
 
     // A null format means CD audio.
     int InitBufferInput(const KXString& destination, bool keepDestinationName, const tWAVEFORMATEX* format, bool,

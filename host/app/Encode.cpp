@@ -77,7 +77,7 @@ public:
 private:
     void RunBufferBased(const KXString& destination)
     {
-        const CAudioFormat format = GetFormatToHand();
+        const CAudioFormat format = m_Plugin.GetFormatToHand(m_Input.GetFormat(), m_Input.GetChannelMask());
 
         errno = 0;
         if (m_Plugin.InitBufferInput(destination, /*keepDestinationName=*/true, &format, true, m_Input.GetBytes(),
@@ -96,18 +96,6 @@ private:
         errno = 0;
         if (!m_Plugin.FinishBufferInput())
             FailStep("failed to finish " + m_Request.output);
-    }
-
-    // Apple Lossless stores channels in an order of its own, which it takes from the input's speakers. The others
-    // take the plain form, and some refuse the extensible one.
-    CAudioFormat GetFormatToHand() const
-    {
-        CAudioFormat format = m_Input.GetFormat();
-        if (GetIs(EncoderNames::kAlac) && m_Input.GetChannelMask() != 0)
-            format.SetFormatWithLayout(format.GetBitsPerSampleWithFlags(), format.nSamplesPerSec, format.nChannels,
-                                       m_Input.GetChannelMask(), /*extensible=*/true, format.SubFormat,
-                                       /*setChannels=*/true);
-        return format;
     }
 
     void RunFileBased(const KXString& destination)

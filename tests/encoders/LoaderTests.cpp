@@ -262,15 +262,40 @@ TEST_F(Emulator, FramesOfLessThanAByteAreRefusedNotReadOverAgain)
     EXPECT_FALSE(std::filesystem::exists(m_strOutput) && std::filesystem::file_size(m_strOutput) > 44);
 }
 
-TEST_F(Emulator, GivesAppleLosslessTheFileInWaveOrder)
+TEST_F(Emulator, GivesAppleLosslessTheFileInWaveOrderWithItsSpeakers)
 {
-    CEncoderPlugin alac(EncoderNames::kAlac);
-    ASSERT_TRUE(alac.Open(&m_Log, /*force=*/true));
-    const PcmFormat format = {16, 6, 48000};
-    const std::string pcm = MakePcm(format, 5000, Signal::Noise);
-    WriteFile(m_strSource, MakeWave(format, pcm));
-    ASSERT_TRUE(alac.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
-    ASSERT_TRUE(m_Log.WaitForEnd());
-    EXPECT_EQ(m_Log.m_aryCalls.back(), "finished");
-    EXPECT_TRUE(DecodePcm(m_strOutput, format) == pcm);
+    struct Source
+    {
+        PcmFormat format;
+        uint32_t mask; // None, or that of the extensible format.
+        std::vector<size_t> decoded;
+    };
+    // A 6.1 with side surrounds has its back centre ahead of them in WAVE, and behind them where ffmpeg decodes.
+    const Source sources[] = {
+        {{16, 6, 48000}, 0, {0, 1, 2, 3, 4, 5}},
+        {{16, 7, 48000, false, true}, 0x70F, {0, 1, 2, 3, 5, 6, 4}},
+    };
+    for (const Source& source : sources)
+    {
+        CEncoderPlugin alac(EncoderNames::kAlac);
+        ASSERT_TRUE(alac.Open(&m_Log, /*force=*/true));
+        m_Log.m_aryCalls.clear();
+        const std::string pcm = MakePcm(source.format, 5000, Signal::Noise);
+        std::string wave = MakeWave(source.format, pcm);
+        if (source.mask != 0)
+            wave.replace(40, sizeof source.mask, reinterpret_cast<const char*>(&source.mask), sizeof source.mask);
+        WriteFile(m_strSource, wave);
+        ASSERT_TRUE(alac.StartFileInput(KXString(m_strSource), KXString(m_strOutput), true, false));
+        ASSERT_TRUE(m_Log.WaitForEnd());
+        EXPECT_EQ(m_Log.m_aryCalls.back(), "finished");
+
+        const size_t sampleBytes = 2, frameBytes = source.decoded.size() * sampleBytes;
+        std::string expected;
+        for (size_t frame = 0; frame < pcm.size(); frame += frameBytes)
+        {
+            for (const size_t channel : source.decoded)
+                expected += pcm.substr(frame + channel * sampleBytes, sampleBytes);
+        }
+        EXPECT_TRUE(DecodePcm(m_strOutput, source.format) == expected) << source.format;
+    }
 }

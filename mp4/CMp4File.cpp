@@ -131,7 +131,7 @@ void CMp4File::FindTopLevelAtoms()
 }
 
 // The walk of Read ends at damaged bytes, but the samples may still lie behind them. The bytes in front of an atom
-// found there stay as they are, and the walk goes on behind it.
+// found there stay as they are, and the walk goes on behind it as far as it reads.
 bool CMp4File::SearchMediaData()
 {
     bool found = false;
@@ -155,8 +155,21 @@ bool CMp4File::SearchMediaData()
         else
             unparsed->CutAt(from);
         m_aryAtoms.Add(std::move(atom));
-        m_bCutShort = ReadAtoms();
         found = true;
+        const int atoms = m_aryAtoms.GetCount();
+        const uint64_t behind = m_Reader.GetPosition();
+        try
+        {
+            m_bCutShort = ReadAtoms();
+        }
+        catch (const Exception&)
+        {
+            // Damaged bytes behind it fail no file: they stay as they are and are searched on.
+            while (m_aryAtoms.GetCount() > atoms)
+                m_aryAtoms.RemoveAt(m_aryAtoms.GetCount() - 1);
+            if (behind < m_Reader.GetLength())
+                m_aryAtoms.Add(std::make_unique<CUnparsedBytes>(m_Reader, behind, m_Reader.GetLength()));
+        }
     }
     return found;
 }

@@ -286,6 +286,8 @@ TEST_F(Files, BytesThatAreNoAtomsAreWrittenBackAtTheirPlace)
         {mediaData + Words({0}) + "uuid" + payload, ""},
         {Zeros(9) + "mdat" + Zeros(3) + mediaData + Words({0}) + "free", ""},
         {mediaData + Words({99}) + "free", "Read past EOF"},
+        // Behind media data that the search found, what does not read as atoms is searched on, as it was.
+        {Zeros(8) + mediaData + Atom("ftyp", "M4A 123456"), ""},
     };
     const std::string grown = kFileType + MakeMovie(Full("dref", Words({0})));
     for (const auto& [rest, error] : cases)

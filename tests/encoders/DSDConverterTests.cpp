@@ -144,7 +144,7 @@ struct SlicedRun
 // Encodes in slices, and after `drains` drains answers false.
 SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_t drains = SIZE_MAX)
 {
-    const std::vector<uint8_t> pcm = MakePcm(12000, channels);
+    const std::vector<uint8_t> pcm = MakePcm(6000, channels);
     CDSDEncoder encoder;
     EXPECT_TRUE(encoder.Initialize(MakeFormat(44100, channels), rate, packed));
     encoder.SetWorkerCount(workers);
@@ -175,9 +175,13 @@ SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_
 
 TEST_F(DSDConverter, WorkersGiveTheBytesOfTheCallersThreadAlone)
 {
-    for (const int channels : {1, 2, 3, 6})
+    for (const int channels : {1, 2, 3, 4, 5, 6})
     {
-        for (const auto& [rate, packed] : {std::pair{kDSD64Rate, false}, {kDSD256Rate, false}, {kDSD64Rate, true}})
+        for (const auto& [rate, packed] : {std::pair{kDSD64Rate, false},
+                                           {kDSD128Rate, false},
+                                           {kDSD256Rate, false},
+                                           {kDSD512Rate, false},
+                                           {kDSD64Rate, true}})
         {
             const SlicedRun alone = EncodeInSlices(channels, rate, /*workers=*/1, packed);
             ASSERT_TRUE(alone.encoded);

@@ -1,6 +1,8 @@
 #include "audio/ByteOrder.h"
+#include "core/threads/UsableProcessors.h"
 #include "encoders/writers/CDSDEncoder.h"
 #include "tests/encoders/PluginTest.h"
+#include "tests/encoders/Processors.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <cmath>
@@ -8,7 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
-#include <sched.h>
+#include <optional>
 
 using namespace test;
 
@@ -72,31 +74,6 @@ Tone Measure(const std::vector<double>& samples, int channels, int channel)
     return {std::abs(tone), 10 * std::log10(std::norm(tone) / 2 / rest)};
 }
 
-// While it stands, the calling thread, and what it starts, may run on one processor only.
-class OneProcessor
-{
-public:
-    OneProcessor()
-    {
-        sched_getaffinity(0, sizeof m_All, &m_All);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int processor = 0; processor < CPU_SETSIZE; ++processor)
-        {
-            if (CPU_ISSET(processor, &m_All))
-            {
-                CPU_SET(processor, &one);
-                break;
-            }
-        }
-        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    }
-    ~OneProcessor() { sched_setaffinity(0, sizeof m_All, &m_All); }
-
-private:
-    cpu_set_t m_All;
-};
-
 class DSDEncoder : public PluginTest
 {
 protected:
@@ -143,9 +120,34 @@ TEST_F(DSDEncoder, TonesComeBackCleanApartAndAtHalfAmplitudeAtEveryRate)
 
 TEST_F(DSDEncoder, OnOneProcessorTheCallersThreadDoesItAll)
 {
-    const OneProcessor one;
+    const PinnedToOneProcessor pin;
     ExpectTones({24, 2, 44100}, 110);
     ExpectTones({24, 5, 44100}, 110);
+}
+
+// As a signal would leave it: the blocks written so far, and no thread of the encoder.
+TEST_F(DSDEncoder, AnEndWithoutFinishKeepsTheBlocksWrittenAndEndsTheWorkers)
+{
+    const PcmFormat format{16, 6, 44100};
+    const std::string pcm = Render(format, Tones);
+    size_t sizes[2] = {};
+    for (const bool pinned : {true, false})
+    {
+        const std::optional<PinnedToOneProcessor> pin =
+            pinned ? std::optional<PinnedToOneProcessor>(std::in_place) : std::nullopt;
+        const int usable = GetUsableProcessorCount();
+        const size_t threads = CountThreads();
+        Encoder encoder = Create(ENCODER_INDEX_DSD);
+        ASSERT_TRUE(Start(*encoder, format));
+        ASSERT_TRUE(Feed(*encoder, pcm));
+        // One worker for each pair of channels, as far as the processors go.
+        EXPECT_EQ(CountThreads(), threads + (usable > 1 ? std::min(usable, 3) : 0)) << pinned;
+        encoder.reset();
+        EXPECT_EQ(CountThreads(), threads);
+        sizes[pinned] = ReadFile(m_strOutput).size();
+    }
+    EXPECT_GT(sizes[0], 92 + 6 * 4096 * 10);
+    EXPECT_EQ(sizes[0], sizes[1]);
 }
 
 TEST_F(DSDEncoder, TakesEverySampleTypeAtAnyRate)

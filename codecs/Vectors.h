@@ -96,8 +96,13 @@ inline Doublex2 Max(Doublex2 a, Doublex2 b)
 
 #ifdef __x86_64__
 // Code between these is compiled for AVX2, and may only run where GetWidestVectors() answers Wide.
+#ifdef __clang__
+#define CODECS_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define CODECS_END_AVX2 _Pragma("clang attribute pop")
+#else
 #define CODECS_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define CODECS_END_AVX2 _Pragma("GCC pop_options")
+#endif
 
 CODECS_BEGIN_AVX2
 

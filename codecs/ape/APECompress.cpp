@@ -5,6 +5,7 @@
 #include "codecs/ape/FrameEncoder.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -68,6 +69,7 @@ public:
 
     Status AddData(const uint8_t* data, int64_t bytes) override
     {
+        const FailOnThrow guard(m_Status);
         while (m_Status == Status::Ok && bytes > 0)
         {
             if (!m_pPending && !StartPending())
@@ -85,6 +87,7 @@ public:
 
     Status Finish() override
     {
+        const FailOnThrow guard(m_Status);
         if (m_Status == Status::Ok && m_pPending)
         {
             std::vector<uint8_t>& pcm = m_pPending->pcm;
@@ -102,6 +105,25 @@ public:
     }
 
 private:
+    // An exception that leaves AddData or Finish, such as a worker's lack of memory, loses the frames in flight: the
+    // stream has failed, and answers so until the next Start.
+    class FailOnThrow
+    {
+    public:
+        explicit FailOnThrow(Status& status) : m_Status(status) {}
+        ~FailOnThrow()
+        {
+            if (std::uncaught_exceptions() > m_nExceptions)
+                m_Status = Status::WriteFailed;
+        }
+        FailOnThrow(const FailOnThrow&) = delete;
+        FailOnThrow& operator=(const FailOnThrow&) = delete;
+
+    private:
+        Status& m_Status;
+        int m_nExceptions = std::uncaught_exceptions();
+    };
+
     bool StartPending()
     {
         m_pPending = m_pPipeline->GetNext();

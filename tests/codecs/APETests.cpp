@@ -2,6 +2,7 @@
 #include "codecs/ape/APECompress.h"
 #include "codecs/ape/FileWriter.h"
 #include "codecs/ape/NeuralFilter.h"
+#include "tests/codecs/APEFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
 #include "tests/support/Signals.h"
@@ -16,49 +17,11 @@ using namespace test;
 namespace
 {
 
-constexpr size_t kFrameBlocks = GetBlocksPerFrame(kLevelFast);
-constexpr WaveFormat kStereo{.channels = 2, .sampleRate = 44100, .bitsPerSample = 16};
-
-class APEFile : public testing::Test
-{
-protected:
-    Status Add(std::string_view pcm)
-    {
-        return m_pCompressor->AddData(reinterpret_cast<const uint8_t*>(pcm.data()), std::ssize(pcm));
-    }
-
-    // In portions that end inside samples. Answers the first failure.
-    Status Compress(std::string_view pcm, const WaveFormat& format, int level, int64_t total)
-    {
-        constexpr size_t kPortion = 10007;
-        Status status = m_pCompressor->Start(m_strPath.c_str(), format, total, level);
-        for (size_t offset = 0; offset < pcm.size() && status == Status::Ok; offset += kPortion)
-            status = Add(pcm.substr(offset, kPortion));
-        return status == Status::Ok ? m_pCompressor->Finish() : status;
-    }
-
-    void ExpectRoundTrip(const std::string& pcm, uint16_t bits, uint16_t channels, int level)
-    {
-        const WaveFormat format{.channels = channels, .sampleRate = 44100, .bitsPerSample = bits};
-        ASSERT_EQ(Compress(pcm, format, level, std::ssize(pcm)), Status::Ok);
-        EXPECT_TRUE(DecodePcm(m_strPath, bits) == pcm) << channels << " channels, " << pcm.size() << " bytes";
-    }
-
-    TempFolder m_Folder;
-    std::string m_strPath = m_Folder / "out.ape";
-    std::unique_ptr<IAPECompress> m_pCompressor = CreateIAPECompress();
-};
-
 struct APELevelAndDepth : APEFile, testing::WithParamInterface<std::tuple<int, int>>
 {};
 
 struct APELevel : APEFile, testing::WithParamInterface<int>
 {};
-
-struct APEProcessors : APEFile, testing::WithParamInterface<int>
-{};
-
-const auto kLevels = testing::Values(kLevelFast, kLevelNormal, kLevelHigh, kLevelExtraHigh);
 
 } // namespace
 
@@ -145,64 +108,6 @@ TEST_F(APEFile, MoreAudioThanTheSeekTableHoldsFails)
     EXPECT_EQ(Compress(std::string(17 * kFrameBlocks, '\x80'), mono, kLevelFast, 0), Status::TooLarge);
     EXPECT_EQ(m_pCompressor->Finish(), Status::TooLarge);
 }
-
-TEST_P(APELevelAndDepth, AnyNumberOfProcessorsWritesTheSameFile)
-{
-    const auto [level, bits] = GetParam();
-    const size_t blocks = GetBlocksPerFrame(level);
-    for (const uint16_t channels : {1, 2})
-    {
-        const std::string pcm = MakePcm(Signal::Music, bits, channels, blocks + blocks / 2) +
-                                MakePcm(Signal::Noise, bits, channels, blocks / 3) +
-                                MakePcm(Signal::Silence, bits, channels, blocks);
-        const WaveFormat format{.channels = channels, .sampleRate = 44100, .bitsPerSample = uint16_t(bits)};
-        std::string files[2];
-        for (const int processors : {1, 5})
-        {
-            m_pCompressor = CreateIAPECompress(processors);
-            ASSERT_EQ(Compress(pcm, format, level, kUnknownAudioBytes), Status::Ok);
-            files[processors > 1] = ReadFile(m_strPath);
-        }
-        EXPECT_TRUE(files[0] == files[1]) << channels << " channels";
-    }
-}
-
-// As a signal would leave it, the frames already given are in the file.
-TEST_F(APEFile, AnEndWithoutFinishKeepsTheFramesGivenWhateverTheProcessors)
-{
-    const std::string pcm = MakePcm(Signal::Music, 16, 2, 4 * kFrameBlocks + 10);
-    std::string files[2];
-    for (const int processors : {1, 4})
-    {
-        m_pCompressor = CreateIAPECompress(processors);
-        ASSERT_EQ(m_pCompressor->Start(m_strPath.c_str(), kStereo, kUnknownAudioBytes, kLevelNormal), Status::Ok);
-        ASSERT_EQ(Add(pcm), Status::Ok);
-        m_pCompressor.reset();
-        files[processors > 1] = ReadFile(m_strPath);
-    }
-    EXPECT_GT(files[0].size(), pcm.size() / 3);
-    EXPECT_TRUE(files[0] == files[1]);
-}
-
-TEST_P(APEProcessors, AWriteFailureAtAnyPointIsReported)
-{
-    m_pCompressor = CreateIAPECompress(GetParam());
-    const std::string pcm = MakePcm(Signal::Music, 16, 2, 3 * kFrameBlocks + 100);
-    ASSERT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::Ok);
-    const size_t size = ReadFile(m_strPath).size();
-
-    for (const size_t room : {size_t{50}, size / 2, size - 100, size - 1})
-    {
-        const FileSizeLimit limit(room);
-        EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::WriteFailed) << room;
-        EXPECT_EQ(m_pCompressor->Finish(), Status::WriteFailed) << room;
-    }
-
-    m_strPath = m_Folder / "missing/out.ape";
-    EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::OpenFailed);
-}
-
-INSTANTIATE_TEST_SUITE_P(, APEProcessors, testing::Values(1, 4), testing::PrintToStringParamName());
 
 TEST_P(APELevel, TheFiltersGiveTheSameResidualsWithWideVectorsAsWithNarrow)
 {

@@ -164,7 +164,9 @@ std::string GetPackets(const std::string& file)
 
 TEST_F(AppleLossless, OneProcessorOrAllGiveTheSamePacketsAtEveryDepth)
 {
-    for (const PcmFormat& format : {PcmFormat{16, 2}, {20, 2}, {24, 5}, {32, 1}})
+    // Every channel count too: runs of one to sixteen packets, and channels stored in an order of their own.
+    const PcmFormat formats[] = {{16, 1}, {16, 2}, {20, 3}, {20, 4}, {24, 5}, {24, 6}, {32, 7}, {32, 8}};
+    for (const PcmFormat& format : formats)
     {
         const std::string pcm = MakePcm(format, 30 * 4096 + 7) + MakePcm(format, 9000, Signal::Noise);
         std::string packets[2];

@@ -3,6 +3,8 @@
 #include "tests/encoders/PluginTest.h"
 #include "tests/encoders/Processors.h"
 
+#include <optional>
+
 using namespace test;
 using ApeEncoder = PluginTest;
 
@@ -74,14 +76,28 @@ TEST_F(ApeEncoder, TheProgramPinnedToOneProcessorWritesTheFileThatItWritesOnAll)
     }
 }
 
+// A worker for each usable processor, none on one, and none after the encoder.
 TEST_F(ApeEncoder, NoWorkerOutlivesItsEncoder)
 {
-    const size_t threads = CountThreads();
+    for (const bool pinned : {true, false})
     {
-        const Encoder encoder = Create(ENCODER_INDEX_APE);
-        ASSERT_TRUE(Start(*encoder));
-        ASSERT_TRUE(Feed(*encoder, MakePcm(Signal::Music, 16, 2, 3 * 73728)));
-        EXPECT_GE(CountThreads(), threads + (GetUsableProcessorCount() > 1 ? GetUsableProcessorCount() : 0));
+        const std::optional<PinnedToOneProcessor> pin =
+            pinned ? std::optional<PinnedToOneProcessor>(std::in_place) : std::nullopt;
+        const size_t threads = CountThreads();
+        {
+            const Encoder encoder = Create(ENCODER_INDEX_APE);
+            ASSERT_TRUE(Start(*encoder));
+            ASSERT_TRUE(Feed(*encoder, MakePcm(Signal::Music, 16, 2, 3 * 73728)));
+            const int workers = GetUsableProcessorCount() > 1 ? GetUsableProcessorCount() : 0;
+            if (pinned)
+            {
+                EXPECT_EQ(CountThreads(), threads);
+            }
+            else
+            {
+                EXPECT_GE(CountThreads(), threads + workers);
+            }
+        }
+        EXPECT_EQ(CountThreads(), threads);
     }
-    EXPECT_EQ(CountThreads(), threads);
 }

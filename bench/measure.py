@@ -39,7 +39,7 @@ ROWS = [
     Row("Monkey's Audio, normal", "ape", "flac -6", FLAC, 0.35, "Compression=2000"),
     Row("Monkey's Audio, high", "ape", "flac -6", FLAC, 1.6, "Compression=3000"),
     Row("Monkey's Audio, extra high", "ape", "flac -6", FLAC, 0.70, "Compression=4000"),
-    Row("DSD", "dsf", "plain_dsd", "{root}/build/bench/plain_dsd 247 {out}.dsd", 0.5, rounds=1),
+    Row("DSD", "dsf", "plain_dsd", "{root}/build/bench/plain_dsd 247 {out}.dsd", 0.25, rounds=1),
     Row("MP3", "mp3", "lame", "lame --quiet -V 4 --vbr-new {wav} {out}.mp3", 1.05, rounds=3),
 ]
 

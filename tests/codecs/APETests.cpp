@@ -117,11 +117,13 @@ TEST_P(APELevel, TheFiltersGiveTheSameResidualsWithWideVectorsAsWithNarrow)
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<int32_t>(random() % (i < 10'000 ? 4001 : 200'001)) - (i < 10'000 ? 2000 : 100'000);
 
+    // The widest is the narrow one too on a processor without AVX2.
+    const codecs::VectorWidth widths[] = {codecs::VectorWidth::Narrow, codecs::GetWidestVectors()};
     std::vector<int32_t> residuals[2] = {values, values};
-    for (const codecs::VectorWidth width : {codecs::VectorWidth::Narrow, codecs::GetWidestVectors()})
+    for (size_t w = 0; w < 2; ++w)
     {
-        std::vector<int32_t>& batch = residuals[width == codecs::VectorWidth::Narrow];
-        const auto filters = CreateNeuralFilters(GetParam(), width);
+        std::vector<int32_t>& batch = residuals[w];
+        const auto filters = CreateNeuralFilters(GetParam(), widths[w]);
         for (size_t start = 0, length = 1; start < batch.size(); start += length, length = length * 3 % 1024 + 1)
         {
             const std::span part = std::span(batch).subspan(start, std::min(length, batch.size() - start));

@@ -25,6 +25,37 @@ using testing::Not;
 namespace
 {
 
+// Another program's connection, whose window owns the clipboard and answers only what the test answers itself.
+struct ForeignClipboardOwner
+{
+    ForeignClipboardOwner() : connection(xcb_connect(nullptr, nullptr)), window(xcb_generate_id(connection))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(connection, window, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        Sync();
+    }
+    ~ForeignClipboardOwner() { xcb_disconnect(connection); }
+    ForeignClipboardOwner(const ForeignClipboardOwner&) = delete;
+    ForeignClipboardOwner& operator=(const ForeignClipboardOwner&) = delete;
+
+    xcb_atom_t Atom(std::string_view name) const
+    {
+        auto* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, name.size(), name.data()), nullptr);
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    }
+
+    // Returns once the server has handled every request sent so far.
+    void Sync() const { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+
+    xcb_connection_t* const connection;
+    const xcb_window_t window;
+};
+
 constexpr uint32_t kStandard = kTitled | kClosable | kMiniaturizable | kResizable;
 
 struct TestWindow : Window, View, WindowDelegate
@@ -154,25 +185,15 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
 // kinds of text or for the next paste.
 TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
 {
-    xcb_connection_t* silent = xcb_connect(nullptr, nullptr);
-    const xcb_window_t owner = xcb_generate_id(silent);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(silent)).data;
-    xcb_create_window(silent, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const char kName[] = "CLIPBOARD";
-    const auto clipboard = xcb_intern_atom_reply(silent, xcb_intern_atom(silent, false, 9, kName), nullptr);
-    xcb_set_selection_owner(silent, owner, clipboard->atom, XCB_CURRENT_TIME);
-    std::free(clipboard);
-    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
-
+    const ForeignClipboardOwner silent;
     for (int paste = 0; paste < 3; ++paste)
     {
         EXPECT_EQ(Clipboard::GetText(), std::nullopt);
         EXPECT_EQ(Clipboard::GetHtml(), std::nullopt);
     }
-    std::free(xcb_get_input_focus_reply(silent, xcb_get_input_focus(silent), nullptr));
+    silent.Sync();
     int requests = 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(silent))
+    while (xcb_generic_event_t* event = xcb_poll_for_event(silent.connection))
     {
         requests += (event->response_type & 0x7F) == XCB_SELECTION_REQUEST;
         std::free(event);
@@ -181,27 +202,15 @@ TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
 
     const Process other({"xclip", "-selection", "clipboard", "-quiet"}, "back");
     EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "back"; }));
-    xcb_disconnect(silent);
 }
 
 // An owner that was only busy for a while answers at last, and then its clipboard is read again, as when its program
 // copies something new from the same window.
 TEST_F(BareDisplay, AClipboardOwnerThatAnswersLateIsReadAgain)
 {
-    xcb_connection_t* slow = xcb_connect(nullptr, nullptr);
-    const xcb_window_t owner = xcb_generate_id(slow);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(slow)).data;
-    xcb_create_window(slow, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto atom = [slow](std::string_view name) {
-        const auto reply = xcb_intern_atom_reply(slow, xcb_intern_atom(slow, false, name.size(), name.data()), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
-    const xcb_atom_t clipboard = atom("CLIPBOARD"), utf8 = atom("UTF8_STRING");
-    xcb_set_selection_owner(slow, owner, clipboard, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(slow, xcb_get_input_focus(slow), nullptr));
+    const ForeignClipboardOwner owner;
+    xcb_connection_t* const slow = owner.connection;
+    const xcb_atom_t utf8 = owner.Atom("UTF8_STRING");
 
     std::atomic<bool> busy = true, stopping = false;
     std::thread program([&] {
@@ -241,7 +250,6 @@ TEST_F(BareDisplay, AClipboardOwnerThatAnswersLateIsReadAgain)
     EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "late"; }));
     stopping = true;
     program.join();
-    xcb_disconnect(slow);
 }
 
 TEST_F(ManagedDisplay, KeysFollowTheLayout)

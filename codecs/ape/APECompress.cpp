@@ -91,7 +91,7 @@ public:
         if (m_Status == Status::Ok && m_pPending)
         {
             std::vector<uint8_t>& pcm = m_pPending->pcm;
-            pcm.resize(pcm.size() - pcm.size() % m_Format.GetBlockBytes());
+            pcm.erase(pcm.end() - static_cast<std::ptrdiff_t>(pcm.size() % m_Format.GetBlockBytes()), pcm.end());
             if (!pcm.empty())
                 SubmitPending();
         }

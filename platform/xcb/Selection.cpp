@@ -77,11 +77,12 @@ bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t t
         return true;
     }
 
+    // A value that is sent as it is stored shares the contents, which a transfer in pieces then keeps alive.
     std::shared_ptr<const std::string> value;
     if (target == html && contents.html)
-        value = std::make_shared<const std::string>(*contents.html);
+        value = std::shared_ptr<const std::string>(m_pContents, &*contents.html);
     else if ((target == m_nUtf8 || target == plain) && !contents.texts.empty())
-        value = std::make_shared<const std::string>(contents.texts.front());
+        value = std::shared_ptr<const std::string>(m_pContents, &contents.texts.front());
     else if (target == XCB_ATOM_STRING && !contents.texts.empty())
         value = std::make_shared<const std::string>(Utf8ToLatin1(contents.texts.front()));
     if (!value)

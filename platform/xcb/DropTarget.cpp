@@ -269,7 +269,7 @@ void DropTarget::Position(const xcb_client_message_event_t& message)
         m_nWindowNumber = Window::kNoWindow;
 
     const uint32_t flags = (m_nAccepted != kDragOperationNone ? kAccepts : 0) | (periodic ? kWantsEveryPosition : 0);
-    Send("XdndStatus", {m_nTop, flags, 0, 0, AtomOf(m_nAccepted)});
+    Send(m_nSource, "XdndStatus", {m_nTop, flags, 0, 0, AtomOf(m_nAccepted)});
 }
 
 void DropTarget::Drop(const xcb_client_message_event_t& message)
@@ -279,6 +279,7 @@ void DropTarget::Drop(const xcb_client_message_event_t& message)
         return;
     XWindow* window = XWindow::FromNumber(m_nWindowNumber);
     View* view = window ? window->m_pView : nullptr;
+    // The view may start another drag meanwhile, which replaces these.
     const DragOperation accepted = m_nAccepted;
     const xcb_window_t source = m_nSource, top = m_nTop;
     bool taken = false;
@@ -289,23 +290,20 @@ void DropTarget::Drop(const xcb_client_message_event_t& message)
         const int number = window->m_nNumber;
         taken = view->PrepareForDragOperation(info) && XWindow::FromNumber(number) && view->PerformDragOperation(info);
     }
-    // The view may have started another drag meanwhile.
-    m_nSource = source;
-    m_nTop = top;
-    Send("XdndFinished", {top, taken ? kDropTaken : 0, taken ? AtomOf(accepted) : xcb_atom_t{XCB_NONE}});
+    Send(source, "XdndFinished", {top, taken ? kDropTaken : 0, taken ? AtomOf(accepted) : xcb_atom_t{XCB_NONE}});
     Reset();
 }
 
-void DropTarget::Send(std::string_view type, const std::vector<uint32_t>& words)
+void DropTarget::Send(xcb_window_t source, std::string_view type, const std::vector<uint32_t>& words)
 {
     constexpr uint8_t kWordItems = 32;
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = kWordItems;
-    message.window = m_nSource;
+    message.window = source;
     message.type = m_Connection.Atom(type);
     std::copy(words.begin(), words.end(), message.data.data32);
-    m_Connection.SendEvent(m_nSource, XCB_EVENT_MASK_NO_EVENT, message);
+    m_Connection.SendEvent(source, XCB_EVENT_MASK_NO_EVENT, message);
     xcb_flush(m_Connection);
 }
 

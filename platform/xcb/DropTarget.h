@@ -33,7 +33,7 @@ private:
     xcb_atom_t AtomOf(DragOperation operation);
     Pasteboard& Fetch(xcb_timestamp_t time);
     bool Offers(std::string_view type);
-    void Send(std::string_view type, const std::vector<uint32_t>& words);
+    void Send(xcb_window_t source, std::string_view type, const std::vector<uint32_t>& words);
 
     Connection& m_Connection;
     xcb_window_t m_nSource = XCB_NONE;

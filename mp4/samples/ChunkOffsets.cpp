@@ -94,10 +94,12 @@ void CChunkOffsetAtomBase::TakeEmptyChunksAtEnds(const MediaDataList& mediaData,
     for (uint32_t index = 0; index < NumberChunks(); ++index)
     {
         Chunk& chunk = m_aryChunks[index];
+        if (chunk.owner)
+            continue;
         const auto* owner = std::find_if(mediaData.begin(), mediaData.end(), [&](const CMDATAtom* atom) {
             return atom->GetStart() + atom->GetTotalSize() == chunk.offset;
         });
-        if (!chunk.owner && owner != mediaData.end() && isEmpty(index))
+        if (owner != mediaData.end() && isEmpty(index))
             chunk.owner = *owner;
     }
 }

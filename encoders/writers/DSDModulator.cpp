@@ -97,11 +97,10 @@ void ForEachMember(PairState& pair, DSDChannelState& channel, Visitor visit)
     }
 }
 
-// Both lanes may hold the same channel. The byte of lane i goes to output[outputLanes[i]], and the next bytes follow
-// at steps of `outputStride`.
+// Both lanes may hold the same channel. The bytes of the first lane go to `output` at steps of `outputStride`, and
+// each byte of the second lies as many places after its byte of the first as the second channel after the first.
 void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels,
-                  std::array<size_t, 2> lanes, std::array<KXRandom, 2> random, uint8_t* output,
-                  std::array<size_t, 2> outputLanes, size_t outputStride)
+                  std::array<size_t, 2> lanes, std::array<KXRandom, 2> random, uint8_t* output, size_t outputStride)
 {
     PairState state;
     for (int lane = 0; lane < 2; ++lane)
@@ -123,8 +122,8 @@ void ModulatePair(std::span<const double> samples, int ratio, std::span<DSDChann
                 sample += step;
                 bits = bits + bits - NextBit(state, sample, draw * kDitherRange / kRandomMax - kDitherRange / 2);
             }
-            output[outputLanes[0]] = static_cast<uint8_t>(bits[0]);
-            output[outputLanes[1]] = static_cast<uint8_t>(bits[1]);
+            output[0] = static_cast<uint8_t>(bits[0]);
+            output[lanes[1] - lanes[0]] = static_cast<uint8_t>(bits[1]);
         }
     }
 
@@ -144,20 +143,28 @@ KXRandom GetRandomOfChannel(KXRandom random, uint64_t stepsPerChannel, size_t ch
     return random;
 }
 
+// One group's share of a run, with the generator as it stood before the run. Its bytes go to `output` at steps of
+// `outputStride`.
+void ModulateGroup(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, size_t group,
+                   const KXRandom& random, uint8_t* output, size_t outputStride)
+{
+    const uint64_t stepsPerChannel = GetStepsPerChannel(samples, ratio, channels.size());
+    const size_t first = 2 * group;
+    const size_t second = first + GetDSDGroupChannels(channels.size(), group) - 1;
+    ModulatePair(
+        samples, ratio, channels, {first, second},
+        {GetRandomOfChannel(random, stepsPerChannel, first), GetRandomOfChannel(random, stepsPerChannel, second)},
+        output, outputStride);
+}
+
 } // namespace
 
 void ModulateDSD(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, KXRandom& random,
                  uint8_t* output)
 {
     const uint64_t stepsPerChannel = GetStepsPerChannel(samples, ratio, channels.size());
-    for (size_t first = 0; first < channels.size(); first += 2)
-    {
-        const size_t second = std::min(first + 1, channels.size() - 1);
-        ModulatePair(
-            samples, ratio, channels, {first, second},
-            {GetRandomOfChannel(random, stepsPerChannel, first), GetRandomOfChannel(random, stepsPerChannel, second)},
-            output, {first, second}, channels.size());
-    }
+    for (size_t group = 0; group < GetDSDGroupCount(channels.size()); ++group)
+        ModulateGroup(samples, ratio, channels, group, random, output + 2 * group, channels.size());
     random.Skip(stepsPerChannel * channels.size());
 }
 
@@ -174,13 +181,7 @@ size_t GetDSDGroupChannels(size_t channels, size_t group)
 void ModulateDSDGroup(std::span<const double> samples, int ratio, std::span<DSDChannelState> channels, size_t group,
                       const KXRandom& random, uint8_t* output)
 {
-    const uint64_t stepsPerChannel = GetStepsPerChannel(samples, ratio, channels.size());
-    const size_t first = 2 * group;
-    const size_t second = first + GetDSDGroupChannels(channels.size(), group) - 1;
-    ModulatePair(
-        samples, ratio, channels, {first, second},
-        {GetRandomOfChannel(random, stepsPerChannel, first), GetRandomOfChannel(random, stepsPerChannel, second)},
-        output, {0, second - first}, second - first + 1);
+    ModulateGroup(samples, ratio, channels, group, random, output, GetDSDGroupChannels(channels.size(), group));
 }
 
 uint64_t GetDSDRandomSteps(size_t samples, int ratio)

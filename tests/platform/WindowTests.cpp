@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "tests/support/Display.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/SelectionAnswer.h"
 
 #include <atomic>
 #include <future>
@@ -226,22 +227,9 @@ TEST_F(BareDisplay, AClipboardOwnerThatAnswersLateIsReadAgain)
                 std::free(event);
             }
             for (const xcb_selection_request_event_t& request : busy ? decltype(waiting)() : std::exchange(waiting, {}))
-            {
-                const bool isText = request.target == utf8;
-                if (isText)
-                    xcb_change_property(slow, XCB_PROP_MODE_REPLACE, request.requestor, request.property, utf8, 8, 4,
-                                        "late");
-                xcb_selection_notify_event_t notice = {};
-                notice.response_type = XCB_SELECTION_NOTIFY;
-                notice.time = request.time;
-                notice.requestor = request.requestor;
-                notice.selection = request.selection;
-                notice.target = request.target;
-                notice.property = isText ? request.property : xcb_atom_t{XCB_NONE};
-                xcb_send_event(slow, false, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notice));
-            }
-            xcb_flush(slow);
+                AnswerSelectionRequest(slow, request,
+                                       request.target == utf8 ? std::optional<std::string_view>("late") : std::nullopt,
+                                       utf8);
         }
     });
 

@@ -1,4 +1,5 @@
 #include "tests/ui/native/DragSource.h"
+#include "tests/support/SelectionAnswer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -143,20 +144,9 @@ std::vector<DragSource::Answer> DragSource::TakeAnswers()
 void DragSource::Provide(const xcb_selection_request_event_t& request) const
 {
     const auto offer = m_Offers.find(NameOf(request.target));
-    xcb_selection_notify_event_t notice = {};
-    notice.response_type = XCB_SELECTION_NOTIFY;
-    notice.time = request.time;
-    notice.requestor = request.requestor;
-    notice.selection = request.selection;
-    notice.target = request.target;
-    notice.property = offer == m_Offers.end() ? xcb_atom_t{XCB_NONE} : request.property;
-    if (offer != m_Offers.end())
-        xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
-                            8, offer->second.size(), offer->second.data());
-    char wire[32] = {};
-    std::memcpy(wire, &notice, sizeof notice);
-    xcb_send_event(m_pConnection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, wire);
-    xcb_flush(m_pConnection);
+    test::AnswerSelectionRequest(
+        m_pConnection, request, offer == m_Offers.end() ? std::nullopt : std::optional<std::string_view>(offer->second),
+        request.target);
 }
 
 void DragSource::Serve()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <xcb/xcb.h>
+
+namespace test
+{
+
+// Answers another client's request for a selection as a program of its own would: with `data` stored in the
+// requested property as the given type, or, without data, refused. Flushes the connection.
+void AnswerSelectionRequest(xcb_connection_t* connection, const xcb_selection_request_event_t& request,
+                            std::optional<std::string_view> data, xcb_atom_t type);
+
+} // namespace test

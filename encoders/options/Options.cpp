@@ -14,34 +14,48 @@
 #include "encoders/options/CMp3EncoderOptionsWnd.h"
 #include "encoders/options/CWaveAiffPluginConfigDlg.h"
 
+namespace
+{
+
+// Only OK changes the settings. Leaving any other way takes back what the window changed, also as it opened.
+template <class Window>
+void RunOptionsWindow(KXEncoderBase* encoder, KXPropertyMap& settings)
+{
+    const KXPropertyMap before = settings;
+    if (Window(encoder).DoModal() != KXPopupWnd::kResultOK)
+        settings = before;
+}
+
+} // namespace
+
 bool CFlacEncoder::Options()
 {
     const CLogHelper log(LOG_CATEGORY_FLAC, "CFlacEncoder::Options", /*logStartAndFinish=*/true);
-    CFlacEncoderOptionsWnd(this).DoModal();
+    RunOptionsWindow<CFlacEncoderOptionsWnd>(this, m_Settings);
     return true;
 }
 
 bool CMp3Encoder::Options()
 {
-    CMp3EncoderOptionsWnd(this).DoModal();
+    RunOptionsWindow<CMp3EncoderOptionsWnd>(this, m_Settings);
     return true;
 }
 
 bool CExternalEncoder::Options()
 {
-    CExternalEncoderOptionsWnd(this).DoModal();
+    RunOptionsWindow<CExternalEncoderOptionsWnd>(this, m_Settings);
     return true;
 }
 
 bool CDSDEncoderPlugin::Options()
 {
-    CDSDEncoderOptionsWnd(this).DoModal();
+    RunOptionsWindow<CDSDEncoderOptionsWnd>(this, m_Settings);
     return true;
 }
 
 bool CApeEncoder::Options()
 {
-    CApeEncoderOptionsWnd(this).DoModal();
+    RunOptionsWindow<CApeEncoderOptionsWnd>(this, m_Settings);
     return true;
 }
 

@@ -124,6 +124,47 @@ TEST_P(EveryOptionsWindow, OpensUnderItsTitleAndStoresNothingOnEscape)
 
 INSTANTIATE_TEST_SUITE_P(AtScale, EveryOptionsWindow, testing::Values(1, 2));
 
+// Only OK stores: leaving any other way keeps even what the window tidies as it opens.
+TEST_F(OptionsWindow, LeavingWithoutOKKeepsTheStoredValuesThatOpeningTidies)
+{
+    constexpr const char* kRows =
+        "SELECT key || ' ' || name || '=' || value || char(10) FROM settings WHERE all_users = 0 ORDER BY key, name";
+    const auto storeSettings = [](std::string title, const std::string& settings) {
+        for (size_t quote = title.find('\''); quote != std::string::npos; quote = title.find('\'', quote + 2))
+            title.insert(quote, 1, '\'');
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\" + title + "', 'Settings', '" + settings + "')");
+    };
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* stored;
+        const char* keys;
+    } cases[] = {
+        {"mp3", "MP3 Encoder", "Mode=3|Bitrate=192 kbps", "Escape"},
+        {"mp3", "MP3 Encoder", "Mode=3|Bitrate=192 kbps", "alt+F4"},
+        {"mp3", "MP3 Encoder", "Mode=1|CommandLine=-V 9|Bitrate=100", "Tab space"},
+        {"flac", "FLAC Encoder", "Quality=9|Verify=2", "Escape"},
+        {"dsd", "DSD", "SampleRate=1", "Escape"},
+        {"ape", "Monkey's Audio (APE)", "Compression=5000", "Escape"},
+        {"external", "External Encoder", "Program Path=/usr/bin/lame|Bitrate=x", "Tab space"},
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.keys);
+        storeSettings(c.title, c.stored);
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Input\\WAV', 'DoNotWriteTagsToFiles', 2)");
+        const std::string before = Store(kRows);
+        Open(c.encoder, c.title);
+        CloseWith(c.keys);
+        EXPECT_EQ(Store(kRows), before);
+    }
+    Open("wav", "WAVE/AIFF plugin configuration");
+    CloseWith("Tab Tab space Escape");
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "2");
+}
+
 TEST_F(OptionsWindow, TickingOggGivesAnOggFile)
 {
     Open("flac", "FLAC Encoder");

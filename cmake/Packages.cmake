@@ -11,7 +11,7 @@ pkg_check_modules(PUGIXML REQUIRED QUIET IMPORTED_TARGET pugixml)
 pkg_check_modules(UTF8PROC REQUIRED QUIET IMPORTED_TARGET libutf8proc)
 pkg_check_modules(PANGOCAIRO REQUIRED QUIET IMPORTED_TARGET pangocairo)
 pkg_check_modules(XCB REQUIRED QUIET IMPORTED_TARGET
-    xcb xcb-randr xcb-xkb xcb-cursor xcb-icccm xcb-shape xcb-screensaver xkbcommon xkbcommon-x11)
+    xcb xcb-randr xcb-xkb xcb-cursor xcb-icccm xcb-shape xcb-screensaver xcb-xfixes xkbcommon xkbcommon-x11)
 
 # Loaded on first use, so that an encode does not pay for them: only their headers are needed to build.
 pkg_check_modules(CURL REQUIRED QUIET libcurl)

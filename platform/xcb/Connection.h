@@ -73,6 +73,8 @@ public:
     Keymap& GetKeymap() { return *m_pKeymap; }
     Marker& GetMarker() { return *m_pMarker; }
     Selection& GetSelection();
+    // Null before the first use.
+    Selection* FindSelection() const { return m_pSelection.get(); }
     // True when the event was the screen saver's.
     bool HandleScreenSaverEvent(const xcb_generic_event_t& event);
     bool IsScreenSaverOn() const { return m_bScreenSaverOn; }

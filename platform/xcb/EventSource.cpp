@@ -257,6 +257,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
     case XCB_SELECTION_NOTIFY:
         return connection.GetSelection().HandleLateAnswer(As<xcb_selection_notify_event_t>(event));
     default:
+        if (Selection* selection = connection.FindSelection())
+            selection->HandleOwnerChange(event);
         return;
     }
 }

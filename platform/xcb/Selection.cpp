@@ -2,6 +2,8 @@
 
 #include "platform/xcb/Encoding.h"
 
+#include <xcb/xfixes.h>
+
 namespace platform
 {
 namespace
@@ -24,6 +26,12 @@ Selection::Selection(Connection& connection)
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_nWindow, connection.GetRoot(), 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (fixes && fixes->present &&
+        connection.Ask(xcb_xfixes_query_version, xcb_xfixes_query_version_reply, XCB_XFIXES_MAJOR_VERSION,
+                       XCB_XFIXES_MINOR_VERSION))
+        m_nOwnerChangeEvent = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
 }
 
 bool Selection::IsOwner() const
@@ -32,10 +40,24 @@ bool Selection::IsOwner() const
     return reply && reply->owner == m_nWindow;
 }
 
+// That of a change to a property of our own window, which the server reports at once.
+xcb_timestamp_t Selection::GetServerTime()
+{
+    const xcb_atom_t clock = m_Connection.Atom("ORVANE_CLOCK");
+    m_Connection.SetProperty(m_nWindow, clock, XCB_ATOM_STRING, std::string_view());
+    const auto isTick = [this, clock](const xcb_generic_event_t& event) {
+        const auto& change = As<xcb_property_notify_event_t>(event);
+        return TypeOf(event) == XCB_PROPERTY_NOTIFY && change.window == m_nWindow && change.atom == clock;
+    };
+    const XEvent tick = m_Connection.WaitForEvent(isTick, kPatienceMs);
+    return tick ? As<xcb_property_notify_event_t>(*tick).time : XCB_CURRENT_TIME;
+}
+
 bool Selection::Set(ClipboardContents contents)
 {
     m_pContents = std::make_shared<const ClipboardContents>(std::move(contents));
-    xcb_set_selection_owner(m_Connection, m_nWindow, m_nClipboard, XCB_CURRENT_TIME);
+    m_nOwnedSince = GetServerTime();
+    xcb_set_selection_owner(m_Connection, m_nWindow, m_nClipboard, m_nOwnedSince);
     return IsOwner();
 }
 
@@ -64,39 +86,78 @@ bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t t
     if (!m_pContents)
         return false;
     const ClipboardContents& contents = *m_pContents;
-    const xcb_atom_t targets = m_Connection.Atom("TARGETS"), plain = m_Connection.Atom("text/plain;charset=utf-8"),
+    const xcb_atom_t targets = m_Connection.Atom("TARGETS"), timestamp = m_Connection.Atom("TIMESTAMP"),
+                     multiple = m_Connection.Atom("MULTIPLE"), text = m_Connection.Atom("TEXT"),
+                     plain = m_Connection.Atom("text/plain"), utf8Plain = m_Connection.Atom("text/plain;charset=utf-8"),
                      html = m_Connection.Atom("text/html");
     if (target == targets)
     {
-        std::vector<uint32_t> offered = {targets};
+        std::vector<uint32_t> offered = {targets, timestamp, multiple};
         if (!contents.texts.empty())
-            offered.insert(offered.end(), {m_nUtf8, plain, XCB_ATOM_STRING});
+            offered.insert(offered.end(), {m_nUtf8, utf8Plain, plain, text, XCB_ATOM_STRING});
         if (contents.html)
             offered.push_back(html);
         m_Connection.SetProperty(requestor, property, XCB_ATOM_ATOM, offered);
         return true;
     }
+    if (target == timestamp)
+    {
+        m_Connection.SetProperty(requestor, property, XCB_ATOM_INTEGER, std::vector{m_nOwnedSince});
+        return true;
+    }
+    if (target == multiple)
+        return AnswerEach(requestor, property);
 
     // A value that is sent as it is stored shares the contents, which a transfer in pieces then keeps alive.
     std::shared_ptr<const std::string> value;
+    xcb_atom_t type = target;
+    const auto stored = [&](const std::string& text) { return std::shared_ptr<const std::string>(m_pContents, &text); };
     if (target == html && contents.html)
-        value = std::shared_ptr<const std::string>(m_pContents, &*contents.html);
-    else if ((target == m_nUtf8 || target == plain) && !contents.texts.empty())
-        value = std::shared_ptr<const std::string>(m_pContents, &contents.texts.front());
-    else if (target == XCB_ATOM_STRING && !contents.texts.empty())
+        value = stored(*contents.html);
+    else if (contents.texts.empty())
+        return false;
+    else if (target == m_nUtf8 || target == utf8Plain || target == plain)
+        value = stored(contents.texts.front());
+    else if (target == XCB_ATOM_STRING)
         value = std::make_shared<const std::string>(Utf8ToLatin1(contents.texts.front()));
+    else if (target == text)
+    {
+        // Latin-1 where that loses nothing, for the programs that know no other encoding.
+        std::string latin1 = Utf8ToLatin1(contents.texts.front());
+        const bool isLatin1 = Latin1ToUtf8(latin1) == contents.texts.front();
+        value = isLatin1 ? std::make_shared<const std::string>(std::move(latin1)) : stored(contents.texts.front());
+        type = isLatin1 ? xcb_atom_t{XCB_ATOM_STRING} : m_nUtf8;
+    }
     if (!value)
         return false;
     if (value->size() <= kPieceSize)
     {
-        m_Connection.SetProperty(requestor, property, target, *value);
+        m_Connection.SetProperty(requestor, property, type, *value);
         return true;
     }
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_Connection, requestor, XCB_CW_EVENT_MASK, &events);
     m_Connection.SetProperty(requestor, property, m_Connection.Atom("INCR"),
                              std::vector{static_cast<uint32_t>(value->size())});
-    m_mapTransfers[{requestor, property}] = {value, target};
+    m_mapTransfers[{requestor, property}] = {value, type};
+    return true;
+}
+
+// The requestor's property lists pairs of a target and the property for its value; a pair whose target is refused
+// gets none for its property.
+bool Selection::AnswerEach(xcb_window_t requestor, xcb_atom_t property)
+{
+    const Property pairs = m_Connection.GetProperty(requestor, property);
+    std::vector<uint32_t> words = pairs.Words();
+    if (words.size() < 2)
+        return false;
+    for (size_t pair = 0; pair + 1 < words.size(); pair += 2)
+    {
+        const xcb_atom_t target = words[pair], into = words[pair + 1];
+        if (into == XCB_NONE || target == m_Connection.Atom("MULTIPLE") || !Answer(requestor, into, target))
+            words[pair + 1] = XCB_NONE;
+    }
+    m_Connection.SetProperty(requestor, property, pairs.type, words);
     return true;
 }
 
@@ -165,6 +226,41 @@ void Selection::HandleLateAnswer(const xcb_selection_notify_event_t& answer)
         m_mapSilentOwners.erase(answer.selection);
 }
 
+bool Selection::HandleOwnerChange(const xcb_generic_event_t& event)
+{
+    if (m_nOwnerChangeEvent < 0 || TypeOf(event) != m_nOwnerChangeEvent)
+        return false;
+    m_mapSilentOwners.erase(As<xcb_xfixes_selection_notify_event_t>(event).selection);
+    return true;
+}
+
+// The server reports a new owner, and an owner whose window or program has gone, before the reply that names the
+// owner, so they are in the queue by the time the owner is known.
+void Selection::ForgetOwnersThatChanged()
+{
+    const auto isChange = [this](const xcb_generic_event_t& event) { return TypeOf(event) == m_nOwnerChangeEvent; };
+    while (const XEvent change = m_nOwnerChangeEvent < 0 ? nullptr : m_Connection.WaitForEvent(isChange, 0))
+        HandleOwnerChange(*change);
+}
+
+void Selection::RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner)
+{
+    if (m_nOwnerChangeEvent < 0)
+        return;
+    if (m_FollowedSelections.insert(selection).second)
+    {
+        constexpr uint32_t kChangesOfHands = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+        xcb_xfixes_select_selection_input(m_Connection, m_nWindow, selection, kChangesOfHands);
+        // A change between the time-out and this request may have gone unseen: the owner is read again first.
+        const auto now = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
+        if (!now || now->owner != owner)
+            return;
+    }
+    m_mapSilentOwners[selection] = owner;
+}
+
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
 {
     std::optional<Property> value = Convert(m_nClipboard, target, XCB_CURRENT_TIME);
@@ -182,6 +278,7 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     const auto owner = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
     if (!owner || owner->owner == XCB_NONE)
         return std::nullopt;
+    ForgetOwnersThatChanged();
     const auto silent = m_mapSilentOwners.find(selection);
     if (silent != m_mapSilentOwners.end() && silent->second == owner->owner)
         return std::nullopt;
@@ -189,7 +286,7 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     xcb_convert_selection(m_Connection, m_nWindow, selection, target, m_nMailbox, time);
     const XEvent answer = m_Connection.WaitForEvent(isAnswer, kPatienceMs);
     if (!answer)
-        m_mapSilentOwners[selection] = owner->owner;
+        RememberSilentOwner(selection, owner->owner);
     if (!answer || As<xcb_selection_notify_event_t>(*answer).property == XCB_NONE)
         return std::nullopt;
 
@@ -201,7 +298,7 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
         return value;
     std::optional<std::string> whole = FetchPieces();
     if (!whole)
-        m_mapSilentOwners[selection] = owner->owner;
+        RememberSilentOwner(selection, owner->owner);
     return whole ? std::optional(Property{target, std::move(*whole)}) : std::nullopt;
 }
 
@@ -222,7 +319,7 @@ bool Selection::WaitForNewValue(int timeoutMilliseconds)
 {
     const auto isNewValue = [this](const xcb_generic_event_t& event) {
         const auto& change = As<xcb_property_notify_event_t>(event);
-        return TypeOf(event) == XCB_PROPERTY_NOTIFY && change.window == m_nWindow &&
+        return TypeOf(event) == XCB_PROPERTY_NOTIFY && change.window == m_nWindow && change.atom == m_nMailbox &&
                change.state == XCB_PROPERTY_NEW_VALUE;
     };
     return m_Connection.WaitForEvent(isNewValue, timeoutMilliseconds) != nullptr;

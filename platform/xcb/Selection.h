@@ -3,6 +3,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/xcb/Connection.h"
 
+#include <set>
+
 namespace platform
 {
 
@@ -26,6 +28,8 @@ public:
     // An answer that came after we had given up on it.
     void HandleLateAnswer(const xcb_selection_notify_event_t& answer);
     void HandlePropertyChange(const xcb_property_notify_event_t& change);
+    // False when the event is not the notice that a selection has changed hands.
+    bool HandleOwnerChange(const xcb_generic_event_t& event);
 
 private:
     struct Transfer
@@ -36,8 +40,12 @@ private:
     };
 
     bool IsOwner() const;
+    xcb_timestamp_t GetServerTime();
     const ClipboardContents* GetOwnContents();
     bool Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
+    bool AnswerEach(xcb_window_t requestor, xcb_atom_t property);
+    void RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner);
+    void ForgetOwnersThatChanged();
     std::optional<std::string> Fetch(xcb_atom_t target);
     std::optional<std::string> FetchPieces();
     bool IsText(xcb_atom_t type) const { return type == m_nUtf8 || type == XCB_ATOM_STRING; }
@@ -49,8 +57,12 @@ private:
     const xcb_atom_t m_nMailbox;
     const xcb_window_t m_nWindow;
     std::shared_ptr<const ClipboardContents> m_pContents;
-    // By selection, the owner that let a request time out and has not answered it since.
+    xcb_timestamp_t m_nOwnedSince = XCB_CURRENT_TIME;
+    // By selection, the owner that let a request time out and has not answered it since, until the selection changes
+    // hands. Without the server's notices of that an owner is not remembered, because its id may pass to another.
     std::map<xcb_atom_t, xcb_window_t> m_mapSilentOwners;
+    int m_nOwnerChangeEvent = -1;
+    std::set<xcb_atom_t> m_FollowedSelections;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_mapTransfers;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/support/SelectionAnswer.h"
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <gmock/gmock.h>
 #include <poll.h>
@@ -26,20 +27,19 @@ using testing::Not;
 namespace
 {
 
-// Another program's connection, whose window owns the clipboard and answers only what the test answers itself.
-struct ForeignClipboardOwner
+// Another program's connection, with a window of its own.
+struct ForeignClient
 {
-    ForeignClipboardOwner() : connection(xcb_connect(nullptr, nullptr)), window(xcb_generate_id(connection))
+    ForeignClient() : connection(xcb_connect(nullptr, nullptr)), window(xcb_generate_id(connection))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(connection, window, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
         Sync();
     }
-    ~ForeignClipboardOwner() { xcb_disconnect(connection); }
-    ForeignClipboardOwner(const ForeignClipboardOwner&) = delete;
-    ForeignClipboardOwner& operator=(const ForeignClipboardOwner&) = delete;
+    ~ForeignClient() { xcb_disconnect(connection); }
+    ForeignClient(const ForeignClient&) = delete;
+    ForeignClient& operator=(const ForeignClient&) = delete;
 
     xcb_atom_t Atom(std::string_view name) const
     {
@@ -53,8 +53,59 @@ struct ForeignClipboardOwner
     // Returns once the server has handled every request sent so far.
     void Sync() const { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
+    struct Value
+    {
+        xcb_atom_t type = XCB_NONE;
+        int format = 0;
+        std::string bytes;
+    };
+
+    Value Read(xcb_atom_t property) const
+    {
+        auto* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, true, window, property, XCB_ATOM_ANY, 0, 1 << 20), nullptr);
+        Value value = {
+            reply->type, reply->format,
+            std::string(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply))};
+        std::free(reply);
+        return value;
+    }
+
+    // Asks the clipboard's owner for a target while our loop runs; nothing when it refuses.
+    std::optional<Value> Request(std::string_view target) const
+    {
+        const xcb_atom_t into = Atom("THEIR_MAILBOX");
+        xcb_convert_selection(connection, window, Atom("CLIPBOARD"), Atom(target), into, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        std::optional<xcb_atom_t> answered;
+        const bool arrived = PumpUntil([&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            {
+                if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY)
+                    answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
+                std::free(event);
+            }
+            return answered.has_value();
+        });
+        if (!arrived || *answered == XCB_NONE)
+            return std::nullopt;
+        return Read(into);
+    }
+
     xcb_connection_t* const connection;
     const xcb_window_t window;
+};
+
+// One whose window owns the clipboard and answers only what the test answers itself.
+struct ForeignClipboardOwner : ForeignClient
+{
+    ForeignClipboardOwner() { TakeClipboard(); }
+
+    void TakeClipboard() const
+    {
+        xcb_set_selection_owner(connection, window, Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        Sync();
+    }
 };
 
 constexpr uint32_t kStandard = kTitled | kClosable | kMiniaturizable | kResizable;
@@ -182,6 +233,63 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
     EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
 }
 
+// What programs ask an owner for, by the conventions of X and by common practice.
+TEST_F(BareDisplay, TheClipboardAnswersEveryTargetThatItOffers)
+{
+    const auto output = [](const std::string& target) {
+        return RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", target});
+    };
+    ASSERT_TRUE(Clipboard::SetText("é音"));
+    std::vector<std::string> targets;
+    std::istringstream lines(output("TARGETS"));
+    for (std::string line; std::getline(lines, line);)
+        targets.push_back(line);
+    EXPECT_THAT(targets, testing::UnorderedElementsAre("TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING",
+                                                       "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"));
+    for (const std::string target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT"})
+        EXPECT_EQ(output(target), "é音") << target;
+
+    // TEXT comes as Latin-1 where that loses nothing, for the programs that know no other encoding.
+    const ForeignClient reader;
+    EXPECT_EQ(reader.Request("TEXT")->type, reader.Atom("UTF8_STRING"));
+    Clipboard::SetText("é");
+    const std::optional<ForeignClient::Value> text = reader.Request("TEXT");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->type, XCB_ATOM_STRING);
+    EXPECT_EQ(text->bytes, "\xE9");
+
+    const auto timestamp = [&] {
+        const std::optional<ForeignClient::Value> value = reader.Request("TIMESTAMP");
+        EXPECT_TRUE(value && value->type == XCB_ATOM_INTEGER && value->format == 32 && value->bytes.size() == 4);
+        uint32_t time = 0;
+        if (value && value->bytes.size() == sizeof time)
+            std::memcpy(&time, value->bytes.data(), sizeof time);
+        return time;
+    };
+    const uint32_t owned = timestamp();
+    EXPECT_NE(owned, 0u);
+    EXPECT_EQ(timestamp(), owned);
+    Application::Synchronize();
+    Clipboard::SetText("later");
+    EXPECT_GT(timestamp(), owned);
+
+    // Several targets in one request: each goes to its own property, and one that is refused reads as none.
+    const xcb_atom_t first = reader.Atom("THEIR_FIRST"), second = reader.Atom("THEIR_SECOND"),
+                     third = reader.Atom("THEIR_THIRD");
+    const std::vector<uint32_t> pairs = {reader.Atom("UTF8_STRING"), first, reader.Atom("image/png"), second,
+                                         reader.Atom("TIMESTAMP"),   third};
+    xcb_change_property(reader.connection, XCB_PROP_MODE_REPLACE, reader.window, reader.Atom("THEIR_MAILBOX"),
+                        reader.Atom("ATOM_PAIR"), 32, pairs.size(), pairs.data());
+    const std::optional<ForeignClient::Value> multiple = reader.Request("MULTIPLE");
+    ASSERT_TRUE(multiple);
+    std::vector<uint32_t> answered(multiple->bytes.size() / 4);
+    std::memcpy(answered.data(), multiple->bytes.data(), answered.size() * 4);
+    EXPECT_THAT(answered, ElementsAre(pairs[0], first, pairs[2], XCB_NONE, pairs[4], third));
+    EXPECT_EQ(reader.Read(first).bytes, "later");
+    EXPECT_TRUE(reader.Read(second).bytes.empty());
+    EXPECT_EQ(reader.Read(third).type, XCB_ATOM_INTEGER);
+}
+
 // Waiting for an owner that has stopped answering freezes the windows, so it is done once, and not again for the other
 // kinds of text or for the next paste.
 TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
@@ -203,6 +311,54 @@ TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsWaitedForOnce)
 
     const Process other({"xclip", "-selection", "clipboard", "-quiet"}, "back");
     EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "back"; }));
+}
+
+// X gives the window id of a program that quits to the next one, and a program may take the clipboard again from the
+// same window: an owner that stopped answering is forgotten whenever the clipboard changes hands.
+TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsAskedAgainOnceTheClipboardChangesHands)
+{
+    xcb_window_t first = XCB_NONE;
+    {
+        const ForeignClipboardOwner silent;
+        first = silent.window;
+        EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    }
+
+    // It answers what it is asked only while it is awake, and drops the rest.
+    const ForeignClipboardOwner next;
+    ASSERT_EQ(next.window, first);
+    std::atomic<bool> awake = true, stopping = false;
+    std::atomic<int> dropped = 0;
+    std::thread program([&] {
+        const xcb_atom_t utf8 = next.Atom("UTF8_STRING");
+        while (!stopping)
+        {
+            pollfd socket = {xcb_get_file_descriptor(next.connection), POLLIN, 0};
+            poll(&socket, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(next.connection))
+            {
+                const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST && !awake)
+                    ++dropped;
+                else if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                    AnswerSelectionRequest(
+                        next.connection, request,
+                        request.target == utf8 ? std::optional<std::string_view>("next") : std::nullopt, utf8);
+                std::free(event);
+            }
+        }
+    });
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
+
+    awake = false;
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    EXPECT_EQ(dropped, 1);
+    awake = true;
+    next.TakeClipboard();
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
+    stopping = true;
+    program.join();
 }
 
 // An owner that was only busy for a while answers at last, and then its clipboard is read again, as when its program

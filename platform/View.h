@@ -48,6 +48,9 @@ public:
 
     // The entry points of dragging and dropping. The display's own drags are not taken.
     virtual DragOperation GetSourceOperations(DraggingContext) const { return kDragOperationNone; }
+    // Whether a drop where the pointer is would go anywhere. Elsewhere a drag is refused without reading its data, and
+    // the other entry points are not called.
+    virtual bool HasDropDestination() const { return false; }
     virtual bool WantsPeriodicDraggingUpdates() const { return false; }
     virtual DragOperation DraggingEntered(const DraggingInfo&) { return kDragOperationNone; }
     virtual DragOperation DraggingUpdated(const DraggingInfo&) { return kDragOperationNone; }

@@ -1,7 +1,6 @@
 #include "platform/xcb/DropTarget.h"
 
 #include "platform/xcb/Encoding.h"
-#include "platform/xcb/Selection.h"
 #include "platform/xcb/XWindow.h"
 
 #include <algorithm>
@@ -24,6 +23,8 @@ constexpr int kFirstTypeWord = 2;
 constexpr int kTypeWords = 3;
 
 constexpr uint32_t kHasMoreTypes = 1;
+constexpr int kPatienceMs = 5000;
+constexpr size_t kLongestValue = 256 * 1024 * 1024;
 constexpr int kVersionShift = 24;
 constexpr uint32_t kAccepts = 1;
 constexpr uint32_t kWantsEveryPosition = 2;
@@ -98,7 +99,45 @@ std::string FirstLineOfUrl(std::string_view bytes)
     return lines.empty() ? std::string() : std::string(lines.front());
 }
 
+// What each kind of data gives, in the order in which they are asked for. File names and a link come from a list of
+// addresses, or else from a link of its own; text from the first kind of text that is offered.
+enum class Gives
+{
+    Addresses,
+    Link,
+    Text,
+};
+
+struct Kind
+{
+    std::string_view type;
+    Gives gives;
+};
+
+constexpr Kind kKinds[] = {
+    {"text/uri-list", Gives::Addresses},       {"text/x-moz-url", Gives::Link}, {"_NETSCAPE_URL", Gives::Link},
+    {"text/plain;charset=utf-8", Gives::Text}, {"UTF8_STRING", Gives::Text},    {"text/plain", Gives::Text},
+};
+
+void TakeAddresses(Pasteboard& pasteboard, std::string_view list)
+{
+    for (const std::string_view line : SplitLines(list))
+    {
+        if (line.front() == '#')
+            continue;
+        if (std::optional<std::string> name = FileNameFromUri(line))
+            pasteboard.fileNames.push_back(std::move(*name));
+        else if (pasteboard.url.empty() && line.find("://") != std::string_view::npos)
+            pasteboard.url = line;
+    }
+}
+
 } // namespace
+
+DropTarget::~DropTarget()
+{
+    RunLoop::StopTimer(m_nPatience);
+}
 
 void DropTarget::Announce(xcb_window_t window)
 {
@@ -123,6 +162,10 @@ bool DropTarget::HandleMessage(const xcb_client_message_event_t& message)
 
 void DropTarget::Reset()
 {
+    if (m_bReading)
+        AbandonReader();
+    StopReading();
+    m_Waiting.clear();
     m_nSource = m_nTop = XCB_NONE;
     m_Types.clear();
     m_Pasteboard.reset();
@@ -199,53 +242,13 @@ bool DropTarget::Offers(std::string_view type)
     return std::count(m_Types.begin(), m_Types.end(), m_Connection.Atom(type)) > 0;
 }
 
-// File names and a link come from a list of addresses, or else from a link of its own; text from the first kind of
-// text that is offered.
-Pasteboard& DropTarget::Fetch(xcb_timestamp_t time)
-{
-    if (m_Pasteboard)
-        return *m_Pasteboard;
-    Pasteboard& pasteboard = m_Pasteboard.emplace();
-    Selection& selection = m_Connection.GetSelection();
-    const xcb_atom_t drag = m_Connection.Atom("XdndSelection");
-    const auto get = [&](std::string_view type) -> std::optional<std::string> {
-        if (!Offers(type))
-            return std::nullopt;
-        std::optional<Property> value = selection.Convert(drag, m_Connection.Atom(type), time);
-        return value ? std::optional(std::move(value->bytes)) : std::nullopt;
-    };
-
-    if (const std::optional<std::string> list = get("text/uri-list"))
-    {
-        for (const std::string_view line : SplitLines(*list))
-        {
-            if (line.front() == '#')
-                continue;
-            if (std::optional<std::string> name = FileNameFromUri(line))
-                pasteboard.fileNames.push_back(std::move(*name));
-            else if (pasteboard.url.empty() && line.find("://") != std::string_view::npos)
-                pasteboard.url = line;
-        }
-    }
-    for (const std::string_view type : {"text/x-moz-url", "_NETSCAPE_URL"})
-    {
-        const std::optional<std::string> link = pasteboard.url.empty() ? get(type) : std::nullopt;
-        if (link)
-            pasteboard.url = FirstLineOfUrl(*link);
-    }
-    for (const std::string_view type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"})
-    {
-        if (const std::optional<std::string> text = pasteboard.text.empty() ? get(type) : std::nullopt)
-            pasteboard.text = *text;
-    }
-    return pasteboard;
-}
-
 void DropTarget::Position(const xcb_client_message_event_t& message)
 {
     const uint32_t* words = message.data.data32;
     if (words[kSourceWord] != m_nSource || m_nSource == XCB_NONE)
         return;
+    if (m_bReading)
+        return m_Waiting.push_back(message);
     const Point point = {static_cast<int16_t>(words[kPointWord] >> 16), static_cast<int16_t>(words[kPointWord])};
     m_nSourceOperations = ReadSourceOperations(words[kActionWord]);
 
@@ -253,10 +256,15 @@ void DropTarget::Position(const xcb_client_message_event_t& message)
     View* view = window ? window->m_pView : nullptr;
     m_nAccepted = kDragOperationNone;
     bool periodic = false;
-    if (view && window->m_nNumber == window->GetModalFront().m_nNumber)
+    if (view && window->m_nNumber == window->GetModalFront().m_nNumber && view->HasDropDestination())
     {
+        if (!m_Pasteboard)
+        {
+            m_Waiting.push_back(message);
+            return StartReading(words[kPositionTimeWord]);
+        }
         const int number = window->m_nNumber;
-        const DraggingInfo info = {&Fetch(words[kPositionTimeWord]), m_nSourceOperations};
+        const DraggingInfo info = {&*m_Pasteboard, m_nSourceOperations};
         if (std::exchange(m_nWindowNumber, number) != number)
             view->DraggingEntered(info);
         if (XWindow* still = XWindow::FromNumber(number); still && still->m_pView == view)
@@ -277,15 +285,17 @@ void DropTarget::Drop(const xcb_client_message_event_t& message)
     const uint32_t* words = message.data.data32;
     if (words[kSourceWord] != m_nSource || m_nSource == XCB_NONE)
         return;
+    if (m_bReading)
+        return m_Waiting.push_back(message);
     XWindow* window = XWindow::FromNumber(m_nWindowNumber);
     View* view = window ? window->m_pView : nullptr;
     // The view may start another drag meanwhile, which replaces these.
     const DragOperation accepted = m_nAccepted;
     const xcb_window_t source = m_nSource, top = m_nTop;
     bool taken = false;
-    if (view && accepted != kDragOperationNone)
+    if (view && accepted != kDragOperationNone && m_Pasteboard)
     {
-        Pasteboard pasteboard = Fetch(words[kDropTimeWord]);
+        Pasteboard pasteboard = *m_Pasteboard;
         const DraggingInfo info = {&pasteboard, m_nSourceOperations};
         const int number = window->m_nNumber;
         taken = view->PrepareForDragOperation(info) && XWindow::FromNumber(number) && view->PerformDragOperation(info);
@@ -305,6 +315,143 @@ void DropTarget::Send(xcb_window_t source, std::string_view type, const std::vec
     std::copy(words.begin(), words.end(), message.data.data32);
     m_Connection.SendEvent(source, XCB_EVENT_MASK_NO_EVENT, message);
     xcb_flush(m_Connection);
+}
+
+void DropTarget::StartReading(xcb_timestamp_t time)
+{
+    m_bReading = true;
+    m_Read = {};
+    m_nReadTime = time;
+    m_nNextType = 0;
+    ReadNext();
+}
+
+void DropTarget::ReadNext()
+{
+    for (; m_nNextType < std::size(kKinds); ++m_nNextType)
+    {
+        const Kind& kind = kKinds[m_nNextType];
+        const bool wanted = kind.gives == Gives::Addresses || (kind.gives == Gives::Link && m_Read.url.empty()) ||
+                            (kind.gives == Gives::Text && m_Read.text.empty());
+        if (wanted && Offers(kind.type))
+            break;
+    }
+    if (m_nNextType == std::size(kKinds))
+        return FinishReading();
+
+    if (m_nReader == XCB_NONE)
+    {
+        m_nReader = xcb_generate_id(m_Connection);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_Connection, XCB_COPY_FROM_PARENT, m_nReader, m_Connection.GetRoot(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    m_nAsked = m_Connection.Atom(kKinds[m_nNextType].type);
+    m_bInPieces = false;
+    m_Pieces.clear();
+    xcb_convert_selection(m_Connection, m_nReader, m_Connection.Atom("XdndSelection"), m_nAsked,
+                          m_Connection.Atom("ORVANE_DRAG"), m_nReadTime);
+    xcb_flush(m_Connection);
+    AwaitSource();
+}
+
+void DropTarget::AwaitSource()
+{
+    RunLoop::StopTimer(m_nPatience);
+    m_nPatience = RunLoop::StartTimer(kPatienceMs, [this] {
+        AbandonReader();
+        FinishReading();
+    });
+}
+
+void DropTarget::AbandonReader()
+{
+    if (m_nReader != XCB_NONE)
+        xcb_destroy_window(m_Connection, m_nReader);
+    m_nReader = XCB_NONE;
+}
+
+bool DropTarget::HandleAnswer(const xcb_selection_notify_event_t& answer)
+{
+    if (answer.requestor == XCB_NONE || answer.requestor != m_nReader)
+        return false;
+    if (!m_bReading || m_bInPieces || answer.target != m_nAsked)
+        return true;
+    if (answer.property == XCB_NONE)
+    {
+        TakeValue(std::nullopt);
+        return true;
+    }
+    Property value = m_Connection.GetProperty(m_nReader, answer.property, /*remove=*/true);
+    if (value.type == m_Connection.Atom("INCR"))
+    {
+        m_bInPieces = true;
+        AwaitSource();
+    }
+    else
+        TakeValue(std::move(value.bytes));
+    return true;
+}
+
+// The source sends each piece once the last is deleted; an empty piece is the end.
+bool DropTarget::HandlePropertyChange(const xcb_property_notify_event_t& change)
+{
+    if (change.window == XCB_NONE || change.window != m_nReader)
+        return false;
+    if (!m_bInPieces || change.state != XCB_PROPERTY_NEW_VALUE)
+        return true;
+    const Property piece = m_Connection.GetProperty(m_nReader, change.atom, /*remove=*/true);
+    if (piece.bytes.empty())
+    {
+        m_bInPieces = false;
+        TakeValue(std::exchange(m_Pieces, {}));
+        return true;
+    }
+    m_Pieces += piece.bytes;
+    if (m_Pieces.size() <= kLongestValue)
+        AwaitSource();
+    else
+    {
+        // The rest of it must not be taken for a later value.
+        AbandonReader();
+        TakeValue(std::nullopt);
+    }
+    return true;
+}
+
+void DropTarget::TakeValue(std::optional<std::string> bytes)
+{
+    const Gives gives = kKinds[m_nNextType++].gives;
+    if (bytes && gives == Gives::Addresses)
+        TakeAddresses(m_Read, *bytes);
+    else if (bytes && gives == Gives::Link)
+        m_Read.url = FirstLineOfUrl(*bytes);
+    else if (bytes)
+        m_Read.text = std::move(*bytes);
+    ReadNext();
+}
+
+void DropTarget::StopReading()
+{
+    RunLoop::StopTimer(m_nPatience);
+    m_nPatience = RunLoop::kNoTimer;
+    m_bReading = m_bInPieces = false;
+    m_nAsked = XCB_NONE;
+    m_Pieces.clear();
+}
+
+// What the source sent meanwhile is taken in its order, unless a view has ended the drag.
+void DropTarget::FinishReading()
+{
+    StopReading();
+    m_Pasteboard = std::exchange(m_Read, {});
+    const xcb_window_t source = m_nSource;
+    for (const xcb_client_message_event_t& message : std::exchange(m_Waiting, {}))
+    {
+        if (m_nSource != source)
+            break;
+        HandleMessage(message);
+    }
 }
 
 } // namespace platform

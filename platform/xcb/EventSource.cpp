@@ -54,6 +54,8 @@ void HandleClientMessage(Connection& connection, const xcb_client_message_event_
 void HandlePropertyChange(Connection& connection, const xcb_property_notify_event_t& change)
 {
     XWindow* window = XWindow::FromId(change.window);
+    if (connection.GetDropTarget().HandlePropertyChange(change))
+        return;
     if (!window)
         connection.GetSelection().HandlePropertyChange(change);
     else if (change.atom == connection.Atom(kState))
@@ -255,6 +257,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
     case XCB_SELECTION_REQUEST:
         return connection.GetSelection().HandleRequest(As<xcb_selection_request_event_t>(event));
     case XCB_SELECTION_NOTIFY:
+        if (connection.GetDropTarget().HandleAnswer(As<xcb_selection_notify_event_t>(event)))
+            return;
         return connection.GetSelection().HandleLateAnswer(As<xcb_selection_notify_event_t>(event));
     default:
         if (Selection* selection = connection.FindSelection())

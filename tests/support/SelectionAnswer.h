@@ -11,5 +11,7 @@ namespace test
 // requested property as the given type, or, without data, refused. Flushes the connection.
 void AnswerSelectionRequest(xcb_connection_t* connection, const xcb_selection_request_event_t& request,
                             std::optional<std::string_view> data, xcb_atom_t type);
+// Tells the requestor that the requested property holds the answer, or, when not `given`, that it was refused.
+void NotifySelectionRequest(xcb_connection_t* connection, const xcb_selection_request_event_t& request, bool given);
 
 } // namespace test

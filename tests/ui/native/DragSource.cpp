@@ -25,8 +25,8 @@ struct Reply
 
 } // namespace
 
-DragSource::DragSource(std::map<std::string, std::string> offers)
-    : m_Offers(std::move(offers)), m_pConnection(xcb_connect(nullptr, nullptr))
+DragSource::DragSource(std::map<std::string, std::string> offers, size_t pieceSize)
+    : m_Offers(std::move(offers)), m_nPieceSize(pieceSize), m_pConnection(xcb_connect(nullptr, nullptr))
 {
     m_nRoot = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data->root;
     m_nWindow = xcb_generate_id(m_pConnection);
@@ -141,12 +141,40 @@ std::vector<DragSource::Answer> DragSource::TakeAnswers()
     return std::exchange(m_Answers, {});
 }
 
-void DragSource::Provide(const xcb_selection_request_event_t& request) const
+void DragSource::Provide(const xcb_selection_request_event_t& request)
 {
     const auto offer = m_Offers.find(NameOf(request.target));
-    test::AnswerSelectionRequest(
-        m_pConnection, request, offer == m_Offers.end() ? std::nullopt : std::optional<std::string_view>(offer->second),
-        request.target);
+    if (offer == m_Offers.end() || offer->second.size() <= m_nPieceSize)
+    {
+        test::AnswerSelectionRequest(
+            m_pConnection, request,
+            offer == m_Offers.end() ? std::nullopt : std::optional<std::string_view>(offer->second), request.target);
+        return;
+    }
+    // The requestor asks for each piece by deleting the last.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_pConnection, request.requestor, XCB_CW_EVENT_MASK, &events);
+    const auto size = static_cast<uint32_t>(offer->second.size());
+    xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom("INCR"), 32, 1,
+                        &size);
+    m_Transfers.push_back({request.requestor, request.property, request.target, offer->second});
+    test::NotifySelectionRequest(m_pConnection, request, /*given=*/true);
+}
+
+void DragSource::SendNextPiece(const xcb_property_notify_event_t& change)
+{
+    for (Transfer& transfer : m_Transfers)
+    {
+        if (transfer.ended || change.state != XCB_PROPERTY_DELETE || change.window != transfer.requestor ||
+            change.atom != transfer.property)
+            continue;
+        const std::string_view piece = transfer.rest.substr(0, m_nPieceSize);
+        transfer.rest.remove_prefix(piece.size());
+        transfer.ended = piece.empty();
+        xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type,
+                            8, piece.size(), piece.data());
+        xcb_flush(m_pConnection);
+    }
 }
 
 void DragSource::Serve()
@@ -159,7 +187,11 @@ void DragSource::Serve()
         {
             const int type = event->response_type & 0x7F;
             if (type == XCB_SELECTION_REQUEST)
+                ++m_nRequests;
+            if (type == XCB_SELECTION_REQUEST && m_bAnswers)
                 Provide(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            if (type == XCB_PROPERTY_NOTIFY)
+                SendNextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event));
             if (type == XCB_CLIENT_MESSAGE)
             {
                 const auto& message = *reinterpret_cast<xcb_client_message_event_t*>(event);

@@ -3,8 +3,10 @@
 #include "ui/window/WindowTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +24,14 @@ public:
         std::string action;
 
         bool operator==(const Answer&) const = default;
+        friend void PrintTo(const Answer& answer, std::ostream* out)
+        {
+            *out << answer.message << (answer.accepted ? " accepted " : " refused ") << answer.action;
+        }
     };
 
-    // By type, such as "text/uri-list".
-    explicit DragSource(std::map<std::string, std::string> offers);
+    // By type, such as "text/uri-list". A value longer than a piece is sent in pieces of that size.
+    explicit DragSource(std::map<std::string, std::string> offers, size_t pieceSize = SIZE_MAX);
     DragSource(const DragSource&) = delete;
     ~DragSource();
 
@@ -37,6 +43,10 @@ public:
     std::vector<Answer> TakeAnswers();
     // Whether the window under the point has said that it takes drops.
     bool FindsTarget(KXPoint point);
+    // From now on, requests for the data are taken and never answered, as by a program that hangs.
+    void StopAnswering() { m_bAnswers = false; }
+    // How often the data has been asked for.
+    int GetRequests() const { return m_nRequests; }
 
 private:
     xcb_atom_t Atom(const std::string& name) const;
@@ -44,9 +54,21 @@ private:
     xcb_window_t FindTarget(KXPoint point) const;
     void Send(const std::string& type, std::vector<uint32_t> words) const;
     void Serve();
-    void Provide(const xcb_selection_request_event_t& request) const;
+    void Provide(const xcb_selection_request_event_t& request);
+    void SendNextPiece(const xcb_property_notify_event_t& change);
+
+    struct Transfer
+    {
+        xcb_window_t requestor = XCB_NONE;
+        xcb_atom_t property = XCB_NONE;
+        xcb_atom_t type = XCB_NONE;
+        std::string_view rest;
+        bool ended = false;
+    };
 
     const std::map<std::string, std::string> m_Offers;
+    const size_t m_nPieceSize;
+    std::vector<Transfer> m_Transfers;
     xcb_connection_t* const m_pConnection;
     xcb_window_t m_nRoot = XCB_NONE;
     xcb_window_t m_nWindow = XCB_NONE;
@@ -54,6 +76,8 @@ private:
 
     std::mutex m_Mutex;
     std::vector<DragSource::Answer> m_Answers;
+    std::atomic<bool> m_bAnswers = true;
+    std::atomic<int> m_nRequests = 0;
     std::atomic<bool> m_bStopping = false;
     std::thread m_Thread;
 };

@@ -122,7 +122,16 @@ TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
         std::vector<std::string> fileNames;
         std::string url;
         std::string text;
+        size_t pieceSize = SIZE_MAX;
     };
+    // Sent in pieces, which arrive through the loop.
+    std::string longList;
+    std::vector<std::string> manyNames;
+    for (int index = 0; index < 3000; ++index)
+    {
+        manyNames.push_back("/music/" + std::to_string(index) + ".flac");
+        longList += "file://" + manyNames.back() + "\r\n";
+    }
     const std::string wideLink("h\0t\0t\0p\0:\0/\0/\0a\0.\0b\0/\0\n\0T\0", 26);
     const Case cases[] = {
         {{{"text/uri-list", "file:///music/a%20b%C3%BC.flac\r\n# one\r\nfile://localhost/c.wav\r\n"
@@ -135,6 +144,7 @@ TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
          {},
          "http://a.b/",
          "Björk"},
+        {{{"text/uri-list", longList}, {"text/plain;charset=utf-8", "long"}}, manyNames, "", "long", 4096},
     };
     auto* handler = new DropRecorder;
     m_Window.SetDropHandler(handler, /*owned=*/true);
@@ -143,7 +153,7 @@ TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
     for (const Case& each : cases)
     {
         *handler = {};
-        DragSource source(each.offers);
+        DragSource source(each.offers, each.pieceSize);
         ASSERT_TRUE(source.FindsTarget(spot.OnScreen()));
         source.MoveTo(spot.OnScreen());
         source.MoveTo(spot.OnScreen());
@@ -195,6 +205,48 @@ TEST_F(RealInput, ARefusedOrAbandonedDragDropsNothing)
     Settle();
     EXPECT_FALSE(handler->dropped);
     EXPECT_EQ(handler->enters, 2);
+}
+
+// Another program is asked for what it drags only over a place that takes drops, and our loop goes on while it is slow
+// to answer: our clipboard still serves the others. One that never answers is waited for once in a drag.
+TEST_F(RealInput, ADragsDataIsAskedForOnlyWhereItCanBeDroppedAndNeverStopsTheLoop)
+{
+    const Spot spot(m_pOuter);
+    Xdotool("mousemove " + spot.ToString());
+    const auto awaitAnswer = [](DragSource& source) {
+        std::vector<DragSource::Answer> answers;
+        EXPECT_TRUE(PumpUntil([&] { return !(answers = source.TakeAnswers()).empty(); }));
+        return answers.empty() ? DragSource::Answer() : answers.back();
+    };
+    const DragSource::Answer accepted = {"status", true, "XdndActionCopy"};
+
+    {
+        DragSource passing({{"UTF8_STRING", std::string("over")}});
+        passing.MoveTo(spot.OnScreen());
+        EXPECT_EQ(awaitAnswer(passing), (DragSource::Answer{"status", false, ""}));
+        passing.Leave();
+        EXPECT_EQ(passing.GetRequests(), 0);
+    }
+
+    auto* handler = new DropRecorder;
+    m_Window.SetDropHandler(handler, /*owned=*/true);
+    DragSource hung({{"UTF8_STRING", std::string("never")}});
+    hung.StopAnswering();
+    hung.MoveTo(spot.OnScreen());
+    ASSERT_TRUE(CClipboardHelper::StringToClipboard(L"ours", nullptr, /*append=*/false));
+    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out"}), "ours");
+    EXPECT_THAT(hung.TakeAnswers(), IsEmpty());
+    EXPECT_EQ(hung.GetRequests(), 1);
+
+    AdvanceClock(5000);
+    EXPECT_EQ(awaitAnswer(hung), accepted);
+    hung.MoveTo(spot.OnScreen());
+    EXPECT_EQ(awaitAnswer(hung), accepted);
+    hung.Drop();
+    EXPECT_EQ(awaitAnswer(hung), (DragSource::Answer{"finished", true, "XdndActionCopy"}));
+    EXPECT_EQ(hung.GetRequests(), 1);
+    ASSERT_TRUE(handler->dropped);
+    EXPECT_EQ(handler->dropped->text, "");
 }
 
 TEST_F(RealInput, TabAndTypingReachNestedControls)

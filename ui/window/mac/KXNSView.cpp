@@ -144,6 +144,11 @@ platform::DragOperation KXNSView::GetSourceOperations(platform::DraggingContext 
                                                                     : platform::kDragOperationNone;
 }
 
+bool KXNSView::HasDropDestination() const
+{
+    return FindDropTarget(*m_pWindow).handler != nullptr;
+}
+
 platform::DragOperation KXNSView::DraggingEntered(const platform::DraggingInfo&)
 {
     if (IKXDropHandler* handler = m_pWindow->GetDropHandler())

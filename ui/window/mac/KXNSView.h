@@ -26,6 +26,7 @@ public:
 
     platform::DragOperation GetSourceOperations(platform::DraggingContext context) const override;
     bool WantsPeriodicDraggingUpdates() const override { return true; }
+    bool HasDropDestination() const override;
     platform::DragOperation DraggingEntered(const platform::DraggingInfo& info) override;
     platform::DragOperation DraggingUpdated(const platform::DraggingInfo& info) override;
     bool PrepareForDragOperation(const platform::DraggingInfo& info) override;

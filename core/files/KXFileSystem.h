@@ -86,5 +86,6 @@ void FormatStringForFileSize(KXString& out, double value, const wchar_t* unit);
 
 // With everything in it, and without the guard of DeleteDirectoryTree.
 bool RemoveDirectory(const wchar_t* path);
+// With failIfExists the copy makes the target, and a name that is taken in any way, meanwhile too, stays as it was.
 bool CopyFile(const wchar_t* source, const wchar_t* target, bool failIfExists);
 bool MoveFile(const wchar_t* source, const wchar_t* target);

@@ -4,11 +4,16 @@
 #include "core/files/KXFileSystem.h"
 #include "core/text/KXCharacterHelper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,6 +40,68 @@ bool RunCommand(const wchar_t* format, const Paths&... paths)
 {
     const int status = std::system(KXSystemPath(KXFormatString(format, KXString(paths).GetUnixShellEscaped()...)));
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor) : m_nDescriptor(descriptor) {}
+    ~Descriptor()
+    {
+        if (m_nDescriptor >= 0)
+            close(m_nDescriptor);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return m_nDescriptor; }
+    // True when the data written reached the file.
+    bool Close() { return close(std::exchange(m_nDescriptor, -1)) == 0; }
+
+private:
+    int m_nDescriptor;
+};
+
+bool CopyData(int input, int output)
+{
+    constexpr size_t kBlockBytes = 1 << 16;
+    std::vector<char> block(kBlockBytes);
+    for (;;)
+    {
+        const ssize_t count = read(input, block.data(), block.size());
+        if (count == 0)
+            return true;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        for (ssize_t done = 0; done < count;)
+        {
+            const ssize_t written = write(output, block.data() + done, static_cast<size_t>(count - done));
+            if (written < 0 && errno != EINTR)
+                return false;
+            done += std::max<ssize_t>(written, 0);
+        }
+    }
+}
+
+// The target is made by the copy itself, so that nothing that takes its name meanwhile is overwritten: not a file,
+// nor the file that a link leads to. The copy takes the source's permissions, as far as the umask lets it.
+bool CopyToNewFile(const wchar_t* source, const wchar_t* target)
+{
+    const Descriptor input(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC));
+    struct stat status;
+    if (input.Get() < 0 || fstat(input.Get(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    const KXSystemPath path(target);
+    Descriptor output(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & ACCESSPERMS));
+    if (output.Get() < 0)
+        return false;
+    const bool copied = CopyData(input.Get(), output.Get());
+    if (output.Close() && copied)
+        return true;
+    unlink(path);
+    return false;
 }
 
 bool ReplaceThroughBackup(const wchar_t* existingFile, const wchar_t* newFile)
@@ -231,8 +298,8 @@ bool RemoveDirectory(const wchar_t* path)
 
 bool CopyFile(const wchar_t* source, const wchar_t* target, bool failIfExists)
 {
-    if (failIfExists && KXFilename::FromLiteral(target).GetFileExists())
-        return false;
+    if (failIfExists)
+        return CopyToNewFile(source, target);
     return RunCommand(L"cp -f -- %s %s", source, target);
 }
 

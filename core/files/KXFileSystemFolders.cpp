@@ -3,6 +3,7 @@
 #include "core/files/KXFileSystem.h"
 #include "core/services/IKXProductInfo.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 
 #include <climits>
 #include <cstdlib>
@@ -49,9 +50,8 @@ KXString GetDefaultTempFolder()
 
 KXString GetHomeFolder()
 {
-    KXString home;
-    home.FromUTF8(std::getenv("HOME"));
-    return Cleaned(home);
+    const char* home = std::getenv("HOME");
+    return Cleaned(KXString(KXCharacterHelper::DecodeFileSystemName(home ? home : "")));
 }
 
 } // namespace
@@ -72,7 +72,7 @@ KXString KXFileSystem::GetFilenameInstance(HINSTANCE)
     Dl_info module;
     KXString path;
     if (dladdr(reinterpret_cast<const void*>(&Cleaned), &module))
-        path.FromUTF8(module.dli_fname);
+        path = KXString(KXCharacterHelper::DecodeFileSystemName(module.dli_fname));
     return path;
 }
 
@@ -82,7 +82,7 @@ KXString KXFileSystem::GetDirectoryInstance()
     const ssize_t length = readlink("/proc/self/exe", bytes, sizeof bytes);
     if (length <= 0 || length == sizeof bytes)
         return {};
-    KXString path(std::string_view(bytes, length));
+    KXString path(KXCharacterHelper::DecodeFileSystemName(std::string_view(bytes, length)));
     path.RemoveAfterReverse(L'/', /*including=*/false);
     return path;
 }

@@ -4,6 +4,7 @@
 #include "core/files/KXFileSystem.h"
 #include "core/services/IKXFileSystemManager.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -22,6 +23,11 @@ void CreateMissingFolders(IKXFileSystemManager& manager, const KXString& path)
         if (!KXFileSystem::CreateDirectory(folder) && !manager.DirectoryExists(folder, 0))
             return;
     }
+}
+
+KXString AsText(const fs::path& path)
+{
+    return KXString(KXCharacterHelper::DecodeFileSystemName(path.native()));
 }
 
 fs::path WithoutTrailingSeparator(const fs::path& path)
@@ -50,9 +56,9 @@ bool IsProtected(const fs::path& path)
 {
     if (path.has_root_directory() && !path.has_relative_path())
         return true;
-    const KXString name(WithoutTrailingSeparator(path).filename().native());
+    const KXString name = AsText(WithoutTrailingSeparator(path).filename());
     return name.IsEqualNoCase(L"Application Support") ||
-           (name.IsEqualNoCase(L"Library") && KXString(path.native()).FindNoCase(L"Orvane") < 0);
+           (name.IsEqualNoCase(L"Library") && AsText(path).FindNoCase(L"Orvane") < 0);
 }
 
 bool IsMissing(const std::error_code& error)
@@ -150,7 +156,7 @@ bool KXFileSystem::DeleteDirectoryTree(KXString path, KXStringArray* keptExtensi
     bool removedAll = true;
     for (fs::directory_iterator entry(top, error), end; entry != end; entry.increment(error))
     {
-        const KXString name(entry->path().filename().native());
+        const KXString name = AsText(entry->path().filename());
         if (name.BeginsWith(L'.'))
             continue;
         if (std::error_code ignored; !fs::is_directory(entry->symlink_status(ignored)) && isKept(name))

@@ -71,17 +71,17 @@ bool Archive::Unpack(const wchar_t* archivePath, const wchar_t* folderPath)
     const auto getReason = [&] { return FirstOf(LIBARCHIVE(error_string)(reader.get()), "refused or not writable"); };
 
     // Without a name libarchive would read standard input.
-    const KXStringUTF8 file(archivePath);
-    if (!reader || file.GetLength() == 0)
+    const std::string file = KXString(archivePath).ToFileSystemName();
+    if (!reader || file.empty())
         return false;
     LIBARCHIVE(read_support_format_zip)(reader.get());
     LIBARCHIVE(read_support_format_tar)(reader.get());
     LIBARCHIVE(read_support_filter_xz)(reader.get());
     LIBARCHIVE(read_support_filter_gzip)(reader.get());
-    if (LIBARCHIVE(read_open_filename)(reader.get(), file, kReadBlockBytes) != ARCHIVE_OK)
+    if (LIBARCHIVE(read_open_filename)(reader.get(), file.c_str(), kReadBlockBytes) != ARCHIVE_OK)
         return fail("opening", getReason());
 
-    const ConfinedFolder folder(KXString(folderPath).ToUTF8());
+    const ConfinedFolder folder(KXString(folderPath).ToFileSystemName());
     for (archive_entry* entry = nullptr;;)
     {
         // A warning here is about a name that the locale cannot express.

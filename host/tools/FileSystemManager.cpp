@@ -9,12 +9,12 @@
 bool FileSystemManager::FileExists(const wchar_t* path, int)
 {
     struct stat status = {};
-    return stat(KXStringUTF8(path), &status) == 0 && !S_ISDIR(status.st_mode);
+    return stat(KXSystemPath(path), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 bool FileSystemManager::DirectoryExists(const wchar_t* path, int)
 {
-    std::string folder = KXString(path).ToUTF8();
+    std::string folder = KXString(path).ToFileSystemName();
     const size_t nameStart = folder.rfind('/') + 1;
     if (folder.find('*', nameStart) != std::string::npos)
         folder = folder.substr(0, nameStart) + '.';
@@ -25,5 +25,5 @@ bool FileSystemManager::CheckPath(const wchar_t* path, int)
 {
     // A file in the way gives ENOTDIR, wherever in the path it stands.
     struct stat status = {};
-    return path && *path && (stat((KXString(path).ToUTF8() + '/').c_str(), &status) == 0 || errno == ENOENT);
+    return path && *path && (stat((KXString(path).ToFileSystemName() + '/').c_str(), &status) == 0 || errno == ENOENT);
 }

@@ -1,6 +1,7 @@
 #include "host/tools/ProductInfo.h"
 
 #include "core/app/COptionsHelper.h"
+#include "core/text/KXCharacterHelper.h"
 #include "host/tools/Folders.h"
 #include "host/tools/skin/Palette.h"
 
@@ -8,7 +9,7 @@ KXXString ProductInfo::GetApplicationDataFolder()
 {
     const std::string folder = GetDataFolder();
     MakeFolders(folder + "Temp");
-    return KXXString(KXString(folder));
+    return KXXString(KXString(KXCharacterHelper::DecodeFileSystemName(folder)));
 }
 
 bool ProductInfo::GetFeature(int id)

@@ -22,7 +22,9 @@ constexpr pid_t kNoProcess = 0;
 std::string FindProgram()
 {
     const char* display = std::getenv("DISPLAY");
-    return display && *display ? GetProcessInfo()->GetSharedLibraryPath().ToUTF8() + wait_protocol::kProgramName : "";
+    return display && *display
+               ? GetProcessInfo()->GetSharedLibraryPath().ToFileSystemName() + wait_protocol::kProgramName
+               : "";
 }
 
 pid_t Spawn(const std::string& program, bool cancellable, int input)

@@ -104,7 +104,7 @@ public:
 
 IKXZLibStream* ZLib::OpenGZipFile(const wchar_t* path)
 {
-    Descriptor file(open(KXStringUTF8(path), O_RDONLY | O_CLOEXEC));
+    Descriptor file(open(KXSystemPath(path), O_RDONLY | O_CLOEXEC));
     return file ? new GZipStream(std::move(file)) : nullptr;
 }
 

@@ -34,6 +34,7 @@ constexpr const char* kHostileNames[] = {
     "(Install Drive):",
     "<XMLFN version=",
     "c:x",
+    "caf\xe9 \xff\xfe.mp3",
 };
 
 class FileSystem : public FilesTest
@@ -152,7 +153,7 @@ TEST_F(FileSystem, HostileNamesReachTheRightFile)
     ASSERT_EQ(chdir(m_Folder.Path().c_str()), 0);
     for (const std::string name : kHostileNames)
     {
-        for (const KXString& path : {Path(name), KXString(name)})
+        for (const KXString& path : {Path(name), KXString(KXCharacterHelper::DecodeFileSystemName(name))})
         {
             SCOPED_TRACE(path.ToUTF8());
             const KXFilename file = KXFilename::FromLiteral(path);
@@ -176,6 +177,28 @@ TEST_F(FileSystem, HostileNamesReachTheRightFile)
     }
 }
 
+// A name that is taken in any way, by a link that leads nowhere too, stays as it was.
+TEST_F(FileSystem, CopyingThatMayNotReplaceLeavesEveryTakenNameAlone)
+{
+    const KXString source = Write("source", "new");
+    chmod((m_Folder / "source").c_str(), S_IRWXU);
+    Write("taken", "old");
+    Link("nowhere", "dangling");
+    Write("folder/inside");
+    for (const char* taken : {"taken", "dangling", "folder"})
+        EXPECT_FALSE(CopyFile(source, Path(taken), /*failIfExists=*/true)) << taken;
+    EXPECT_EQ(Read("taken"), "old");
+    EXPECT_FALSE(Exists("nowhere") || Exists("folder/source"));
+
+    ASSERT_TRUE(CopyFile(source, Path("copy"), /*failIfExists=*/true));
+    EXPECT_EQ(Read("copy"), "new");
+    EXPECT_EQ(access((m_Folder / "copy").c_str(), X_OK), 0);
+    EXPECT_FALSE(CopyFile(Path("missing"), Path("none"), /*failIfExists=*/true));
+    EXPECT_FALSE(Exists("none"));
+    EXPECT_TRUE(CopyFile(source, Path("taken"), /*failIfExists=*/false));
+    EXPECT_EQ(Read("taken"), "new");
+}
+
 TEST_F(FileSystem, OnlyAStarInTheNameIsAWildcard)
 {
     for (const char* name : {"a[1].mp3", "a1.mp3", ".hidden", "b*/own", "bb/other"})
@@ -191,23 +214,25 @@ TEST_F(FileSystem, OnlyAStarInTheNameIsAWildcard)
 
 TEST_F(FileSystem, ListsDepthFirstAroundLoopsAndDanglingLinks)
 {
-    for (const char* name : {"a.MP3", "c.flac", "mp3", "sub/b.mp3", "x\xe9.mp3", "z.mp3"})
+    for (const char* name : {"a.MP3", "c.flac", "mp3", "sub/b.mp3", "x\xe9.mp3", "x\xe9/y.mp3", "z.mp3"})
         Write(name, "12");
     Link("nowhere", "dangling.mp3");
     Link("..", "sub/up");
 
     // What cannot be asked about counts as a file of size -1. A name that is no UTF-8 keeps its bytes.
     KXListFiles files(Path(), L"mp3", /*recursive=*/true);
-    EXPECT_THAT(List(files), ElementsAre("a.MP3", "dangling.mp3", "mp3", "sub/b.mp3", "x\xe9.mp3", "z.mp3"));
+    EXPECT_THAT(List(files),
+                ElementsAre("a.MP3", "dangling.mp3", "mp3", "sub/b.mp3", "x\xe9.mp3", "x\xe9/y.mp3", "z.mp3"));
     Write("late.mp3");
-    EXPECT_EQ(List(files).size(), 6u);
-    EXPECT_EQ(files.GetTotalSize(), 5 * 2 - 1);
-    EXPECT_EQ(Find("x*").size(), 1u);
+    EXPECT_EQ(List(files).size(), 7u);
+    EXPECT_EQ(files.GetTotalSize(), 6 * 2 - 1);
+    EXPECT_EQ(Find("x*").size(), 2u);
+    EXPECT_THAT(Find("x\xe9/*"), ElementsAre("y.mp3"));
 
     files.SetDirectory(Path(), /*clearResults=*/true);
     files.SetListFiles(false);
     files.SetListDirectories(true);
-    EXPECT_THAT(List(files), ElementsAre("sub/", "sub/up/"));
+    EXPECT_THAT(List(files), ElementsAre("sub/", "sub/up/", "x\xe9/"));
 
     const std::atomic<bool> cancel = true;
     files.SetDirectory(Path(), /*clearResults=*/true);
@@ -222,13 +247,18 @@ TEST_F(FileSystem, MakesDirectoryTrees)
     EXPECT_THAT(Find("a*/b\\c/d/"), IsEmpty());
     EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(Write("file") + L"/below"));
     EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(L"/proc", /*checkWritable=*/true));
+    // In a folder whose name is no UTF-8.
+    Write("d\xe9j\xe0/file");
+    EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(Path("d\xe9j\xe0/new/deeper"), /*checkWritable=*/true));
+    EXPECT_TRUE(Exists("d\xe9j\xe0/new/deeper/"));
+    EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(Path("d\xe9j\xe0/file/below")));
 
     ASSERT_EQ(chdir(m_Folder.Path().c_str()), 0);
     EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"relative/x"));
     EXPECT_FALSE(KXFileSystem::MakeDirectoryTree(L"relative/x", /*checkWritable=*/true));
     EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"~/made"));
     EXPECT_TRUE(test::Exists(getenv("HOME") + std::string("/made")));
-    EXPECT_THAT(m_Folder.List(), ElementsAre("a*", "file"));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("a*", "d\xe9j\xe0", "file"));
 }
 
 TEST_F(FileSystem, GuardsSystemFoldersInEverySpelling)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/KXFilename.h"
+#include "core/text/KXCharacterHelper.h"
 #include "tests/support/Files.h"
 #include "tests/support/Host.h"
 
@@ -10,7 +11,11 @@
 class FilesTest : public testing::Test
 {
 protected:
-    KXString Path(std::string_view name = {}) const { return KXString(m_Folder / name); }
+    // Bytes that are no UTF-8 stay the bytes of the name.
+    KXString Path(std::string_view name = {}) const
+    {
+        return KXString(KXCharacterHelper::DecodeFileSystemName(m_Folder / name));
+    }
     std::string Read(std::string_view name) const { return test::ReadFile(m_Folder / name); }
     bool Exists(std::string_view name) const { return test::Exists(m_Folder / name); }
 

@@ -7,6 +7,7 @@
 #include "core/services/ILogManager.h"
 #include "core/services/IStringHelper.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 #include "tests/support/Host.h"
 #include "tests/support/Process.h"
 
@@ -169,21 +170,30 @@ TEST_F(Tools, TheZoneOffsetLeavesOutDaylightSaving)
     unsetenv("TZ");
 }
 
+// Also in a folder whose name is no UTF-8, as a listing gives it.
 TEST_F(Tools, TellsFilesFoldersAndPatternsApart)
 {
-    const test::TempFolder folder;
-    test::WriteFile(folder / "é/file", "");
-    const auto path = [&](const char* name) { return KXString(folder / name); };
-    IKXFileSystemManager* files = GetFileSystemManager();
+    for (const std::string folderName : {"\xC3\xA9", "\xE9"})
+    {
+        SCOPED_TRACE(testing::PrintToString(folderName));
+        const test::TempFolder folder;
+        test::WriteFile(folder / folderName + "/file", "");
+        const auto path = [&](std::string name) {
+            if (name.starts_with("F"))
+                name.replace(0, 1, folderName);
+            return KXString(KXCharacterHelper::DecodeFileSystemName(folder / name));
+        };
+        IKXFileSystemManager* files = GetFileSystemManager();
 
-    EXPECT_TRUE(files->FileExists(path("é/file"), 0));
-    EXPECT_FALSE(files->FileExists(path("é"), 0) || files->FileExists(path("none"), 0));
-    for (const char* name : {"é", "é/", "é/*", "é/*.mp3"})
-        EXPECT_TRUE(files->DirectoryExists(path(name), 0)) << name;
-    for (const char* name : {"none", "none/*", "é/file", "é/file/*", "*/"})
-        EXPECT_FALSE(files->DirectoryExists(path(name), 0)) << name;
-    EXPECT_TRUE(files->CheckPath(path("é/new/deeper/"), 0));
-    EXPECT_FALSE(files->CheckPath(path("é/file"), 0) || files->CheckPath(path("é/file/new/"), 0));
+        EXPECT_TRUE(files->FileExists(path("F/file"), 0));
+        EXPECT_FALSE(files->FileExists(path("F"), 0) || files->FileExists(path("none"), 0));
+        for (const char* name : {"F", "F/", "F/*", "F/*.mp3"})
+            EXPECT_TRUE(files->DirectoryExists(path(name), 0)) << name;
+        for (const char* name : {"none", "none/*", "F/file", "F/file/*", "*/"})
+            EXPECT_FALSE(files->DirectoryExists(path(name), 0)) << name;
+        EXPECT_TRUE(files->CheckPath(path("F/new/deeper/"), 0));
+        EXPECT_FALSE(files->CheckPath(path("F/file"), 0) || files->CheckPath(path("F/file/new/"), 0));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/files/KXListFiles.h"
 #include "core/services/IStringHelper.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 #include "host/tools/Folders.h"
 #include "ui/controls/KXButton.h"
 #include "ui/controls/KXStatic.h"
@@ -25,7 +26,7 @@ constexpr const wchar_t* kProgramPatterns[] = {L"*.exe", L"*.bat", L"*.com", L"*
 
 bool IsFolder(const KXString& path)
 {
-    return GetIsFolder(path.ToUTF8());
+    return GetIsFolder(path.ToFileSystemName());
 }
 
 KXString AsFolder(const KXString& path)
@@ -37,7 +38,8 @@ KXString AsFolder(const KXString& path)
 KXString Resolve(const KXString& folder, KXString name)
 {
     KXFileSystem::ExpandHomeDirectory(name);
-    return KXString((std::filesystem::path(folder.ToUTF8()) / name.ToUTF8()).lexically_normal().native());
+    const std::filesystem::path path = std::filesystem::path(folder.ToFileSystemName()) / name.ToFileSystemName();
+    return KXString(KXCharacterHelper::DecodeFileSystemName(path.lexically_normal().native()));
 }
 
 KXString GetParentFolder(const KXString& path)
@@ -86,8 +88,8 @@ bool Matches(const KXString& folder, const KXString& name, const KXString& patte
     list.InitFromList(patterns, L";", /*trim=*/true);
     return list.IsEmpty() || std::any_of(list.begin(), list.end(), [&](const KXString& pattern) {
                if (IsProgramPattern(pattern))
-                   return access(KXStringUTF8(folder + name), X_OK) == 0;
-               return pattern == L"*.*" || fnmatch(KXStringUTF8(pattern), KXStringUTF8(name), FNM_CASEFOLD) == 0;
+                   return access(KXSystemPath(folder + name), X_OK) == 0;
+               return pattern == L"*.*" || fnmatch(KXSystemPath(pattern), KXSystemPath(name), FNM_CASEFOLD) == 0;
            });
 }
 } // namespace
@@ -202,6 +204,7 @@ void FileChooserWnd::OpenFolder(const KXString& folder)
     m_wndFolder->SetWindowText(m_strFolder);
     m_wndUp->EnableWindow(m_strFolder != L"/");
     m_wndObjection->SetWindowText(L"");
+    m_strListedName.Empty();
     FillList();
     // The name of a file that is yet to be made goes along.
     if (const KXString name = m_wndName->GetWindowText(); m_nMode != EModes::AnyFile || name.EndsWith(L'/'))
@@ -227,8 +230,12 @@ void FileChooserWnd::OnUp()
 
 void FileChooserWnd::OnSelectionChanged()
 {
-    if (const KXReportCtrlItem* row = m_wndList->GetFirstSelectedItem())
-        m_wndName->SetWindowText(m_wndList->GetItemText(row, 0));
+    const KXReportCtrlItem* row = m_wndList->GetFirstSelectedItem();
+    if (!row)
+        return;
+    m_strListedName = m_wndList->GetItemText(row, 0);
+    m_wndName->SetWindowText(m_strListedName);
+    m_strShownName = m_wndName->GetWindowText();
 }
 
 void FileChooserWnd::OnItemActivated()
@@ -240,9 +247,15 @@ void FileChooserWnd::OnItemActivated()
         OnOK();
 }
 
+KXString FileChooserWnd::GetName() const
+{
+    const KXString name = m_wndName->GetWindowText();
+    return !m_strListedName.IsEmpty() && name == m_strShownName ? m_strListedName : name;
+}
+
 void FileChooserWnd::OnOK()
 {
-    const KXString path = Resolve(m_strFolder, m_wndName->GetWindowText());
+    const KXString path = Resolve(m_strFolder, GetName());
     if (!GetChoosesFolder() && IsFolder(path))
     {
         m_wndName->Clear();
@@ -250,7 +263,7 @@ void FileChooserWnd::OnOK()
     }
 
     if (m_nMode == EModes::AnyFolder)
-        MakeFolders(AsFolder(path).ToUTF8(), kNewFolderMode);
+        MakeFolders(AsFolder(path).ToFileSystemName(), kNewFolderMode);
     if (const wchar_t* objection = FindObjection(path))
         return m_wndObjection->SetWindowText(TranslateString(objection));
 

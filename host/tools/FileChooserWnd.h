@@ -38,6 +38,9 @@ private:
     void AddFileTypes();
     void OpenFolder(const KXString& folder);
     void FillList();
+    // What the Name field names. A field cannot hold every character of a name, such as a line break, so the name of
+    // the row last chosen stands for what the field showed of it.
+    KXString GetName() const;
     // Null when the path may be chosen.
     const wchar_t* FindObjection(const KXString& path) const;
 
@@ -54,6 +57,8 @@ private:
     // The names in the folder, in the order they are listed. Those of folders end with "/".
     KXStringArray m_aryEntries;
     KXString m_strChosen;
+    KXString m_strListedName;
+    KXString m_strShownName;
 
     KXTypedWndPtr<KXStatic> m_wndFolder;
     KXTypedWndPtr<KXButton> m_wndUp;

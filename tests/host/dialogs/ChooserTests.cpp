@@ -1,5 +1,6 @@
 #include "core/services/IKXMessageBoxHelper.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 #include "tests/support/Files.h"
 #include "tests/ui/edit/FieldTest.h"
 #include "ui/window/KXControlsWnd.h"
@@ -14,6 +15,11 @@ namespace
 {
 
 constexpr char kChooser[] = "FileChooserWnd";
+KXString AsName(const std::string& bytes)
+{
+    return KXString(KXCharacterHelper::DecodeFileSystemName(bytes));
+}
+
 constexpr const wchar_t* kProgramFilter = L"Executable Files (*.exe;*.bat)|*.exe;*.bat|All Files (*.*)|*.*|";
 
 class Chooser : public UiTest, public testing::WithParamInterface<int>
@@ -27,6 +33,15 @@ protected:
         return KXString(GetKXMessageBoxHelper()
                             ->SelectFile(m_Owner.GetHwnd(), KXString(start), L"Program", 0, kProgramFilter)
                             .Get());
+    }
+
+    // Any file, as the bytes of its path.
+    std::string ChooseFile(const std::string& start, std::function<void()> steps)
+    {
+        Later(std::move(steps));
+        return KXString(
+                   GetKXMessageBoxHelper()->SelectFile(m_Owner.GetHwnd(), AsName(start), L"File", 0, L"Files|*|").Get())
+            .ToFileSystemName();
     }
 
     static Texts Rows() { return GetRows(FindListIn(kChooser)); }
@@ -63,6 +78,50 @@ TEST_P(Chooser, AFilterForProgramsListsTheFilesTheUserMayRun)
         TakeScreenshot(FindNewest(kChooser)).Save("chooser-programs-" + std::to_string(GetParam()));
         Xdotool("key Escape");
     });
+}
+
+// A name is whatever bytes the system allows: it is listed, and chosen, as it is.
+TEST_P(Chooser, EveryListedNameCanBeChosenByItsBytes)
+{
+    TempFolder top;
+    // Not UTF-8, in Latin-1.
+    const std::string folder = top / "d\xE9j\xE0/";
+    const std::vector<std::string> names = {"line\nbreak",          "tab\there",         "caf\xE9",
+                                            "ok \xC3\xA9t\xC3\xA9", "\xFF\xFE \xC0\xAF", "\xED\xB3\xA9 \xE2\x82",
+                                            "\xF4\x90\x80\x80"};
+    for (const std::string& name : names)
+        WriteFile(folder + name, name);
+    WriteFile(folder + "below/inside", "");
+
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string chosen = ChooseFile(folder, [&] {
+            Texts expected = {"below/"};
+            for (const std::string& listed : names)
+                expected.push_back(AsName(listed).ToUTF8());
+            EXPECT_THAT(Rows(), testing::UnorderedElementsAreArray(expected));
+            Xdotool("mousemove " + RowSpot(FindListIn(kChooser), AsName(name)).ToString() + " click 1");
+            if (name == names[0])
+                TakeScreenshot(FindNewest(kChooser)).Save("chooser-names-" + std::to_string(GetParam()));
+            Xdotool("key Return");
+            // A chooser that objects stays open.
+            if (!FindWindows(kChooser).empty())
+                Xdotool("key Escape");
+        });
+        EXPECT_EQ(chosen, folder + name);
+    }
+
+    // A folder is opened from the list, and a file in it chosen by the name typed.
+    const std::string chosen = ChooseFile(folder + "caf\xE9", [] {
+        Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"below/").ToString() + " click --repeat 2 --delay 1 1");
+        EXPECT_TRUE(PumpUntil([] { return Rows() == Texts{"inside"}; }));
+        Xdotool("key ctrl+a type inside");
+        Xdotool("key Return");
+        if (!FindWindows(kChooser).empty())
+            Xdotool("key Escape");
+    });
+    EXPECT_EQ(chosen, folder + "below/inside");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));

@@ -49,6 +49,10 @@ public:
     virtual std::vector<NSWindow*>& GetNativeWindows() = 0;
     virtual void AddNativeWindow(NSWindow* window) = 0;
 
+    // The first thing that went wrong with the settings store in this process, as one line that names its file;
+    // empty while nothing has. A read that failed gave its default, and a change that failed gave 0.
+    virtual KXXString GetSettingsProblem() = 0;
+
 protected:
     ~IKXTools() = default;
 };

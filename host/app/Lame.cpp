@@ -4,6 +4,7 @@
 #include "encoders/installer/DependencyInstaller.h"
 #include "encoders/loader/CEncoderPlugin.h"
 #include "host/app/Failure.h"
+#include "host/app/Plugins.h"
 
 #include <filesystem>
 #include <sstream>
@@ -43,7 +44,9 @@ void RecordLameOnPath()
 void ProvideLame(CEncoderPlugin& mp3Encoder)
 {
     RecordLameOnPath();
-    if (mp3Encoder.GetEncoder()->Verify())
+    const bool found = mp3Encoder.GetEncoder()->Verify();
+    ThrowIfSettingsFailed("cannot record where the program \"lame\" is");
+    if (found)
         return;
     const KXString reason = mp3Encoder.GetInfo(EncoderInfo::kLastError);
     throw Failure("MP3 needs the program \"lame\", which is not on PATH" +

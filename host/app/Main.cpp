@@ -52,6 +52,8 @@ public:
         try
         {
             m_Command();
+            // Also when nothing on the way looked at the result of the change that failed.
+            ThrowIfSettingsFailed("not every setting could be stored");
             m_nExitCode = kExitSuccess;
         }
         catch (const Failure& failure)

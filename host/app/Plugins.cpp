@@ -1,6 +1,7 @@
 #include "host/app/Plugins.h"
 
 #include "core/files/KXFileSystem.h"
+#include "core/services/IKXTools.h"
 #include "core/threads/KXGlobalSingleLock.h"
 #include "encoders/loader/CPluginOptionsHelper.h"
 #include "host/app/Failure.h"
@@ -45,6 +46,7 @@ void EnsureRegistered(std::span<const EncoderName> wanted, bool always)
     if (!always && complete())
         return;
     CallExport("DllRegisterServer");
+    ThrowIfSettingsFailed("cannot register the plug-in");
     if (!complete())
         throw Failure("cannot register the plug-in: the settings in $XDG_CONFIG_HOME/orvane (~/.config/orvane) "
                       "cannot be written");
@@ -62,8 +64,16 @@ void UnregisterPlugin()
 {
     const RegistrationLock lock;
     CallExport("DllUnregisterServer");
+    ThrowIfSettingsFailed("cannot unregister the plug-in");
     if (std::any_of(GetEncoderNames().begin(), GetEncoderNames().end(), GetIsRegistered))
         throw Failure("cannot unregister the plug-in: the settings cannot be written");
+}
+
+void ThrowIfSettingsFailed(const std::string& doing)
+{
+    IKXTools* tools = GetKXTools(/*load=*/false);
+    if (const KXString problem = tools ? KXString(tools->GetSettingsProblem()) : KXString(); !problem.IsEmpty())
+        throw Failure(doing + ": " + problem.ToUTF8());
 }
 
 InstalledEncoders::InstalledEncoders(std::span<const EncoderName> wanted)

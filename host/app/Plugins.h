@@ -8,6 +8,9 @@
 void RegisterPlugin();
 void UnregisterPlugin();
 
+// When the settings store has failed a read or a change in this run, says so after `doing`.
+void ThrowIfSettingsFailed(const std::string& doing);
+
 // The encoders of the plug-in beside this program, which is registered first when that is needed.
 class InstalledEncoders
 {

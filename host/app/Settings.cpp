@@ -57,5 +57,8 @@ void ShowOptions(const std::string& name)
     plugin.GetEncoder()->Options();
     const KXString after = plugin.GetInfo(EncoderInfo::kSettings);
     if (after != before && !plugin.SetOptions(after))
+    {
+        ThrowIfSettingsFailed("cannot store the settings");
         throw Failure("cannot store the settings");
+    }
 }

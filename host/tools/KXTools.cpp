@@ -105,6 +105,8 @@ public:
     std::vector<NSWindow*>& GetNativeWindows() override { return m_pServices->nativeWindows; }
     void AddNativeWindow(NSWindow* window) override { m_pServices->nativeWindows.push_back(window); }
 
+    KXXString GetSettingsProblem() override { return KXXString(KXString(m_pServices->settings.GetProblem())); }
+
 private:
     KXLock m_Lock;
     int m_nUsers = 0;

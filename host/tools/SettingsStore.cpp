@@ -4,21 +4,33 @@
 #include "host/tools/Descriptor.h"
 #include "host/tools/Folders.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
 
-constexpr int kBusyTimeoutMS = 60'000;
+using Clock = std::chrono::steady_clock;
 
-// With a write-ahead log readers never wait for a writer, and a change costs no flush to the disk.
+constexpr const char* kFileName = "settings.db";
+
+// However long another program keeps the store locked, a command waits no longer than this in all.
+constexpr auto kLockPatience = std::chrono::seconds(3);
+constexpr auto kLockPoll = std::chrono::milliseconds(5);
+
+// The table comes first, so that a run that ends before the set-up is done leaves an empty file. With a write-ahead
+// log readers never wait for a writer, and a change costs no flush to the disk.
 constexpr const char* kSetUp = R"(
     PRAGMA synchronous = NORMAL;
-    PRAGMA journal_mode = WAL;
     CREATE TABLE IF NOT EXISTS settings (
         all_users INTEGER NOT NULL,
         key TEXT NOT NULL COLLATE NOCASE,
@@ -26,7 +38,11 @@ constexpr const char* kSetUp = R"(
         value,
         PRIMARY KEY (all_users, key, name)
     ) WITHOUT ROWID;
+    PRAGMA journal_mode = WAL;
 )";
+
+// The columns of the table above, with their places in its key.
+constexpr const char* kColumns = "all_users 1,key 2,name 3,value 0";
 
 // SQLite takes a null pointer for NULL, even with a length of 0.
 const char* GetData(std::string_view bytes)
@@ -43,7 +59,29 @@ int Bind(sqlite3_stmt* statement, int index, const SettingsStore::Parameter& par
     return sqlite3_bind_int(statement, index, std::get<int>(parameter));
 }
 
+// The first column of the first row, which is null when there is none or it is NULL.
+bool Query(sqlite3* database, const char* sql, std::optional<std::string>& first)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(statement, sqlite3_finalize);
+
+    first.reset();
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        first = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    return result == SQLITE_ROW || result == SQLITE_DONE;
+}
+
+bool GetMayAccess(const std::string& path, int mode)
+{
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
 } // namespace
+
+SettingsStore::SettingsStore() : m_Patience(kLockPatience) {}
 
 SettingsStore::~SettingsStore()
 {
@@ -57,24 +95,85 @@ bool SettingsStore::Open()
         return true;
 
     const std::string folder = GetSettingsFolder();
-    MakeFolders(folder);
+    if (!MakeFolders(folder))
+        return Fail(EProblem::CannotWrite, "its folder cannot be made");
 
     // SQLite fails rather than waits when two processes switch a new database to its log, so they take turns.
     const Descriptor turn(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     TEMP_FAILURE_RETRY(flock(turn.Get(), LOCK_EX));
-
-    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2((folder + "settings.db").c_str(), &m_pDatabase, kFlags, nullptr) != SQLITE_OK ||
-        sqlite3_busy_timeout(m_pDatabase, kBusyTimeoutMS) != SQLITE_OK ||
-        sqlite3_exec(m_pDatabase, kSetUp, nullptr, nullptr, nullptr) != SQLITE_OK)
-    {
-        Fail();
-        sqlite3_close(std::exchange(m_pDatabase, nullptr));
-    }
+    const bool opened = OpenFile(folder, folder + kFileName);
 
     // Closing would not be enough while a child that another thread has forked holds a copy of the descriptor.
     flock(turn.Get(), LOCK_UN);
-    return m_pDatabase != nullptr;
+    return opened;
+}
+
+bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
+{
+    struct stat status = {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode))
+        return Fail(EProblem::CannotRead, S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
+    if (exists && !GetMayAccess(path, R_OK))
+        return Fail(EProblem::CannotRead, std::strerror(errno));
+
+    // The database is changed in place, and its log is kept beside it.
+    if ((exists && !GetMayAccess(path, W_OK)) || !GetMayAccess(folder, W_OK))
+        return Fail(EProblem::CannotWrite, std::strerror(errno));
+
+    // An empty file is one that a run left before it set it up.
+    if (exists && status.st_size > 0 && !CheckFile(path))
+        return false;
+
+    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_pDatabase, kFlags, nullptr) == SQLITE_OK)
+    {
+        WatchLocks(m_pDatabase);
+        m_bWaited = false;
+        const bool setUp = sqlite3_exec(m_pDatabase, kSetUp, nullptr, nullptr, nullptr) == SQLITE_OK;
+        Account(/*changed=*/setUp);
+        if (setUp)
+            return true;
+    }
+    Fail(m_pDatabase, /*reading=*/false);
+    sqlite3_close(std::exchange(m_pDatabase, nullptr));
+    return false;
+}
+
+// Only reads, so that a file that is not a store of ours stays as it was.
+bool SettingsStore::CheckFile(const std::string& path)
+{
+    sqlite3* database = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(database, sqlite3_close);
+    if (opened != SQLITE_OK)
+        return Fail(database, /*reading=*/true);
+    WatchLocks(database);
+
+    std::optional<std::string> answer;
+    m_bWaited = false;
+    const bool read = Query(database, "SELECT count(*) FROM sqlite_master", answer);
+    Account(/*changed=*/false);
+    if (!read)
+        return Fail(database, /*reading=*/true);
+
+    // A database without anything in it has nothing to lose.
+    if (answer == "0")
+        return true;
+
+    if (!Query(database,
+               "SELECT group_concat(name || ' ' || pk) FROM "
+               "(SELECT name, pk FROM pragma_table_info('settings') ORDER BY cid)",
+               answer))
+        return Fail(database, /*reading=*/true);
+    if (!answer)
+        return Fail(EProblem::CannotRead, "it holds no table of settings");
+    if (answer != kColumns)
+        return Fail(EProblem::CannotRead, "its table of settings has other columns");
+
+    if (!Query(database, "PRAGMA quick_check", answer))
+        return Fail(database, /*reading=*/true);
+    return answer == "ok" || Fail(EProblem::CannotRead, "it is damaged");
 }
 
 bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> parameters, const RowHandler& onRow)
@@ -82,24 +181,94 @@ bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> pa
     const std::lock_guard lock(m_Mutex);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return Fail();
+        return Fail(m_pDatabase, /*reading=*/true);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(statement, sqlite3_finalize);
 
     int index = 0;
     for (const Parameter& parameter : parameters)
     {
         if (Bind(statement, ++index, parameter) != SQLITE_OK)
-            return Fail();
+            return Fail(m_pDatabase, /*reading=*/true);
     }
 
     int result = SQLITE_OK;
+    m_bWaited = false;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW)
         onRow(statement);
-    return result == SQLITE_DONE || Fail();
+
+    const bool reading = sqlite3_stmt_readonly(statement) != 0;
+    Account(/*changed=*/result == SQLITE_DONE && !reading);
+    return result == SQLITE_DONE || Fail(m_pDatabase, reading);
 }
 
-bool SettingsStore::Fail() const
+std::string SettingsStore::GetProblem() const
 {
-    CLogHelper(LOG_CATEGORY_CORE, "SettingsStore").Log("%s: %s", GetSettingsFolder(), sqlite3_errmsg(m_pDatabase));
+    const std::lock_guard lock(m_Mutex);
+    return m_strProblem;
+}
+
+void SettingsStore::WatchLocks(sqlite3* database)
+{
+    sqlite3_busy_handler(database, OnLocked, this);
+}
+
+int SettingsStore::OnLocked(void* store, int)
+{
+    auto& self = *static_cast<SettingsStore*>(store);
+    const Clock::time_point now = Clock::now();
+    if (!self.m_bWaited)
+    {
+        self.m_bWaited = true;
+        self.m_WaitStart = now;
+    }
+    const Clock::duration left = self.m_Patience - (now - self.m_WaitStart);
+    if (left <= Clock::duration::zero())
+        return 0;
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, kLockPoll));
+    return 1;
+}
+
+void SettingsStore::Account(bool changed)
+{
+    if (m_bWaited)
+        m_Patience = std::max(Clock::duration::zero(), m_Patience - (Clock::now() - m_WaitStart));
+    m_bWaited = false;
+
+    // The lock is free again.
+    if (changed)
+        m_Patience = kLockPatience;
+}
+
+bool SettingsStore::Fail(sqlite3* database, bool reading)
+{
+    const int error = sqlite3_errcode(database) & 0xff;
+    if (error == SQLITE_BUSY || error == SQLITE_LOCKED)
+        return Fail(EProblem::Locked);
+    const bool unreadable = reading || error == SQLITE_NOTADB || error == SQLITE_CORRUPT;
+    return Fail(unreadable ? EProblem::CannotRead : EProblem::CannotWrite,
+                database ? sqlite3_errmsg(database) : sqlite3_errstr(SQLITE_NOMEM));
+}
+
+bool SettingsStore::Fail(EProblem problem, const std::string& reason)
+{
+    std::string line = "the settings in " + GetSettingsFolder() + kFileName;
+    switch (problem)
+    {
+    case EProblem::CannotRead:
+        line += " cannot be read";
+        break;
+    case EProblem::CannotWrite:
+        line += " cannot be written";
+        break;
+    case EProblem::Locked:
+        line += " are locked by another program";
+        break;
+    }
+    if (!reason.empty())
+        line += ": " + reason;
+
+    CLogHelper(LOG_CATEGORY_CORE, "SettingsStore").Log("%s", line);
+    if (m_strProblem.empty())
+        m_strProblem = line;
     return false;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -10,7 +12,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The user's database of settings, one table: settings(all_users, key, name, value).
-// Any number of threads and processes may use it at once.
+// Any number of threads and processes may use it at once. A file that is not such a database is never changed.
 class SettingsStore
 {
 public:
@@ -22,17 +24,40 @@ public:
     using Parameter = std::variant<int, std::string_view, Binary>;
     using RowHandler = std::function<void(sqlite3_stmt*)>;
 
+    SettingsStore();
     ~SettingsStore();
 
     // Creates the database when there is none. Cheap once it has succeeded.
     bool Open();
 
-    // Runs one statement as one transaction. A failure is logged.
+    // Runs one statement as one transaction. A failure is logged and kept as the store's problem.
     bool Execute(const char* sql, std::initializer_list<Parameter> parameters, const RowHandler& onRow = {});
 
-private:
-    bool Fail() const;
+    // One line on the first thing that went wrong, naming the file; empty while nothing has.
+    std::string GetProblem() const;
 
-    std::mutex m_Mutex;
+private:
+    enum class EProblem
+    {
+        CannotRead,
+        CannotWrite,
+        Locked,
+    };
+
+    bool OpenFile(const std::string& folder, const std::string& path);
+    bool CheckFile(const std::string& path);
+    void WatchLocks(sqlite3* database);
+    void Account(bool changed);
+    bool Fail(sqlite3* database, bool reading);
+    bool Fail(EProblem problem, const std::string& reason = {});
+    static int OnLocked(void* store, int attempts);
+
+    mutable std::mutex m_Mutex;
     sqlite3* m_pDatabase = nullptr;
+    std::string m_strProblem;
+
+    // What is left of the time to wait for other programs' locks, given back whole when a change goes through.
+    std::chrono::steady_clock::duration m_Patience;
+    std::chrono::steady_clock::time_point m_WaitStart;
+    bool m_bWaited = false;
 };

@@ -92,6 +92,7 @@ private:
     void UpdateOptionsHelperTokenReplacer() override {}
     std::vector<NSWindow*>& GetNativeWindows() override { return m_pRealTools->GetNativeWindows(); }
     void AddNativeWindow(NSWindow*) override {}
+    KXXString GetSettingsProblem() override { return {}; }
 
     IKXTools* const m_pRealTools = GetKXTools();
 };

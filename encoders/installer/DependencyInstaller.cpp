@@ -173,13 +173,16 @@ bool DependencyInstaller::Install(DEPENDENCIES id, KXString version, KXString fo
     KXFileSystem::DeleteFile(package);
     log.Log("Unpacking finished");
 
+    // What a refused package left must not pass for an installation, or be run by anyone.
     if (!unpacked)
     {
+        DeleteOld(id, folder);
         Tell(failure, L"the package could not be unpacked, or has entries that would land outside its folder");
         return false;
     }
     if (!MakeExecutable(folder + GetFileName(id)))
     {
+        DeleteOld(id, folder);
         Tell(failure, KXFormatString(L"the package holds no \"%s\"", GetFileName(id)));
         return false;
     }

@@ -142,6 +142,7 @@ TEST_F(Installer, ABadPackageIsNotRecorded)
         EXPECT_EQ(Get(/*install=*/true), "");
         EXPECT_EQ(Get(/*install=*/false), "");
         EXPECT_FALSE(Exists(m_strBase + "escaped") || Exists(m_strBase + kPackage));
+        EXPECT_TRUE(!fs::exists(m_strFolder) || fs::is_empty(m_strFolder));
     }
 }
 

@@ -1,7 +1,32 @@
+#include "core/app/CLogHelper.h"
 #include "core/files/CFileLoader.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/services/Services.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool GetMayMakeFilesIn(const KXString& folder)
+{
+    return faccessat(AT_FDCWD, KXFilename::FromLiteral(folder).GetSystemPath(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// A copy of the file in the temporary folder, or empty when none could be made.
+KXString MakeCopyAside(const KXString& path)
+{
+    const KXString copy = KXFileSystem::GetTemporaryFilename(L"Refreshed file", L"tmp");
+    if (CopyFile(path, copy, /*failIfExists=*/true))
+        return copy;
+    if (KXFileSystem::FileExistsLowLevel(copy))
+        KXFileSystem::DeleteFile(copy);
+    return {};
+}
+
+} // namespace
 
 bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LOADER_FILE_EXISTS_MODES mode)
 {
@@ -13,12 +38,17 @@ bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LO
               .target = mode == FILE_LOADER_FILE_EXISTS_RENAME ? KXFilename::FromLiteral(path) : target};
     // A file that the load would write anew stays whole until the new one is, which is written beside it.
     const bool resumes = mode == FILE_LOADER_FILE_EXISTS_RESUME || mode == FILE_LOADER_FILE_EXISTS_RESUME_KEEP;
+    // In a folder that takes no new file the target is written in its place, and a copy elsewhere stands in for it.
+    KXString copy;
     if (!resumes && S_ISREG(KXFileInfo(load.target).GetStatus().st_mode))
     {
         const int slash = path.ReverseFind(L'/');
         const KXString folder = slash < 0 ? KXString(L"./") : path.Left(slash + 1);
-        load.aside = KXFilename::FromLiteral(KXFileSystem::GetTemporaryFilename(
-            path.Mid(slash + 1) + L" download", L"tmp", /*addThreadId=*/true, /*makeUnique=*/true, folder));
+        if (GetMayMakeFilesIn(folder))
+            load.aside = KXFilename::FromLiteral(KXFileSystem::GetTemporaryFilename(
+                path.Mid(slash + 1) + L" download", L"tmp", /*addThreadId=*/true, /*makeUnique=*/true, folder));
+        else
+            copy = MakeCopyAside(path);
     }
 
     bool loaded = Run([&] { return LoadTarget(load, mode); });
@@ -27,9 +57,14 @@ bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LO
         loaded = KXFileSystem::SafeReplaceFile(path, written, 0, /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false);
 
     // A device that was opened for writing is not the load's to delete.
-    if (!loaded && load.created && mode != FILE_LOADER_FILE_EXISTS_RESUME_KEEP &&
+    const bool restored = !loaded && load.created && !copy.IsEmpty() && CopyFile(copy, path, /*failIfExists=*/false);
+    if (!loaded && load.created && !restored && mode != FILE_LOADER_FILE_EXISTS_RESUME_KEEP &&
         S_ISREG(KXFileInfo(GetOutputName(load)).GetStatus().st_mode))
         KXFileSystem::DeleteFile(written);
+    if (!copy.IsEmpty() && (loaded || restored || !load.created))
+        KXFileSystem::DeleteFile(copy);
+    else if (!copy.IsEmpty())
+        CLogHelper(LOG_CATEGORY_CORE, "CFileLoader::LoadFile").Log("The old content of %s is kept in %s", path, copy);
     target = loaded ? load.target : KXFilename();
     return loaded;
 }

@@ -1,12 +1,18 @@
 #include "core/files/CFileLoader.h"
 #include "core/files/CZLibHelper.h"
+#include "core/files/KXFileSystem.h"
 #include "core/services/CKXSharedToolsHelper.h"
 #include "core/services/IKXTools.h"
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/HttpServer.h"
 
+#include <filesystem>
 #include <future>
+#include <linux/capability.h>
 #include <random>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utime.h>
 
 using test::HttpRequest;
@@ -18,6 +24,33 @@ namespace
 {
 
 constexpr const char* kFailed = "failed";
+
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    return names;
+}
+
+// Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
+class PermissionsHeld
+{
+public:
+    PermissionsHeld()
+    {
+        syscall(SYS_capget, &m_Header, m_arySaved);
+        __user_cap_data_struct held[2] = {m_arySaved[0], m_arySaved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            held[capability / 32].effective &= ~(1u << (capability % 32));
+        syscall(SYS_capset, &m_Header, held);
+    }
+    ~PermissionsHeld() { syscall(SYS_capset, &m_Header, m_arySaved); }
+
+private:
+    __user_cap_header_struct m_Header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_arySaved[2] = {};
+};
 
 std::string Noise(size_t size)
 {
@@ -315,6 +348,31 @@ TEST_F(FileLoader, AFailedLoadLeavesTheFileItWouldReplace)
             EXPECT_EQ(Read("target"), result == kFailed ? "old" : result) << mode;
             EXPECT_THAT(m_Folder.List(), ElementsAre("target"));
         }
+    }
+}
+
+// A file that may be written, in a folder that takes no new file, is refreshed in its place.
+TEST_F(FileLoader, AFailedLoadInAClosedFolderPutsTheOldContentBack)
+{
+    const std::pair<HttpResponse, const char*> cases[] = {
+        {{.body = m_strContent, .cutAfter = m_strContent.size() / 2}, kFailed},
+        {{.headers = {"Content-Encoding: gzip"}, .body = "not packed"}, kFailed},
+        {{.body = "new"}, "new"},
+    };
+    for (const auto& [response, result] : cases)
+    {
+        Write("target", "old");
+        chmod(m_Folder.Path().c_str(), 0555);
+        std::string loaded;
+        {
+            const PermissionsHeld held;
+            loaded = LoadFile(Serve(response));
+        }
+        chmod(m_Folder.Path().c_str(), 0755);
+        EXPECT_EQ(loaded, result);
+        EXPECT_EQ(Read("target"), result == kFailed ? "old" : result);
+        EXPECT_THAT(m_Folder.List(), ElementsAre("target"));
+        EXPECT_THAT(ListFolder(KXFileSystem::GetDirectoryTempKX().ToUTF8()), IsEmpty());
     }
 }
 

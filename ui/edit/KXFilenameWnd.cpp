@@ -85,7 +85,7 @@ void KXFilenameWnd::OnInitialize()
         m_wndEdit->Create(this);
     }
     KXEditCtrl* field = AddControl(GetEdit().Get(), /*owned=*/true);
-    field->SetWindowText(m_Filename.GetFilename());
+    ShowFilename(*field);
     field->m_nIdealWidth = kIdealCharacters;
 
     m_wndBrowse = AddButton(TranslateString(L"Browse"));
@@ -101,7 +101,10 @@ KXFilename KXFilenameWnd::GetFilename()
 {
     if (const KXTypedWndPtr<KXEditCtrl> field = GetEdit(); field.IsWindow())
     {
-        KXString text = field->GetWindowText();
+        const KXString shown = field->GetWindowText();
+        // A field cannot hold every character of a name, a line break for one: what it shows of the name stands for it.
+        KXString text = shown == m_strShown ? m_Filename.GetFilename() : shown;
+        m_strShown = shown;
         if (GetIsFolderStyle())
             text.FixDirectoryPath();
         // Read anew, a browsed path would lose whatever follows a ";" behind its extension.
@@ -125,7 +128,13 @@ void KXFilenameWnd::SetFilenameInternal(const KXFilename& filename, bool updateF
 {
     m_Filename = filename;
     if (const KXTypedWndPtr<KXEditCtrl> field = GetEdit(); updateField && field.IsWindow())
-        field->SetWindowText(filename.GetFilename());
+        ShowFilename(*field);
+}
+
+void KXFilenameWnd::ShowFilename(KXEditCtrl& field)
+{
+    field.SetWindowText(m_Filename.GetFilename());
+    m_strShown = field.GetWindowText();
 }
 
 bool KXFilenameWnd::GetAutoCompleteTokenChoices(KXString text, KXStringArray& choices) const

@@ -50,6 +50,7 @@ private:
     bool GetIsFolderStyle() const;
     bool GetUsesComboBox() const;
     void SetFilenameInternal(const KXFilename& filename, bool updateField);
+    void ShowFilename(KXEditCtrl& field);
     KXString RunChooser();
 
     KXTypedWndPtr<KXButton> m_wndBrowse;
@@ -57,5 +58,7 @@ private:
     KXTypedWndPtr<KXFilenameComboBox> m_wndCombo;
     EKXFilenameWndStyles m_nStyle = EKXFilenameWndStyles::None;
     KXFilename m_Filename;
+    // The field's text when it last showed or gave the name.
+    KXString m_strShown;
     KXString m_strFilter;
 };

@@ -1,3 +1,4 @@
+#include "core/text/KXCharacterHelper.h"
 #include "tests/support/Files.h"
 #include "tests/ui/edit/FieldTest.h"
 #include "ui/controls/KXButton.h"
@@ -133,19 +134,26 @@ TEST_F(FilenameWnd, EachChooserTakesOnlyItsKindOfPath)
     EXPECT_TRUE(Exists(m_Folder / "Music/New"));
 }
 
+// A field cannot show a line break or a tab, and the name is whatever bytes the system allows: what is chosen stays.
 TEST_F(FilenameWnd, TheChooserWalksUpAndKeepsOddNamesWhole)
 {
-    const char* name = "Music/~a\\b é.x;1";
-    WriteFile(m_Folder / name, "");
-    const auto box = AddBox(File, "Music/Rock/a.wav");
-    Later([] {
-        constexpr int kAfterOkAndCancel = 2;
-        Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton", kAfterOkAndCancel));
-        Click(ChooserRow(L"~a\\b é.x;1"));
-        PressKey(kKeyReturn);
-    });
-    Click(box->GetBrowseButton());
-    EXPECT_EQ(box->GetWindowText(), PathOf(name));
+    for (const std::string name : {"~a\\b \xC3\xA9.x;1", "line\nbreak", "tab\there.wav", "caf\xE9"})
+    {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string path = m_Folder / "Music/" + name;
+        WriteFile(path, "");
+        const KXString listed(KXCharacterHelper::DecodeFileSystemName(name));
+        const auto box = AddBox(File, "Music/Rock/a.wav");
+        Later([&] {
+            constexpr int kAfterOkAndCancel = 2;
+            Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton", kAfterOkAndCancel));
+            Click(ChooserRow(listed));
+            PressKey(kKeyReturn);
+        });
+        Click(box->GetBrowseButton());
+        EXPECT_EQ(box->GetWindowText().ToFileSystemName(), path);
+        EXPECT_EQ(box->GetFilename().GetFilenameForUseWithOperatingSystem().ToFileSystemName(), path);
+    }
 }
 
 TEST_F(FilenameWnd, CancellingTheChooserChangesNothing)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -106,8 +107,43 @@ void DragSource::Send(const std::string& type, std::vector<uint32_t> words) cons
     xcb_flush(m_pConnection);
 }
 
+void DragSource::HoldPointer()
+{
+    constexpr uint16_t kIconSize = 24;
+    const Reply<xcb_grab_pointer_reply_t> grab = {xcb_grab_pointer_reply(
+        m_pConnection,
+        xcb_grab_pointer(m_pConnection, false, m_nRoot, XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr)};
+    if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
+        throw std::runtime_error("the pointer could not be held");
+    m_nIcon = xcb_generate_id(m_pConnection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data;
+    const uint32_t values[] = {screen->white_pixel, 1};
+    xcb_create_window(m_pConnection, XCB_COPY_FROM_PARENT, m_nIcon, m_nRoot, 0, 0, kIconSize, kIconSize, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(m_pConnection, m_nIcon);
+    xcb_flush(m_pConnection);
+}
+
+void DragSource::ReleasePointer()
+{
+    xcb_destroy_window(m_pConnection, m_nIcon);
+    m_nIcon = XCB_NONE;
+    xcb_ungrab_pointer(m_pConnection, XCB_CURRENT_TIME);
+    xcb_flush(m_pConnection);
+}
+
 void DragSource::MoveTo(KXPoint point, const std::string& action)
 {
+    if (m_nIcon != XCB_NONE)
+    {
+        constexpr int kIconOffset = 4;
+        const uint32_t place[] = {static_cast<uint32_t>(point.x + kIconOffset),
+                                  static_cast<uint32_t>(point.y + kIconOffset)};
+        xcb_configure_window(m_pConnection, m_nIcon, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
     const xcb_window_t target = FindTarget(point);
     if (target != m_nTarget)
     {

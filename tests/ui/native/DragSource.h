@@ -35,6 +35,11 @@ public:
     DragSource(const DragSource&) = delete;
     ~DragSource();
 
+    // As a program does while the user drags: it takes the pointer, so that no other window hears of its moves, and
+    // shows a picture of what is dragged beside the pointer, which MoveTo moves.
+    void HoldPointer();
+    void ReleasePointer();
+
     // Enters the window that takes drops there, if it is not the last one, and tells it the position.
     void MoveTo(KXPoint point, const std::string& action = "XdndActionCopy");
     void Leave();
@@ -73,6 +78,7 @@ private:
     xcb_window_t m_nRoot = XCB_NONE;
     xcb_window_t m_nWindow = XCB_NONE;
     xcb_window_t m_nTarget = XCB_NONE;
+    xcb_window_t m_nIcon = XCB_NONE;
 
     std::mutex m_Mutex;
     std::vector<DragSource::Answer> m_Answers;

@@ -3,6 +3,7 @@
 #include "platform/RunLoop.h"
 #include "platform/View.h"
 #include "platform/Window.h"
+#include "tests/support/Screenshot.h"
 #include "tests/ui/native/DragSource.h"
 #include "tests/ui/native/Recorder.h"
 #include "ui/edit/KXEditCtrl.h"
@@ -247,6 +248,41 @@ TEST_F(RealInput, ADragsDataIsAskedForOnlyWhereItCanBeDroppedAndNeverStopsTheLoo
     EXPECT_EQ(hung.GetRequests(), 1);
     ASSERT_TRUE(handler->dropped);
     EXPECT_EQ(handler->dropped->text, "");
+}
+
+// Another program holds the pointer while it drags, so a field that the drag crosses never hears of the pointer. Where
+// the picture of the drag uncovers the field, it is painted as the field is, not as a hovered one.
+TEST_F(RealInput, ADragFromAnotherProgramLeavesNoHoverOnAField)
+{
+    const auto field = m_Window.AddEdit(L"");
+    field->SetWindowPos({10, 260, 230, 290}, SWP_SHOWWINDOW);
+    Xdotool("mousemove 5 5");
+    const KXRect rect = field->GetWindowRect();
+    const platform::Rect area = {rect.left, rect.top, rect.Width(), rect.Height()};
+    const Screenshot before(area);
+
+    DragSource source({{"UTF8_STRING", std::string("x")}});
+    source.HoldPointer();
+    for (int x = 2; x < rect.Width(); x += 6)
+    {
+        const KXPoint at(rect.left + x, rect.top + (x / 6) % rect.Height());
+        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        source.MoveTo(at);
+    }
+    source.Leave();
+    Xdotool("mousemove 5 5");
+    source.ReleasePointer();
+    Settle();
+    const Screenshot after(area);
+    after.Save("field-after-a-drag");
+    EXPECT_TRUE(after == before);
+
+    // A hover of the user's own shows, and goes with the pointer.
+    Xdotool("mousemove " + Spot(field).ToString());
+    EXPECT_FALSE(Screenshot(area) == before);
+    Xdotool("mousemove 5 5");
+    AdvanceClock(100);
+    EXPECT_TRUE(Screenshot(area) == before);
 }
 
 TEST_F(RealInput, TabAndTypingReachNestedControls)

@@ -154,15 +154,19 @@ KXString FollowLinks(KXString path)
     return {};
 }
 
-// The new file takes the place of the old one as it was: its permissions, and its group where that may be given.
+// The new file takes the place of the old one as it was: its owner and group where they may be given, and its
+// permissions, which a change of owner may have cleared.
 void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
 {
     struct stat status;
     if (stat(KXSystemPath(existingFile), &status) != 0)
         return;
     const KXSystemPath path(newFile);
-    // A group that the user is not in stays the user's own.
-    [[maybe_unused]] const int grouped = chown(path, static_cast<uid_t>(-1), status.st_gid);
+    // Only a privileged process may give a file away. A group that the user is not in stays the user's own.
+    if (chown(path, status.st_uid, status.st_gid) != 0)
+    {
+        [[maybe_unused]] const int grouped = chown(path, static_cast<uid_t>(-1), status.st_gid);
+    }
     chmod(path, status.st_mode & ALLPERMS);
 }
 

@@ -1,5 +1,7 @@
 #include "host/app/PendingOutput.h"
 
+#include "core/files/KXFileSystem.h"
+#include "core/text/KXCharacterHelper.h"
 #include "host/app/Failure.h"
 
 #include <algorithm>
@@ -34,6 +36,12 @@ bool FlushToDisk(const fs::path& file)
     return flushed;
 }
 
+// Any name, such as one that is not UTF-8, leads to the same file.
+KXString ToLibraryName(const fs::path& path)
+{
+    return KXString(KXCharacterHelper::DecodeFileSystemName(path.native()));
+}
+
 } // namespace
 
 PendingOutput::PendingOutput(const fs::path& target, bool replace) : m_Target(target), m_bReplace(replace)
@@ -61,10 +69,15 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_Target.c_str(), RENAME_NOREPLACE) == 0)
         return size;
 
-    // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk.
+    // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
+    // the new one takes its owner, group and mode; where the name is a link, the file it leads to is replaced.
     CheckTarget();
-    if (!FlushToDisk(m_Path) || std::rename(m_Path.c_str(), m_Target.c_str()) != 0)
-        throw Failure::OfSystem("cannot write " + m_Target.string());
+    errno = 0;
+    if (!FlushToDisk(m_Path) ||
+        !KXFileSystem::SafeReplaceFile(ToLibraryName(m_Target), ToLibraryName(m_Path), /*minimumSize=*/0,
+                                       /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
+        throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
+                         : Failure("cannot replace " + m_Target.string());
     return size;
 }
 

@@ -1,7 +1,10 @@
 #include "tests/support/Program.h"
 
 #include <filesystem>
+#include <fstream>
 #include <list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::ContainsRegex;
@@ -163,6 +166,33 @@ TEST_F(CommandLine, ReplacesAFileOnlyByForce)
     ExpectFailure(test::Run(Encode("folder.flac", {"--force"})), "not a regular file");
     ExpectFailure(test::Run(Encode("missing/out.flac")), "No such file");
     EXPECT_THAT(m_Folder.List(), ElementsAre("folder.flac", "in.wav", "out.flac"));
+}
+
+// As root, which the tests run as, the old file's owner is kept as well.
+TEST_F(CommandLine, ForceKeepsTheOldFilesAccessAndTheLinkToIt)
+{
+    constexpr uid_t kOtherUser = 4321;
+    constexpr gid_t kOtherGroup = 8765;
+    const std::string pcm = WriteInput();
+    const std::string target = m_Folder / "music/private.flac";
+    WriteFile(target, "precious");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherGroup), 0);
+    std::filesystem::create_symlink("music/private.flac", m_Folder / "link.flac");
+
+    for (const char* name : {"music/private.flac", "link.flac"})
+    {
+        Output(Encode(name, {"--force"}));
+        EXPECT_TRUE(DecodePcm(target, 16) == pcm) << name;
+        struct stat status = {};
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode, S_IFREG | 0600) << name;
+        EXPECT_EQ(status.st_uid, kOtherUser) << name;
+        EXPECT_EQ(status.st_gid, kOtherGroup) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(m_Folder / "link.flac")) << name;
+        WriteFile(target, "precious");
+    }
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "link.flac", "music"));
 }
 
 TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone)

@@ -333,16 +333,21 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesSurvivesAKilledMove)
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song (1).m4a", "Song.m4a"));
 }
 
-// The name may be a link, or a chain of them: the file it leads to takes the new content and keeps its mode.
+// The name may be a link, or a chain of them: the file it leads to takes the new content and keeps its owner, group
+// and mode. The tests run as root, which may give a file to anyone.
 TEST_F(FileSystem, SafeReplaceChangesTheFileALinkLeadsTo)
 {
-    const auto getMode = [&](std::string_view name) {
+    constexpr uid_t kOtherUser = 4321;
+    constexpr gid_t kOtherGroup = 8765;
+    const auto getStatus = [&](std::string_view name) {
         struct stat status = {};
         lstat((m_Folder / name).c_str(), &status);
-        return status.st_mode;
+        return status;
     };
+    const auto getMode = [&](std::string_view name) { return getStatus(name).st_mode; };
     Write("music/Song.m4a", "old");
     chmod((m_Folder / "music/Song.m4a").c_str(), 0640);
+    ASSERT_EQ(chown((m_Folder / "music/Song.m4a").c_str(), kOtherUser, kOtherGroup), 0);
     Link("music/Song.m4a", "Link.m4a");
     Link("Link.m4a", "Chain.m4a");
     Link("absent.m4a", "music/Dangling.m4a");
@@ -353,6 +358,8 @@ TEST_F(FileSystem, SafeReplaceChangesTheFileALinkLeadsTo)
         ASSERT_TRUE(KXFileSystem::SafeReplaceFile(Path("Chain.m4a"), replacement, 1, true, false));
         EXPECT_EQ(Read("music/Song.m4a"), round == 0 ? "new" : "newer");
         EXPECT_EQ(getMode("music/Song.m4a"), S_IFREG | 0640);
+        EXPECT_EQ(getStatus("music/Song.m4a").st_uid, kOtherUser);
+        EXPECT_EQ(getStatus("music/Song.m4a").st_gid, kOtherGroup);
         EXPECT_TRUE(S_ISLNK(getMode("Chain.m4a")) && S_ISLNK(getMode("Link.m4a")));
     }
     ASSERT_TRUE(KXFileSystem::SafeReplaceFile(Path("music/Dangling.m4a"), Write("fresh", "fresh"), 1, true, false));

@@ -18,7 +18,7 @@ int CIFFInfo::Open(const wchar_t* path, bool onlyPCM, bool allChunks)
     m_strFilename = KXString(path);
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
-    if (!m_pReader || !(m_bReadOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))
+    if (!m_pReader || !(m_bReadOnly || m_bAudioOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))
         return kFailure;
     return Open(static_cast<IKXReader*>(nullptr), onlyPCM, allChunks);
 }

@@ -41,6 +41,12 @@ public:
 
     // Paths opened from now on are opened without write access.
     void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+
+    // Files opened from now on are read for their format and audio alone, without write access: the other chunks are
+    // passed over unread whatever their size, so no field can be read or changed, and the format is left for the
+    // caller to judge.
+    void SetAudioOnly(bool audioOnly) { m_bAudioOnly = audioOnly; }
+
     bool GetIsOpen() const { return m_bOpen; }
 
     // Reads up to `count` frames from frame `first`, never past the audio, and stores the number of bytes read.
@@ -150,6 +156,7 @@ protected:
     int m_nID3ChunkIndex = -1;
     std::vector<CIFFChunk> m_aryChunks; // In file order.
     std::unique_ptr<CUITSChunk> m_pUITSChunk;
+    bool m_bAudioOnly = false;
 
 private:
     struct SavePlan;

@@ -159,6 +159,8 @@ CWAVInfo::EChunkResult CWAVInfo::ReadChunk(CIFFChunk& chunk, bool onlyPCM)
 {
     if (chunk.m_nID == kChunkFormat)
         return ReadFormatChunk(chunk, onlyPCM);
+    if (m_bAudioOnly && chunk.m_nID != kChunkData)
+        return EChunkResult::Taken;
 
     bool read = true;
     if (chunk.m_nID == kChunkData)
@@ -190,8 +192,8 @@ CWAVInfo::EChunkResult CWAVInfo::ReadFormatChunk(const CIFFChunk& chunk, bool on
     const bool isLong = tag == WAVE_FORMAT_EXTENSIBLE || tag == WAVE_FORMAT_MPEG;
     WAVEFORMATEXTENSIBLE format = {};
     std::memcpy(&format, bytes, tag == WAVE_FORMAT_EXTENSIBLE ? sizeof(bytes) : kPlainFormatBytes);
-    if (PadToEven(available) < (isLong ? std::ssize(bytes) : kPlainFormatBytes) || format.nSamplesPerSec == 0 ||
-        (onlyPCM && !GetIsPCMOrFloat(format)))
+    if (PadToEven(available) < (isLong ? std::ssize(bytes) : kPlainFormatBytes) ||
+        (format.nSamplesPerSec == 0 && !m_bAudioOnly) || (onlyPCM && !GetIsPCMOrFloat(format)))
         return EChunkResult::Unusable;
 
     m_StoredFormat = format;

@@ -30,7 +30,8 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
     if (!std::filesystem::is_regular_file(path))
         throw Failure(path + " is not a regular file");
 
-    m_Wave.SetReadOnly(true);
+    // Tags and other chunks may be of any size, and are not encoded.
+    m_Wave.SetAudioOnly(true);
     const KXString name = KXFilename::FromLiteral(ToLibraryPath(path)).GetFilenameWithProperties();
     if (m_Wave.Open(name, /*onlyPCM=*/false, /*allChunks=*/false) != CWAVInfo::kSuccess)
         throw Failure(path + " is not a WAVE file, or is damaged");

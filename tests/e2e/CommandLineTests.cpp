@@ -115,6 +115,28 @@ TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)
     }
 }
 
+// A tag of 4 GB ahead of the audio is passed over, not read: here it would not fit into the memory that is left.
+TEST_F(CommandLine, PassesOverChunksThatHoldNoAudio)
+{
+    constexpr uint32_t kListBytes = 4'000'000'000;
+    const std::string pcm = MakePcm({}, 1000);
+    const std::string wave = MakeWave({}, pcm);
+    const size_t data = wave.find("data");
+    {
+        std::ofstream file(m_strInput, std::ios::binary);
+        const auto writeNumber = [&](uint32_t value) { file.write(reinterpret_cast<const char*>(&value), 4); };
+        file << "RIFF";
+        writeNumber(static_cast<uint32_t>(wave.size() - 8 + 8 + kListBytes));
+        file << wave.substr(8, data - 8) << "LIST";
+        writeNumber(kListBytes);
+        file << "INFO";
+        file.seekp(kListBytes - 4, std::ios::cur);
+        file << wave.substr(data);
+    }
+    Output(Join({"sh", "-c", "ulimit -v 2000000; exec \"$@\"", "sh"}, Encode("out.flac")));
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
+}
+
 TEST_F(CommandLine, TakesAMissingBlockAlignButNoWrongOne)
 {
     constexpr size_t kBlockAlignOffset = 32;

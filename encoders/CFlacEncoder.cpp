@@ -83,20 +83,15 @@ bool CFlacEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBy
     if (!KXEncoderBase::StartBufferBased(format, totalBytes))
         return false;
 
-    const int bits = m_AudioFormat.wBitsPerSample;
-    if (!HasFormatTag(*format, WAVE_FORMAT_PCM) || (bits != 8 && bits != 16 && bits != 24) ||
-        m_AudioFormat.nSamplesPerSec == 0 || m_AudioFormat.nBlockAlign == 0)
-        return Fail(log, L"unsupported wave header");
+    // libFLAC would refuse some of these too, but only after the destination has been emptied.
+    if (const KXString reason = GetUnsupportedReason(*format); !reason.IsEmpty())
+        return Fail(log, reason);
 
     const int64_t totalFrames = std::max<int64_t>(totalBytes, 0) / m_AudioFormat.nBlockAlign;
     log.Log("Blocks: %d", totalFrames);
     const bool configured = Configure(log, totalFrames);
     if (!SetMetadata(log, totalFrames) || !configured)
         return Fail(log, L"settings error");
-
-    // libFLAC would refuse these too, but only after the destination has been emptied.
-    if (get_channels() > FLAC__MAX_CHANNELS || !FLAC__format_sample_rate_is_subset(get_sample_rate()))
-        return Fail(log, L"Failed to init");
 
     // Ogg pages are read back when the header is rewritten.
     if (!m_WriteID.m_File.Open(m_strDestinationFilename, GetIsOgg() ? KXFile::AccessReadWrite : KXFile::AccessWrite,
@@ -139,6 +134,21 @@ bool CFlacEncoder::FinishBufferBased()
     m_Stage = EStage::Finished;
     const KXString failure = EndStream();
     return failure.IsEmpty() || Fail(log, failure);
+}
+
+// Empty for a format that the encoder takes.
+KXString CFlacEncoder::GetUnsupportedReason(const tWAVEFORMATEX& format) const
+{
+    const int bits = m_AudioFormat.wBitsPerSample;
+    if (!HasFormatTag(format, WAVE_FORMAT_PCM) || (bits != 8 && bits != 16 && bits != 24))
+        return L"FLAC takes integer samples of 8, 16 or 24 bits";
+    if (m_AudioFormat.nChannels == 0 || m_AudioFormat.nChannels > FLAC__MAX_CHANNELS)
+        return L"FLAC takes 1 to 8 channels";
+    if (!FLAC__format_sample_rate_is_subset(m_AudioFormat.nSamplesPerSec))
+        return L"FLAC takes rates up to 65,535 Hz, and multiples of 10 Hz up to 655,350 Hz";
+    if (m_AudioFormat.nBlockAlign == 0)
+        return L"the format gives no size of a frame";
+    return {};
 }
 
 bool CFlacEncoder::Configure(const CLogHelper& log, int64_t totalFrames)

@@ -61,6 +61,7 @@ private:
     FLAC__StreamEncoderReadStatus read_callback(FLAC__byte buffer[], size_t* bytes) override;
 
     bool GetIsOgg() const { return GetSettingInt(kSettingOgg) != 0; }
+    KXString GetUnsupportedReason(const tWAVEFORMATEX& format) const;
     bool Configure(const CLogHelper& log, int64_t totalFrames);
     bool SetMetadata(const CLogHelper& log, int64_t totalFrames);
     bool SetSeekTable(int64_t totalFrames, uint32_t sampleRate);

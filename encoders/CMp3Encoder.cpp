@@ -27,12 +27,17 @@ KXString GetLamePath()
     return DependencyInstaller::GetInstalledFilename(DependencyInstaller::MP3_ENCODER, /*install=*/true, nullptr);
 }
 
-bool GetIsSupported(const CAudioFormat& format)
+// Empty for a format that LAME takes.
+KXString GetUnsupportedReason(const CAudioFormat& format)
 {
-    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0 || format.wBitsPerSample > kMostBitsPerSample ||
-        format.nChannels == 0 || format.nChannels > kMostChannels)
-        return false;
-    return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
+    if ((!HasFormatTag(format, WAVE_FORMAT_PCM) && !HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT)) ||
+        format.wBitsPerSample > kMostBitsPerSample)
+        return L"MP3 takes integer samples of up to 32 bits and 32-bit floats";
+    if (format.nChannels == 0 || format.nChannels > kMostChannels)
+        return L"MP3 takes one or two channels";
+    if (format.nSamplesPerSec == 0 || format.nBlockAlign == 0)
+        return L"the format gives no sample rate or no size of a frame";
+    return {};
 }
 
 // Replaces the marker wherever it begins a word outside quotes. False when it does so nowhere.
@@ -138,9 +143,9 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     AbandonRun();
     if (!KXEncoderBase::StartBufferBased(format, totalBytes))
         return false;
-    if (!GetIsSupported(m_AudioFormat))
+    if (const KXString reason = GetUnsupportedReason(m_AudioFormat); !reason.IsEmpty())
     {
-        m_strLastError = L"unsupported wave header";
+        m_strLastError = reason;
         return false;
     }
     if (!Verify())

@@ -13,6 +13,7 @@
 #include "platform/RunLoop.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -189,6 +190,9 @@ void Encode(const EncodeRequest& request)
     // This may be a long download, which a signal must still be able to end.
     if (std::wstring_view(encoder.displayName) == EncoderNames::kMp3)
         ProvideLame(InstalledEncoders({&encoder, 1}).Open(encoder));
+
+    // The encoder writes into OUTPUT's folder, under a name of its own.
+    ToLibraryPath(std::filesystem::absolute(request.output).parent_path());
 
     CatchInterruptions();
     const KXTimer timer;

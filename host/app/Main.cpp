@@ -36,6 +36,21 @@ void NormalizeProcess()
     std::signal(SIGCHLD, SIG_DFL);
 }
 
+// The parser takes a word it does not know for a missing command.
+std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& error)
+{
+    const std::vector<std::string> unknown = parser.remaining();
+    if (!parser.get_subcommands().empty() || unknown.empty())
+        return error.what();
+    if (unknown.front().starts_with('-'))
+        return "there is no option \"" + unknown.front() + "\"";
+
+    std::string commands;
+    for (const CLI::App* command : parser.get_subcommands({}))
+        commands.append(commands.empty() ? "" : ", ").append(command->get_name());
+    return "there is no command \"" + unknown.front() + "\"; the commands are " + commands;
+}
+
 // Runs one command between loading the host's libraries and unloading them.
 class HostApp : public KXDllApp
 {
@@ -115,7 +130,7 @@ int main(int argc, char** argv)
     }
     catch (const CLI::ParseError& error)
     {
-        return Report((std::string(error.what()) + "; see \"orvane --help\"").c_str(), kExitUsage);
+        return Report((DescribeParseError(parser, error) + "; see \"orvane --help\"").c_str(), kExitUsage);
     }
 
     NormalizeProcess();

@@ -45,8 +45,11 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
     m_Format = *m_Wave.GetAudioFormat();
     const uint16_t tag = m_Format.wFormatTag;
     const bool isFloat = tag == WAVE_FORMAT_IEEE_FLOAT && !m_Format.GetIsInteger();
-    if ((tag != WAVE_FORMAT_PCM && !isFloat) || !HasFormatTag(stored, tag))
+    if ((tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) || !HasFormatTag(stored, tag))
         throw Failure(path + " holds neither integer nor floating-point PCM");
+    if (tag == WAVE_FORMAT_IEEE_FLOAT && !isFloat)
+        throw Failure(path + " holds floating-point samples of " + std::to_string(stored.wBitsPerSample) +
+                      " bits; only those of 32 and 64 bits are read");
 
     const int frameBytes = m_Format.nChannels * (m_Format.wBitsPerSample / 8);
     if (m_Format.nSamplesPerSec == 0 || m_Format.nSamplesPerSec > kMostSampleRate || frameBytes == 0 ||
@@ -71,9 +74,10 @@ WaveInput::WaveInput(const std::string& path) : m_strPath(path)
 
 std::string WaveInput::DescribeFormat() const
 {
-    return std::to_string(m_Format.wBitsPerSample) + (m_Format.GetIsInteger() ? "-bit integer, " : "-bit float, ") +
-           std::to_string(m_Format.nChannels) + (m_Format.nChannels == 1 ? " channel, " : " channels, ") +
-           std::to_string(m_Format.nSamplesPerSec) + " Hz";
+    // As the file gives it, which the plain form may have rounded up or, beyond its range, lost.
+    return std::to_string(m_Wave.GetStoredFormat().wBitsPerSample) +
+           (m_Format.GetIsInteger() ? "-bit integer, " : "-bit float, ") + std::to_string(m_Format.nChannels) +
+           (m_Format.nChannels == 1 ? " channel, " : " channels, ") + std::to_string(m_Format.nSamplesPerSec) + " Hz";
 }
 
 std::span<uint8_t> WaveInput::Read()

@@ -58,12 +58,54 @@ TEST_F(CommandLine, RefusesWhatIsNotPcmInWave)
     ExpectFailure(test::Run(Encode("out.wav")), "more than one format chunk");
 
     WriteFile(m_strInput, MakeWave({.bits = 24, .floating = true}, "noise!"));
-    ExpectFailure(test::Run(Encode("out.wav")), "neither integer nor floating-point PCM");
-
-    WriteInput({.bits = 32, .floating = true});
-    ExpectFailure(test::Run(Encode("out.flac")), "32-bit float, 2 channels, 44100 Hz: unsupported wave header");
-    ExpectFailure(test::Run(Encode("out.aif")), "cannot start on 32-bit float");
+    ExpectFailure(test::Run(Encode("out.wav")), "floating-point samples of 24 bits; only those of 32 and 64");
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+}
+
+// A refusal names what the input is and what the encoder would have taken.
+TEST_F(CommandLine, SaysWhatIsWrongWithAFormat)
+{
+    constexpr size_t kRateOffset = 24;
+    constexpr size_t kBitsOffset = 34;
+    const auto withField = [](std::string wave, size_t offset, uint16_t value) {
+        return wave.replace(offset, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const std::string plain = MakeWave({}, MakePcm({}, 100));
+    const struct
+    {
+        std::string wave;
+        const char* output;
+        const char* words;
+    } cases[] = {
+        {MakeWave({.bits = 32, .floating = true}, MakePcm({.bits = 32, .floating = true}, 100)), "out.flac",
+         "cannot start on 32-bit float, 2 channels, 44100 Hz: FLAC takes integer samples of 8, 16 or 24 bits"},
+        {MakeWave({32}, MakePcm({32}, 100)), "out.flac", "32-bit integer, 2 channels, 44100 Hz: FLAC takes integer"},
+        {MakeWave({16, 9}, MakePcm({16, 9}, 100)), "out.flac", "9 channels, 44100 Hz: FLAC takes 1 to 8 channels"},
+        {MakeWave({16, 2, 65536}, MakePcm({16, 2, 65536}, 100)), "out.flac",
+         "65536 Hz: FLAC takes rates up to 65,535 Hz, and multiples of 10 Hz up to 655,350 Hz"},
+        {MakeWave({16, 6}, MakePcm({16, 6}, 100)), "out.mp3", "6 channels, 44100 Hz: MP3 takes one or two channels"},
+        {MakeWave({.bits = 64, .floating = true}, MakePcm({.bits = 64, .floating = true}, 100)), "out.mp3",
+         "64-bit float, 2 channels, 44100 Hz: MP3 takes integer samples of up to 32 bits and 32-bit floats"},
+        {withField(plain, kRateOffset, 0), "out.wav", "impossible format: 16-bit integer, 2 channels, 0 Hz"},
+        {withField(MakeWave({40}, MakePcm({40}, 100)), kBitsOffset, 33), "out.flac",
+         "cannot start on 33-bit integer, 2 channels"},
+        {withField(plain, kBitsOffset, 65535), "out.wav", "impossible format: 65535-bit integer, 2 channels"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteFile(m_strInput, c.wave);
+        ExpectFailure(test::Run(Encode(c.output)), c.words);
+    }
+    ExpectFailure(test::Run(Orvane({"frobnicate"})), "there is no command \"frobnicate\"; the commands are encode,", 2);
+    ExpectFailure(test::Run(Orvane({"--frobnicate"})), "there is no option \"--frobnicate\"", 2);
+
+    WriteInput();
+    const std::string folder = m_Folder / "not \xFF UTF-8";
+    std::filesystem::create_directory(folder);
+    const Outcome outcome = test::Run(Encode("not \xFF UTF-8/out.flac"));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "orvane: the path " + folder + " is not valid UTF-8\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(CommandLine, ReadsRF64AndPipedWaveAndWarnsOfACutOne)

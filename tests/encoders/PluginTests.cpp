@@ -217,19 +217,23 @@ INSTANTIATE_TEST_SUITE_P(, LosslessEncoder, testing::ValuesIn(kLossless));
 TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
 {
     const PcmFormat floats = {.bits = 32, .floating = true};
+    constexpr const char* kFlacBits = "FLAC takes integer samples of 8, 16 or 24 bits";
+    constexpr const char* kFlacChannels = "FLAC takes 1 to 8 channels";
+    constexpr const char* kFlacRates = "FLAC takes rates up to 65,535 Hz, and multiples of 10 Hz up to 655,350 Hz";
     const struct
     {
         int index;
         PcmFormat format;
         const char* error;
     } cases[] = {
-        {ENCODER_INDEX_FLAC, floats, "unsupported wave header"},
-        {ENCODER_INDEX_FLAC, {.bits = 16, .floating = true, .extensible = true}, "unsupported wave header"},
-        {ENCODER_INDEX_FLAC, {.bits = 32}, "unsupported wave header"},
-        {ENCODER_INDEX_FLAC, {.rate = 0}, "unsupported wave header"},
-        {ENCODER_INDEX_FLAC, {.channels = 0}, "unsupported wave header"},
-        {ENCODER_INDEX_FLAC, {.channels = 9}, "Failed to init"},
-        {ENCODER_INDEX_FLAC, {.rate = 2822400}, "Failed to init"},
+        {ENCODER_INDEX_FLAC, floats, kFlacBits},
+        {ENCODER_INDEX_FLAC, {.bits = 16, .floating = true, .extensible = true}, kFlacBits},
+        {ENCODER_INDEX_FLAC, {.bits = 32}, kFlacBits},
+        {ENCODER_INDEX_FLAC, {.rate = 0}, kFlacRates},
+        {ENCODER_INDEX_FLAC, {.channels = 0}, kFlacChannels},
+        {ENCODER_INDEX_FLAC, {.channels = 9}, kFlacChannels},
+        {ENCODER_INDEX_FLAC, {.rate = 2822400}, kFlacRates},
+        {ENCODER_INDEX_FLAC, {.rate = 65536}, kFlacRates},
         {ENCODER_INDEX_AIFF, floats, ""},
         {ENCODER_INDEX_AIFF, {.bits = 64, .extensible = true}, ""},
         {ENCODER_INDEX_AIFF, {.rate = 0}, ""},

@@ -157,10 +157,11 @@ TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)
     }
 }
 
-// A tag of 4 GB ahead of the audio is passed over, not read: here it would not fit into the memory that is left.
+// A tag of 4 GB ahead of the audio is passed over, not read.
 TEST_F(CommandLine, PassesOverChunksThatHoldNoAudio)
 {
     constexpr uint32_t kListBytes = 4'000'000'000;
+    constexpr long kMostKilobytes = 256 * 1024;
     const std::string pcm = MakePcm({}, 1000);
     const std::string wave = MakeWave({}, pcm);
     const size_t data = wave.find("data");
@@ -175,7 +176,11 @@ TEST_F(CommandLine, PassesOverChunksThatHoldNoAudio)
         file.seekp(kListBytes - 4, std::ios::cur);
         file << wave.substr(data);
     }
-    Output(Join({"sh", "-c", "ulimit -v 2000000; exec \"$@\"", "sh"}, Encode("out.flac")));
+    const std::string peak = Python("import resource, subprocess, sys\n"
+                                    "subprocess.run(sys.argv[1:], check=True)\n"
+                                    "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)",
+                                    Encode("out.flac", {"--quiet"}));
+    EXPECT_LT(std::stol(peak), kMostKilobytes);
     EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
 }
 

@@ -4,16 +4,50 @@
 #include "core/files/KXFileSystem.h"
 #include "mp4/CALACTrackBuilder.h"
 #include "mp4/CMp4File.h"
+#include "mp4/base/OpaqueAtoms.h"
 #include "mp4/movie/CFTYPAtom.h"
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
 
+// The atoms that lead from the movie to the positions of a track's samples.
+constexpr uint32_t kTrackPath[] = {"moov"_4cc, "trak"_4cc, "mdia"_4cc, "minf"_4cc, "stbl"_4cc};
+
+// Where a table of sample positions may lie that no track reads, which a write would not move with the samples:
+// bytes on the way to a track's samples that do not read as atoms, a table of chunk offsets that is not the one of
+// its track, and the positions of auxiliary sample information.
+bool GetHasUnreadOffsets(const CAtom& atom, const std::set<const CAtom*>& readTables)
+{
+    if (atom.GetType() == "saio"_4cc && dynamic_cast<const CFREEAtom*>(&atom))
+        return true;
+    if (dynamic_cast<const CChunkOffsetAtomBase*>(&atom))
+        return !readTables.contains(&atom);
+    const auto* container = dynamic_cast<const CContainerAtom*>(&atom);
+    if (!container)
+        return false;
+    if (std::ranges::find(kTrackPath, atom.GetType()) != std::end(kTrackPath) &&
+        container->GetTrailingBytes().size() >= CAtom::kHeaderBytes)
+        return true;
+    return std::ranges::any_of(container->GetChildren(),
+                               [&](const CAtom* child) { return GetHasUnreadOffsets(*child, readTables); });
+}
+
+const CMINFAtom* GetInformation(const CTRAKAtom& track)
+{
+    return track.OneChild<CMDIAAtom>("mdia"_4cc)->OneChild<CMINFAtom>("minf"_4cc);
+}
+
+const CChunkOffsetAtomBase* GetChunkOffsets(const CTRAKAtom& track)
+{
+    return GetInformation(track)->OneChild<CSTBLAtom>("stbl"_4cc)->FindChunkOffsets();
+}
+
 bool GetHasChunkOutsideMediaData(const CTRAKAtom& track)
 {
-    const auto* information = track.OneChild<CMDIAAtom>("mdia"_4cc)->OneChild<CMINFAtom>("minf"_4cc);
-    return !information->GetIsDataElsewhere() &&
-           information->OneChild<CSTBLAtom>("stbl"_4cc)->FindChunkOffsets()->GetHasChunkWithoutOwner();
+    return !GetInformation(track)->GetIsDataElsewhere() && GetChunkOffsets(track)->GetHasChunkWithoutOwner();
 }
 
 } // namespace
@@ -22,6 +56,7 @@ bool CMp4File::WriteFile()
 {
     m_bModified = false;
     KXString temporary;
+    std::vector<uint64_t> before;
     const bool prepared = Guarded([&] {
         if (m_Filename.IsEmpty() || !m_Reader.GetIsOpen())
             throw Exception(Exception::kOpenFailed);
@@ -29,11 +64,15 @@ bool CMp4File::WriteFile()
             throw Exception(L"Only a regular file can be replaced");
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
+        before = GetLayout();
         // The thread's id alone may be the same in another process that is choosing its name just now.
         temporary = KXFileSystem::GetTemporaryFilename(
             KXFormatString(L"TempMp4FileForTagging %d", KXProcess::GetCurrentProcessId()), L"mp4");
     });
-    if (!prepared || !Arrange() || !Guarded([&] { CheckFragmentsStay(); }))
+    if (!prepared || !Arrange() || !Guarded([&] {
+            CheckFragmentsStay();
+            CheckUnreadOffsetsStay(before);
+        }))
         return false;
 
     if (!WriteCopy(KXFilename::FromLiteral(temporary)))
@@ -72,6 +111,36 @@ void CMp4File::CheckFragmentsStay() const
             throw Exception(L"Movie fragments cannot be moved");
         position += atom->GetSize();
     }
+}
+
+// The movie's own place is left out: where it is written matters to nothing that it does not hold itself.
+std::vector<uint64_t> CMp4File::GetLayout() const
+{
+    std::vector<uint64_t> layout;
+    uint64_t position = 0;
+    for (const CAtom* atom : m_aryAtoms)
+    {
+        if (atom != m_pMovie)
+            layout.push_back(position);
+        if (const auto* mediaData = dynamic_cast<const CMDATAtom*>(atom))
+            layout.push_back(mediaData->GetStart());
+        position += atom->GetSize();
+    }
+    return layout;
+}
+
+// Samples that only such bytes point at must stay where they are, and so must everything beside the movie.
+void CMp4File::CheckUnreadOffsetsStay(const std::vector<uint64_t>& before) const
+{
+    std::set<const CAtom*> readTables;
+    for (const CAtom* child : m_pMovie->GetChildren())
+    {
+        if (const auto* track = dynamic_cast<const CTRAKAtom*>(child))
+            readTables.insert(GetChunkOffsets(*track));
+    }
+    if (GetHasUnreadOffsets(*m_pMovie, readTables) && GetLayout() != before)
+        throw Exception(L"Part of the movie could not be read and may point at media data, which this change would "
+                        L"move");
 }
 
 bool CMp4File::WriteCopy(const KXFilename& name)

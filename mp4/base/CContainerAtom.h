@@ -23,6 +23,8 @@ public:
     virtual void AppendMissing(const CAtom* child);
 
     const KXOwnedPtrArray<CAtom>& GetChildren() const { return m_aryChildren; }
+    // From a header that starts no atom to the end of the body.
+    const ByteVector& GetTrailingBytes() const { return m_aryTrailingBytes; }
     // The child must have been made with this atom as its parent.
     template <class Atom>
     Atom* AddChild(std::unique_ptr<Atom> child)

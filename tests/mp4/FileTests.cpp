@@ -100,6 +100,11 @@ protected:
     CMp4File m_File{/*verifyLevel=*/1};
 };
 
+const uint8_t* Bytes(const std::string& bytes)
+{
+    return reinterpret_cast<const uint8_t*>(bytes.data());
+}
+
 } // namespace
 
 TEST_P(RealFiles, AreWrittenBackToTheSameBytesAlsoFromACopy)
@@ -553,4 +558,63 @@ TEST_F(Container, PacketsPast4GiBKeepTheirPositions)
     written.Verify(nullptr, /*level=*/1);
     EXPECT_EQ(At<CCO64Atom>(written, "trak/mdia/minf/stbl/co64").NumberChunks(), 3u);
     EXPECT_EQ(written.GetTracks()[0]->GetSampleTable()->GetSamplePosition(9), 9'000'000'000u);
+}
+
+// ffmpeg takes a track that runs past the end of the movie, or whose size is 0, to end with the movie. Its chunk
+// offsets are then among the bytes that do not read as atoms, and must not lose the media data they point at.
+TEST_F(Files, ATrackThatCannotBeDelimitedKeepsItsMediaDataWhereItWas)
+{
+    const struct
+    {
+        const char* options;
+        uint32_t (*size)(uint32_t size, uint32_t movieSize);
+        bool moves;
+    } cases[] = {
+        {"-c:a alac -movflags +faststart -f ipod", [](uint32_t, uint32_t) { return 0u; }, true},
+        {"-c:a aac -movflags +faststart -f ipod", [](uint32_t, uint32_t movie) { return movie; }, true},
+        {"-c:a alac -f ipod", [](uint32_t, uint32_t) { return 0u; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        std::filesystem::remove(m_strPath);
+        Make({"", c.options, 0});
+        std::string bytes = ReadFile(m_strPath);
+        const size_t movie = bytes.find("moov") - 4, track = bytes.find("trak") - 4;
+        const auto sizeAt = [&](size_t at) { return LoadBigEndian<uint32_t>(Bytes(bytes) + at); };
+        const std::string size = Words({c.size(sizeAt(track), sizeAt(movie))});
+        bytes.replace(track, 4, size);
+        WriteFile(m_strPath, bytes);
+        const Command decode = {"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"};
+        const std::string frames = Output(decode);
+        ASSERT_THAT(frames, HasSubstr("0,"));
+
+        CMp4File file;
+        ASSERT_TRUE(Load(file)) << file.GetErrorText();
+        file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+        EXPECT_EQ(file.WriteFile(), !c.moves) << file.GetErrorText();
+        if (c.moves)
+        {
+            EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr("could not be read"));
+            EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+            EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+        }
+        else
+            EXPECT_GT(ReadFile(m_strPath).size(), bytes.size());
+        EXPECT_EQ(Output(decode), frames);
+    }
+}
+
+TEST_F(Container, ATrackWhoseSizeIsOneTooLargeKeepsItsMediaData)
+{
+    ASSERT_TRUE(Build(m_File, 44100, std::vector<uint32_t>(8, 4096)));
+    std::string bytes = ReadFile(m_strPath);
+    const size_t track = bytes.find("trak") - 4;
+    ++bytes[track + 3];
+    WriteFile(m_strPath, bytes);
+    CMp4File file;
+    ASSERT_TRUE(Load(file)) << file.GetErrorText();
+    file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+    EXPECT_FALSE(file.WriteFile());
+    EXPECT_TRUE(ReadFile(m_strPath) == bytes);
 }

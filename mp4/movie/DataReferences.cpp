@@ -12,14 +12,23 @@ std::string GetText(const ByteVector& bytes)
     return {bytes.begin(), bytes.end()};
 }
 
-// Entries of other types, such as "alis", are opaque here but start with the same version and flags.
+bool GetIsBlank(std::span<const uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+// Entries of other types, such as "alis", are opaque here but start with the same version and flags. An entry without
+// the flag that names nothing, not even an empty text, is read as this file by other readers too.
 bool GetNamesAnotherFile(const CAtom* entry)
 {
     if (const auto* known = dynamic_cast<const CDataEntryAtom*>(entry))
-        return !(known->GetFlags() & CDataEntryAtom::kFlagInThisFile);
+        return !(known->GetFlags() & CDataEntryAtom::kFlagInThisFile) && !known->GetNamesNothing();
     const auto* opaque = dynamic_cast<const CFREEAtom*>(entry);
-    return opaque && opaque->GetData().size() >= CFullAtom::kVersionAndFlagsBytes &&
-           !(LoadBigEndian<uint32_t>(opaque->GetData().data()) & CDataEntryAtom::kFlagInThisFile);
+    if (!opaque || opaque->GetData().size() < CFullAtom::kVersionAndFlagsBytes)
+        return false;
+    const std::span<const uint8_t> data = opaque->GetData();
+    return !(LoadBigEndian<uint32_t>(data.data()) & CDataEntryAtom::kFlagInThisFile) &&
+           !GetIsBlank(data.subspan(CFullAtom::kVersionAndFlagsBytes));
 }
 
 } // namespace
@@ -29,6 +38,11 @@ CDataEntryAtom::CDataEntryAtom(CAtomBody& body) : CFullAtom(body)
     if (m_nType == "urn "_4cc)
         m_aryName = body.ReadString();
     m_aryLocation = body.ReadString();
+}
+
+bool CDataEntryAtom::GetNamesNothing() const
+{
+    return GetIsBlank(m_aryName) && GetIsBlank(m_aryLocation);
 }
 
 uint64_t CDataEntryAtom::RecomputeSize()

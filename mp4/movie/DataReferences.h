@@ -18,6 +18,9 @@ public:
     void Print(int detail, int indent, FILE* file) const override;
     void AppendRoot(const CAtom* other) override;
 
+    // True when name and location are empty, or zeros.
+    bool GetNamesNothing() const;
+
 private:
     // Each with its terminator, if it has one. Only a "urn " has a name.
     ByteVector m_aryName;

@@ -437,13 +437,23 @@ TEST_F(Files, AWriteThroughALinkChangesTheFileItLeadsTo)
     EXPECT_TRUE(stat(real.c_str(), &status) == 0 && (status.st_mode & ALLPERMS) == 0640);
 }
 
+// An entry that names no other file stands for this one, as other readers take it.
 TEST_F(Files, OffsetsIntoAnotherFileStay)
 {
-    const std::string elsewhere = MakeTrack({.offsets = {32, 9999}, .inThisFile = false});
-    WriteFile(m_strPath, kFileType + Large("mdat", 20) + "data" + MakeMovie(MakeTrack({{32}}) + elsewhere));
+    const std::string nothing(1, '\0');
+    const std::string elsewhere =
+        MakeTrack({.offsets = {32, 9999}, .inThisFile = false, .location = "b.mov" + nothing});
+    const auto fileWith = [&](uint32_t header) {
+        std::string tracks;
+        for (const std::string& location : {std::string(), nothing})
+            tracks += MakeTrack({.offsets = {16 + header}, .inThisFile = false, .location = location});
+        const std::string atom = header == 16 ? Large("mdat", 20) + "data" : Atom("mdat", "data");
+        return kFileType + atom + MakeMovie(MakeTrack({{16 + header}}) + tracks + elsewhere);
+    };
+    WriteFile(m_strPath, fileWith(16));
     CMp4File file;
-    ASSERT_TRUE(Load(file) && file.WriteFile());
-    EXPECT_EQ(ReadFile(m_strPath), kFileType + Atom("mdat", "data") + MakeMovie(MakeTrack({{24}}) + elsewhere));
+    ASSERT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(ReadFile(m_strPath), fileWith(8));
 }
 
 TEST_F(Files, OffsetsThatArePushedPast4GiBGet64Bits)
@@ -617,4 +627,19 @@ TEST_F(Container, ATrackWhoseSizeIsOneTooLargeKeepsItsMediaData)
     file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
     EXPECT_FALSE(file.WriteFile());
     EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+}
+
+TEST_F(Files, AnEntryThatNamesNoFileDecodesTheSameAfterTheMovieHasGrown)
+{
+    Make(kRecipes[2]);
+    std::string bytes = ReadFile(m_strPath);
+    bytes[bytes.rfind("url ") + 7] = 0;
+    WriteFile(m_strPath, bytes);
+    const Command decode = {"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"};
+    const std::string frames = Output(decode);
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    EXPECT_TRUE(At<CNameAtom>(*ItemList(file).GetChildren()[0]).Set(std::wstring(200, L'n').c_str()));
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(Output(decode), frames);
 }

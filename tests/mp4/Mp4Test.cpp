@@ -80,7 +80,8 @@ std::string MakeTrack(const Track& track)
     const std::string tables = Full("stsd", Words({!track.entry.empty()}) + track.entry) +
                                Full("stts", Words({1, count, 10})) + Full("stsc", Words({1, 1, 1, 1})) +
                                Full("stsz", sizes) + Full("stco", offsets);
-    const std::string place = Atom("dinf", Full("dref", Words({1}) + Atom("url ", Words({track.inThisFile}))));
+    const std::string place =
+        Atom("dinf", Full("dref", Words({1}) + Atom("url ", Words({track.inThisFile}) + track.location)));
     return Atom("trak", Full("tkhd", Words({0, 0, 1, 0, 500}) + Zeros(60)) +
                             Atom("mdia", Full("mdhd", Words({0, 0, 100, 10 * count, 0})) + Handler(track.handler) +
                                              Atom("minf", place + Atom("stbl", tables))));

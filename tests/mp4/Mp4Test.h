@@ -33,6 +33,7 @@ struct Track
     bool inThisFile = true;
     std::string entry = {};           // Its one sample description, if any.
     std::vector<uint32_t> sizes = {}; // One for each sample, in place of sampleSize.
+    std::string location = {};        // Of its data, with its terminator.
 };
 std::string MakeTrack(const Track& track);
 std::string MakeMovie(const std::string& rest);

@@ -33,6 +33,18 @@ public:
         return m_aryChildren.Add(std::move(child));
     }
 
+    // Those that the predicate picks, which sees each child once and in order.
+    template <class Predicate>
+    void RemoveChildren(Predicate predicate)
+    {
+        m_aryChildren.RemoveIf([&](CAtom* child) {
+            const bool remove = predicate(static_cast<const CAtom*>(child));
+            if (remove)
+                m_nSize -= child->GetSize();
+            return remove;
+        });
+    }
+
     // The child at `index` among those of the type, or null. Sets `index` to how many there are.
     CAtom* FindChild(uint32_t type, int& index) const;
     // The first child of the type. Null when there is none, or when it is of another class.

@@ -3,6 +3,7 @@
 #include "core/files/KXFilename.h"
 #include "mp4/metadata/TagValues.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace
@@ -126,16 +127,17 @@ bool MetadataItemAtom::Set(const KXString& value, uint8_t version, uint32_t data
     if (!payload)
         return false;
 
-    for (CAtom* child : GetChildren())
-    {
-        auto* data = dynamic_cast<CTagDataAtom*>(child);
-        if (data && data->GetVersion() == 0 && data->GetDataType() == dataType && data->GetCountry() == country &&
-            data->GetLanguage() == language)
-        {
-            data->Set(std::move(*payload));
-            return true;
-        }
-    }
-    AddChild(std::make_unique<CTagDataAtom>(this, dataType, country, language))->Set(std::move(*payload));
+    const auto isOfKind = [&](const CAtom* child) {
+        const auto* data = dynamic_cast<const CTagDataAtom*>(child);
+        return data && data->GetVersion() == 0 && data->GetDataType() == dataType && data->GetCountry() == country &&
+               data->GetLanguage() == language;
+    };
+    const auto* found = std::find_if(GetChildren().begin(), GetChildren().end(), isOfKind);
+    auto* data = found != GetChildren().end()
+                     ? static_cast<CTagDataAtom*>(*found)
+                     : AddChild(std::make_unique<CTagDataAtom>(this, dataType, country, language));
+    data->Set(std::move(*payload));
+    // The other values of the kind go: the new one replaces them all.
+    RemoveChildren([&](const CAtom* child) { return child != data && isOfKind(child); });
     return true;
 }

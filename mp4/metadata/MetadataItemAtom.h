@@ -13,7 +13,8 @@ public:
     std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
 
     bool Get(KXString& value) const override;
-    // Stores into the "data" child with this type and locale, which is made when missing. Only version 0 is known.
+    // Stores into the "data" child with this type and locale, which is made when missing, and removes any other of
+    // that kind. Only version 0 is known.
     // False changes nothing.
     bool Set(const KXString& value, uint8_t version, uint32_t dataType, uint16_t country, uint16_t language);
 

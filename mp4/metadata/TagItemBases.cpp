@@ -37,6 +37,14 @@ void CTagAtomBase::Set(ByteVector payload, uint32_t dataType)
         data = AddChild(std::make_unique<CTagDataAtom>(this, dataType));
     data->SetDataType(dataType);
     data->Set(std::move(payload));
+    RemoveChildren([data](const CAtom* child) { return child != data && dynamic_cast<const CTagDataAtom*>(child); });
+}
+
+bool CTagAtomBase::GetHasSeveralValues() const
+{
+    int count = 0;
+    FindChild("data"_4cc, count);
+    return count > 1;
 }
 
 const ByteVector& CTagAtomBase::GetPayload() const
@@ -61,7 +69,7 @@ bool CStringTagAtomBase::Get(KXString& text) const
 
 bool CStringTagAtomBase::Set(const KXString& text)
 {
-    if (GetText() == text)
+    if (GetText() == text && !GetHasSeveralValues())
         return false;
     ByteVector bytes = TagValues::EncodeText(text);
     if (GetHasTextLimit() && bytes.size() > kTextLimitBytes)
@@ -98,7 +106,7 @@ bool CGenreNumberItem::Get(KXString& text) const
 
 bool CGenreNumberItem::Set(const KXString& text)
 {
-    if (GetText().IsEqualNoCase(text))
+    if (GetText().IsEqualNoCase(text) && !GetHasSeveralValues())
         return false;
     const std::string name = text.ToUTF8();
     for (int genre = 0; genre < kID3v1GenreCount; ++genre)
@@ -135,7 +143,7 @@ bool CNumberAndCountItem::Get(KXString& text) const
 bool CNumberAndCountItem::Set(const KXString& text)
 {
     const KXString current = GetText();
-    if (text == current || text == current.SpanExcluding(L"/"))
+    if ((text == current || text == current.SpanExcluding(L"/")) && !GetHasSeveralValues())
         return false;
 
     KXStringArray parts;
@@ -175,7 +183,7 @@ bool CNumberItemBase::Set(const KXString& text)
 {
     const NumberRule& rule = GetRule();
     const int value = rule.store(text.GetInt() & ((1 << CHAR_BIT * rule.width) - 1));
-    if (GetText() == text || value == NumberRule::kRefused)
+    if ((GetText() == text && !GetHasSeveralValues()) || value == NumberRule::kRefused)
         return false;
     Set(TagValues::EncodeNumber(value, rule.width), TAG_DATA_SIGNED);
     return true;

@@ -15,11 +15,13 @@ public:
     virtual bool Get(KXString&) const { return false; }
     // False, with nothing changed, when the text is refused or is the value already.
     virtual bool Set(const KXString&) { return false; }
-    // Makes the "data" child when there is none.
+    // The value of the item from then on: the first "data" child, made when there is none, and the only one.
     void Set(ByteVector payload, uint32_t dataType);
 
 protected:
     CTagDataAtom* GetDataAtom() const { return FindChild<CTagDataAtom>("data"_4cc); }
+    // A set must replace them all, even where the first is the new value already.
+    bool GetHasSeveralValues() const;
     // Empty without a "data" child.
     const ByteVector& GetPayload() const;
     // Empty without a value.

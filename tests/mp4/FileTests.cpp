@@ -643,3 +643,23 @@ TEST_F(Files, AnEntryThatNamesNoFileDecodesTheSameAfterTheMovieHasGrown)
     ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
     EXPECT_EQ(Output(decode), frames);
 }
+
+TEST_F(Files, ASetReplacesEveryValueThatMutagenWrote)
+{
+    Make(kRecipes[1]);
+    const char* const script = R"(import sys
+from mutagen.mp4 import MP4
+file = MP4(sys.argv[1])
+if len(sys.argv) > 2:
+    file['©nam'] = ['T1', 'T2']
+    file['tmpo'] = [120, 121]
+    file.save()
+print(file['©nam'], file['tmpo']))";
+    EXPECT_EQ(Python(script, {m_strPath, "write"}), "['T1', 'T2'] [120, 121]\n");
+    CMp4File file;
+    ASSERT_TRUE(Load(file));
+    EXPECT_TRUE(At<CTagAtomBase>(ItemList(file), "©nam").Set(L"New"));
+    EXPECT_TRUE(At<CTagAtomBase>(ItemList(file), "tmpo").Set(L"120"));
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(Python(script, {m_strPath}), "['New'] [120]\n");
+}

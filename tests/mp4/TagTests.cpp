@@ -125,6 +125,12 @@ TEST_F(Tags, TextIsStoredOrRefusedWithoutAChange)
         {"rtng", "", "3", Data(21, Hex("04"))},
         {"rtng", "", "258", Data(21, Hex("02"))},
         {"stik", "", "300", Data(21, Hex("2c"))},
+        // A set replaces every value of the item, also when the first is already the new one.
+        {"©nam", Data(1, "T1") + Data(1, "T2"), "New", Data(1, "New")},
+        {"©nam", Data(1, "T1") + Atom("name", "n") + Data(1, "T2"), "T1", Data(1, "T1") + Atom("name", "n")},
+        {"trkn", threeOfTwelve + Data(0, Hex("0000 0005 0009 0000")), "3", threeOfTwelve},
+        {"gnre", Data(0, Hex("0012")) + Data(0, Hex("0002")), "Rock", Data(0, Hex("0012"))},
+        {"tmpo", Data(21, Hex("0078")) + Data(21, Hex("0079")), "120", Data(21, Hex("0078"))},
     };
     for (const auto& c : cases)
     {
@@ -150,6 +156,10 @@ TEST_F(Tags, AKeyedItemHasOneValueForEachTypeAndLocale)
               Atom("item", Data(1, "new") + Data(23, Hex("40200000")) + Data(75, Hex("2c")) + Data(66, Hex("fffe")) +
                                Data(74, Hex("ffffffff fffffffe")) + Data(21, Words({7})) +
                                Data(24, Hex("3fe00000 00000000")) + Atom("data", Words({1, 0x30004}) + "neu")));
+
+    auto& twice = Item<MetadataItemAtom>("pair", Data(1, "a") + Data(23, Hex("40200000")) + Data(1, "b"));
+    EXPECT_TRUE(twice.Set(L"c", 0, TAG_DATA_UTF8, 0, 0));
+    EXPECT_EQ(Written(twice), Atom("pair", Data(1, "c") + Data(23, Hex("40200000"))));
 }
 
 TEST_F(Tags, PicturesTravelWholeOrNotAtAll)

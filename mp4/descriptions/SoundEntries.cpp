@@ -58,7 +58,8 @@ void CSOUNAtom::Put(CGeneralReader& out) const
     out.Put(m_nSampleSize);
     out.Put(m_nCompressionID);
     out.Put(m_nPacketSize);
-    out.Put<uint16_t>(m_nSampleRate);
+    // Other writers leave 0 where the rate does not fit, and readers then take the descriptor's.
+    out.Put<uint16_t>(m_nSampleRate <= UINT16_MAX ? m_nSampleRate : 0);
     out.Put(m_nSampleRateFraction);
     out.PutString(m_aryExtension);
     PutChildren(out);

@@ -43,7 +43,7 @@ private:
     uint16_t m_nSampleSize = 0;
     int16_t m_nCompressionID = 0;
     uint16_t m_nPacketSize = 0;
-    uint32_t m_nSampleRate = 0; // The file has room for its low 16 bits only.
+    uint32_t m_nSampleRate = 0; // The file has 16 bits for it, and holds 0 for a higher rate.
     uint16_t m_nSampleRateFraction = 0;
     ByteVector m_aryExtension;
 };

@@ -494,7 +494,7 @@ TEST_F(Container, ThirteenPacketsMakeExactlyThisFile)
     const uint32_t bitRate = 91 * 8 * 96000 / 50152;
     const std::string config = Full("alac", Hex("00001000 00 00 28 0a 0e 00 00ff") + Words({0, bitRate, 96000}));
     const std::string table =
-        Atom("stbl", Full("stsd", Words({1}) + Atom("alac", Words({0, 1, 0, 0, 0x20010, 0, 30464 << 16}) + config)) +
+        Atom("stbl", Full("stsd", Words({1}) + Atom("alac", Words({0, 1, 0, 0, 0x20010, 0, 0}) + config)) +
                          Full("stts", Words({2, 12, 4096, 1, 1000})) + Full("stsc", Words({2, 1, 5, 1, 3, 3, 1})) +
                          Full("stsz", Words({0, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})) +
                          Full("stco", Words({3, 658, 658 + 15, 658 + 55})));

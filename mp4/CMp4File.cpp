@@ -104,8 +104,6 @@ bool CMp4File::Verify()
 {
     return Guarded([&] {
         FindTopLevelAtoms();
-        if (!m_pFileType)
-            throw Exception(L"Missing FTYP Atom");
         if (!m_pMovie)
             throw Exception(L"Missing MOOV Atom");
         if (m_aryMediaData.IsEmpty() && SearchMediaData())

@@ -12,13 +12,20 @@ namespace
 constexpr uint64_t kMaxLoggedBytes = 24;
 constexpr const char* kLogContext = "CAtom::Read";
 
-// A negative `sizeLeft` tells how far the fields reach past the atom.
+// A negative `sizeLeft` tells how far the fields reach past the atom. The log has the numbers, the message says it in
+// words.
 Exception LogSizeError(const AtomHeader& header, uint64_t sizeLeft)
 {
-    const Exception error(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", sizeLeft,
-                          header.position, header.size - sizeLeft, GetFourCCText(header.type));
-    CLogHelper(LOG_CATEGORY_MP4, kLogContext).Log("%s", error.GetMessage());
-    return error;
+    const std::string type = GetFourCCText(header.type);
+    const Exception logged(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", sizeLeft,
+                           header.position, header.size - sizeLeft, type);
+    CLogHelper(LOG_CATEGORY_MP4, kLogContext).Log("%s", logged.GetMessage());
+    const auto difference = static_cast<int64_t>(sizeLeft);
+    if (difference > 0)
+        return Exception(L"The %s atom at byte %I64d has %I64d bytes that are neither its fields nor atoms", type,
+                         header.position, difference);
+    return Exception(L"The %s atom at byte %I64d ends %I64d bytes before its fields do", type, header.position,
+                     -difference);
 }
 
 } // namespace
@@ -54,15 +61,6 @@ ByteVector CAtomBody::ReadString()
     return bytes;
 }
 
-void CAtomBody::SkipZero(int count)
-{
-    while (count-- > 0)
-    {
-        if (Read<uint8_t>() != 0)
-            throw Exception(L"SkipZero error");
-    }
-}
-
 uint32_t CAtomBody::Peek(uint32_t offset)
 {
     Require(offset + sizeof(uint32_t));
@@ -89,6 +87,9 @@ void CAtomBody::RequireEmpty()
 {
     if (m_nSizeLeft == 0)
         return;
+    // As where a field is missing: bytes that are not there are no bytes too many.
+    if (m_Reader.GetBytesLeft() < m_nSizeLeft)
+        throw Exception(Exception::kReadPastEOF);
 
     const Exception error = LogSizeError(m_Header, m_nSizeLeft);
     const CLogHelper log(LOG_CATEGORY_MP4, kLogContext);

@@ -2,7 +2,13 @@
 
 #include "mp4/base/CGeneralReader.h"
 
+#include <array>
+
 class CAtom;
+
+// Bytes that the format reserves. They are kept as they are: other readers take a file where they are not zero.
+template <size_t Count>
+using Reserved = std::array<uint8_t, Count>;
 
 struct AtomHeader
 {
@@ -23,6 +29,8 @@ public:
     const AtomHeader& GetHeader() const { return m_Header; }
     CGeneralReader& GetReader() const { return m_Reader; }
     uint64_t GetSizeLeft() const { return m_nSizeLeft; }
+    // All of it, what has been read included.
+    uint64_t GetBodySize() const { return m_Header.position + m_Header.size - m_nStart; }
 
     template <class T, size_t Width = sizeof(T)>
     T Read()
@@ -43,8 +51,6 @@ public:
     ByteVector ReadRest() { return ReadBytes(m_nSizeLeft); }
     // Up to and including a zero byte, or to the end.
     ByteVector ReadString();
-    // Reserved bytes: any that is not zero throws.
-    void SkipZero(int count);
     // The 32 bits that lie `offset` bytes ahead.
     uint32_t Peek(uint32_t offset = 0);
     // Moves behind the atom, or to the end of a file that ends first.

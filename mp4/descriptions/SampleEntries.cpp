@@ -3,8 +3,6 @@
 namespace
 {
 
-constexpr int kEntryReservedBytes = 6;
-constexpr int kVideoReservedBytes = 4;
 constexpr uint32_t kHintFieldBytes = 8;
 constexpr uint32_t kVideoFieldBytes = 70;
 
@@ -13,7 +11,7 @@ constexpr uint32_t kVideoFieldBytes = 70;
 CSampleEntryAtom::CSampleEntryAtom(CAtomBody& body, bool hasChildren)
     : CContainerAtom(body), m_bHasChildren(hasChildren)
 {
-    body.SkipZero(kEntryReservedBytes);
+    body.ReadEach(m_aryReserved);
     m_nDataReferenceIndex = body.Read<uint16_t>();
     if (m_bHasChildren)
         ReadChildren(body);
@@ -21,14 +19,14 @@ CSampleEntryAtom::CSampleEntryAtom(CAtomBody& body, bool hasChildren)
 
 uint64_t CSampleEntryAtom::RecomputeSize()
 {
-    m_nSize += kEntryReservedBytes + sizeof(m_nDataReferenceIndex);
+    m_nSize += m_aryReserved.size() + sizeof(m_nDataReferenceIndex);
     return CContainerAtom::RecomputeSize();
 }
 
 void CSampleEntryAtom::Put(CGeneralReader& out) const
 {
     CContainerAtom::Put(out);
-    out.PutZeros(kEntryReservedBytes);
+    out.PutString(m_aryReserved);
     out.Put(m_nDataReferenceIndex);
     if (m_bHasChildren)
         PutChildren(out);
@@ -71,7 +69,7 @@ CVIDEAtom::CVIDEAtom(CAtomBody& body) : CSampleEntryAtom(body, /*hasChildren=*/f
     m_Encoding.height = body.Read<uint16_t>();
     m_Encoding.horizontalResolution = body.Read<uint32_t>();
     m_Encoding.verticalResolution = body.Read<uint32_t>();
-    body.SkipZero(kVideoReservedBytes);
+    body.ReadEach(m_aryReserved);
     m_Encoding.frameCount = body.Read<uint16_t>();
     body.ReadEach(m_aryCompressorName);
     m_Encoding.depth = body.Read<uint16_t>();
@@ -94,7 +92,7 @@ void CVIDEAtom::Put(CGeneralReader& out) const
     out.Put(m_Encoding.height);
     out.Put(m_Encoding.horizontalResolution);
     out.Put(m_Encoding.verticalResolution);
-    out.PutZeros(kVideoReservedBytes);
+    out.PutString(m_aryReserved);
     out.Put(m_Encoding.frameCount);
     out.PutString(m_aryCompressorName);
     out.Put(m_Encoding.depth);

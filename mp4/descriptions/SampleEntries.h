@@ -17,6 +17,7 @@ public:
     void Put(CGeneralReader& out) const override;
 
 private:
+    Reserved<6> m_aryReserved = {};
     uint16_t m_nDataReferenceIndex = 1;
     bool m_bHasChildren = false;
 };
@@ -69,6 +70,7 @@ public:
 private:
     std::array<uint8_t, 16> m_aryPredefined;
     Encoding m_Encoding;
+    Reserved<4> m_aryReserved;
     std::array<uint8_t, 32> m_aryCompressorName;
     uint16_t m_nColorTableID;
 };

@@ -7,14 +7,11 @@ constexpr uint32_t kSoundFieldBytes = 4;
 constexpr uint32_t kVideoFieldBytes = 8;
 constexpr uint32_t kHintFieldBytes = 16;
 
-constexpr int kSoundReservedBytes = 2;
-constexpr int kHintReservedBytes = 4;
-
 } // namespace
 
 CSMHDAtom::CSMHDAtom(CAtomBody& body) : CFullAtom(body), m_nBalance(body.Read<uint16_t>())
 {
-    body.ReadBytes(kSoundReservedBytes);
+    body.ReadEach(m_aryReserved);
 }
 
 uint64_t CSMHDAtom::RecomputeSize()
@@ -27,7 +24,7 @@ void CSMHDAtom::Put(CGeneralReader& out) const
 {
     CFullAtom::Put(out);
     out.Put(m_nBalance);
-    out.PutZeros(kSoundReservedBytes);
+    out.PutString(m_aryReserved);
 }
 
 void CSMHDAtom::Print(int detail, int indent, FILE* file) const
@@ -74,7 +71,7 @@ CHMHDAtom::CHMHDAtom(CAtomBody& body) : CFullAtom(body)
     m_nAveragePDUSize = body.Read<uint16_t>();
     m_nMaxBitrate = body.Read<uint32_t>();
     m_nAverageBitrate = body.Read<uint32_t>();
-    body.ReadBytes(kHintReservedBytes);
+    body.ReadEach(m_aryReserved);
 }
 
 uint64_t CHMHDAtom::RecomputeSize()
@@ -90,7 +87,7 @@ void CHMHDAtom::Put(CGeneralReader& out) const
     out.Put(m_nAveragePDUSize);
     out.Put(m_nMaxBitrate);
     out.Put(m_nAverageBitrate);
-    out.PutZeros(kHintReservedBytes);
+    out.PutString(m_aryReserved);
 }
 
 void CHMHDAtom::Print(int detail, int indent, FILE* file) const

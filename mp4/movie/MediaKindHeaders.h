@@ -21,6 +21,7 @@ public:
 
 private:
     uint16_t m_nBalance = 0;
+    Reserved<2> m_aryReserved = {};
 };
 
 // "vmhd": video.
@@ -56,6 +57,7 @@ private:
     uint16_t m_nAveragePDUSize;
     uint32_t m_nMaxBitrate;
     uint32_t m_nAverageBitrate;
+    Reserved<4> m_aryReserved;
 };
 
 // "nmhd": any other kind.

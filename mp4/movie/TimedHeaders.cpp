@@ -15,12 +15,6 @@ constexpr uint32_t kMovieFieldBytes = 84;
 constexpr uint32_t kTrackFieldBytes = 68;
 constexpr uint32_t kMediaFieldBytes = 8;
 
-constexpr int kMovieReservedBytes = 10;
-constexpr int kTrackReservedAfterID = 4;
-constexpr int kTrackReservedAfterDuration = 8;
-constexpr int kTrackReservedAfterVolume = 2;
-constexpr int kMediaReservedBytes = 2;
-
 enum ETrackFlags : uint32_t
 {
     TRACK_ENABLED = 1,
@@ -66,7 +60,7 @@ CMVHDAtom::CMVHDAtom(CAtomBody& body) : CTimedHeaderAtom(body)
     m_nDuration = ReadTime(body);
     m_nRate = body.Read<uint32_t>();
     m_nVolume = body.Read<uint16_t>();
-    body.SkipZero(kMovieReservedBytes);
+    body.ReadEach(m_aryReserved);
     body.ReadEach(m_aryMatrix);
     body.ReadEach(m_aryPlayerTimes);
     m_nNextTrackID = body.Read<uint32_t>();
@@ -85,7 +79,7 @@ void CMVHDAtom::Put(CGeneralReader& out) const
     PutTime(out, m_nDuration);
     out.Put(m_nRate);
     out.Put(m_nVolume);
-    out.PutZeros(kMovieReservedBytes);
+    out.PutString(m_aryReserved);
     out.PutEach(m_aryMatrix);
     out.PutEach(m_aryPlayerTimes);
     out.Put(m_nNextTrackID);
@@ -106,13 +100,13 @@ void CMVHDAtom::Append(const CAtom* other)
 CTKHDAtom::CTKHDAtom(CAtomBody& body) : CTimedHeaderAtom(body)
 {
     m_nTrackID = body.Read<uint32_t>();
-    body.SkipZero(kTrackReservedAfterID);
+    body.ReadEach(m_aryReservedAfterID);
     m_nDuration = ReadTime(body);
-    body.SkipZero(kTrackReservedAfterDuration);
+    body.ReadEach(m_aryReservedAfterDuration);
     m_nLayer = body.Read<uint16_t>();
     m_nAlternateGroup = body.Read<uint16_t>();
     m_nVolume = body.Read<uint16_t>();
-    body.SkipZero(kTrackReservedAfterVolume);
+    body.ReadEach(m_aryReservedAfterVolume);
     body.ReadEach(m_aryMatrix);
     m_nWidth = body.Read<uint32_t>();
     m_nHeight = body.Read<uint32_t>();
@@ -132,13 +126,13 @@ void CTKHDAtom::Put(CGeneralReader& out) const
 {
     CTimedHeaderAtom::Put(out);
     out.Put(m_nTrackID);
-    out.PutZeros(kTrackReservedAfterID);
+    out.PutString(m_aryReservedAfterID);
     PutTime(out, m_nDuration);
-    out.PutZeros(kTrackReservedAfterDuration);
+    out.PutString(m_aryReservedAfterDuration);
     out.Put(m_nLayer);
     out.Put(m_nAlternateGroup);
     out.Put(m_nVolume);
-    out.PutZeros(kTrackReservedAfterVolume);
+    out.PutString(m_aryReservedAfterVolume);
     out.PutEach(m_aryMatrix);
     out.Put(m_nWidth);
     out.Put(m_nHeight);
@@ -173,7 +167,7 @@ CMDHDAtom::CMDHDAtom(CAtomBody& body) : CTimedHeaderAtom(body)
     m_nTimescale = body.Read<uint32_t>();
     m_nDuration = ReadTime(body);
     m_nLanguage = body.Read<uint16_t>();
-    body.SkipZero(kMediaReservedBytes);
+    body.ReadEach(m_aryQuality);
 }
 
 uint64_t CMDHDAtom::RecomputeSize()
@@ -188,7 +182,7 @@ void CMDHDAtom::Put(CGeneralReader& out) const
     out.Put(m_nTimescale);
     PutTime(out, m_nDuration);
     out.Put(m_nLanguage);
-    out.PutZeros(kMediaReservedBytes);
+    out.PutString(m_aryQuality);
 }
 
 void CMDHDAtom::Print(int detail, int indent, FILE* file) const

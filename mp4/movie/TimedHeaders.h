@@ -64,6 +64,7 @@ private:
     uint32_t m_nTimescale = kDefaultTimescale;
     uint32_t m_nRate = kFixedOne;
     uint16_t m_nVolume = kFullVolume;
+    Reserved<10> m_aryReserved = {};
     DisplayMatrix m_aryMatrix = kIdentity;
     std::array<uint32_t, 6> m_aryPlayerTimes = {}; // Preview, poster, selection and current time.
     uint32_t m_nNextTrackID = 1;
@@ -88,6 +89,9 @@ public:
 
 private:
     uint32_t m_nTrackID = 1;
+    Reserved<4> m_aryReservedAfterID = {};
+    Reserved<8> m_aryReservedAfterDuration = {};
+    Reserved<2> m_aryReservedAfterVolume = {};
     uint16_t m_nLayer = 0;
     uint16_t m_nAlternateGroup = 0;
     uint16_t m_nVolume = kFullVolume;
@@ -118,4 +122,5 @@ private:
 
     uint32_t m_nTimescale = kDefaultTimescale;
     uint16_t m_nLanguage = kUndeterminedLanguage;
+    Reserved<2> m_aryQuality = {}; // Reserved in the ISO form.
 };

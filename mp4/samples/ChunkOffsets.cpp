@@ -6,28 +6,26 @@
 #include <cinttypes>
 
 CChunkOffsetAtomBase::CChunkOffsetAtomBase(CAtomBody& body)
-    : CFullAtom(body), m_aryChunks(body.ReadCount(GetOffsetBytes()))
+    : CTableAtom(body, sizeof(uint32_t)), m_aryChunks(ReadCount(body, GetOffsetBytes()))
 {
     for (Chunk& chunk : m_aryChunks)
         chunk.offset = GetIsWide() ? body.Read<uint64_t>() : body.Read<uint32_t>();
 }
 
 CChunkOffsetAtomBase::CChunkOffsetAtomBase(const CChunkOffsetAtomBase& other)
-    : CFullAtom(other), m_aryChunks(other.m_aryChunks)
+    : CTableAtom(other), m_aryChunks(other.m_aryChunks)
 {
     for (Chunk& chunk : m_aryChunks)
         chunk.owner = nullptr;
 }
 
-uint64_t CChunkOffsetAtomBase::RecomputeSize()
+uint64_t CChunkOffsetAtomBase::GetTableBytes() const
 {
-    m_nSize += sizeof(uint32_t) + m_aryChunks.size() * GetOffsetBytes();
-    return CFullAtom::RecomputeSize();
+    return sizeof(uint32_t) + m_aryChunks.size() * GetOffsetBytes();
 }
 
-void CChunkOffsetAtomBase::Put(CGeneralReader& out) const
+void CChunkOffsetAtomBase::PutTable(CGeneralReader& out) const
 {
-    CFullAtom::Put(out);
     out.Put(NumberChunks());
     for (const Chunk& chunk : m_aryChunks)
     {

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "mp4/base/CContainerAtom.h"
+#include "mp4/samples/CTableAtom.h"
 
 #include <functional>
 
 // The file position of each chunk of a track, and the media data atom that it lies in and moves with.
 // An offset is never cut: a "stco" that gets one beyond 32 bits is a "co64" from then on, and its size is out of date.
-class CChunkOffsetAtomBase : public CFullAtom
+class CChunkOffsetAtomBase : public CTableAtom
 {
 public:
     static constexpr uint64_t kNoOffset = UINT64_MAX;
 
     explicit CChunkOffsetAtomBase(CAtomBody& body);
-    CChunkOffsetAtomBase(uint32_t type, CAtom* parent) : CFullAtom(type, parent) {}
+    CChunkOffsetAtomBase(uint32_t type, CAtom* parent) : CTableAtom(type, parent) {}
     // The copy's chunks have no owners.
     CChunkOffsetAtomBase(const CChunkOffsetAtomBase& other);
 
-    uint64_t RecomputeSize() override;
-    void Put(CGeneralReader& out) const override;
     void Print(int detail, int indent, FILE* file) const override;
     // Gives each chunk to the first atom of the list that contains it. A chunk without an owner is never converted.
     void Verify(const MediaDataList* mediaData, int level) override;
@@ -36,6 +34,11 @@ public:
     // left without an owner and that stand there, those that `isEmpty` confirms get that atom.
     void TakeEmptyChunksAtEnds(const MediaDataList& mediaData, const std::function<bool(uint32_t chunk)>& isEmpty);
     bool GetHasChunkWithoutOwner() const;
+
+protected:
+    bool GetIsEmpty() const override { return m_aryChunks.empty(); }
+    uint64_t GetTableBytes() const override;
+    void PutTable(CGeneralReader& out) const override;
 
 private:
     struct Chunk

@@ -4,21 +4,19 @@
 
 #include <algorithm>
 
-CSTSCAtom::CSTSCAtom(CAtomBody& body) : CFullAtom(body), m_aryRuns(body.ReadCount(sizeof(Run)))
+CSTSCAtom::CSTSCAtom(CAtomBody& body) : CTableAtom(body, sizeof(uint32_t)), m_aryRuns(ReadCount(body, sizeof(Run)))
 {
     for (Run& run : m_aryRuns)
         run = {body.Read<uint32_t>(), body.Read<uint32_t>(), body.Read<uint32_t>()};
 }
 
-uint64_t CSTSCAtom::RecomputeSize()
+uint64_t CSTSCAtom::GetTableBytes() const
 {
-    m_nSize += sizeof(uint32_t) + m_aryRuns.size() * sizeof(Run);
-    return CFullAtom::RecomputeSize();
+    return sizeof(uint32_t) + m_aryRuns.size() * sizeof(Run);
 }
 
-void CSTSCAtom::Put(CGeneralReader& out) const
+void CSTSCAtom::PutTable(CGeneralReader& out) const
 {
-    CFullAtom::Put(out);
     out.Put<uint32_t>(m_aryRuns.size());
     for (const Run& run : m_aryRuns)
     {
@@ -101,23 +99,22 @@ void CSTSCAtom::AddChunk(uint32_t firstChunk, uint32_t samplesPerChunk, uint32_t
         m_aryRuns.push_back({firstChunk, samplesPerChunk, descriptionIndex});
 }
 
-CSTSZAtom::CSTSZAtom(CAtomBody& body) : CFullAtom(body), m_nDefaultSize(body.Read<uint32_t>())
+CSTSZAtom::CSTSZAtom(CAtomBody& body)
+    : CTableAtom(body, sizeof(m_nDefaultSize) + sizeof(m_nSampleCount)), m_nDefaultSize(ReadField<uint32_t>(body))
 {
-    m_nSampleCount = body.ReadCount(m_nDefaultSize == 0 ? sizeof(uint32_t) : 0);
+    m_nSampleCount = ReadCount(body, m_nDefaultSize == 0 ? sizeof(uint32_t) : 0);
     if (m_nDefaultSize == 0)
         m_arySizes.resize(m_nSampleCount);
     body.ReadEach(m_arySizes);
 }
 
-uint64_t CSTSZAtom::RecomputeSize()
+uint64_t CSTSZAtom::GetTableBytes() const
 {
-    m_nSize += sizeof(m_nDefaultSize) + sizeof(m_nSampleCount) + m_arySizes.size() * sizeof(uint32_t);
-    return CFullAtom::RecomputeSize();
+    return sizeof(m_nDefaultSize) + sizeof(m_nSampleCount) + m_arySizes.size() * sizeof(uint32_t);
 }
 
-void CSTSZAtom::Put(CGeneralReader& out) const
+void CSTSZAtom::PutTable(CGeneralReader& out) const
 {
-    CFullAtom::Put(out);
     out.Put(m_nDefaultSize);
     out.Put(m_nSampleCount);
     out.PutEach(m_arySizes);
@@ -173,21 +170,19 @@ void CSTSZAtom::AddSamples(uint32_t size, uint32_t count)
     m_nSampleCount += count;
 }
 
-CSTTSAtom::CSTTSAtom(CAtomBody& body) : CFullAtom(body), m_aryRuns(body.ReadCount(sizeof(Run)))
+CSTTSAtom::CSTTSAtom(CAtomBody& body) : CTableAtom(body, sizeof(uint32_t)), m_aryRuns(ReadCount(body, sizeof(Run)))
 {
     for (Run& run : m_aryRuns)
         run = {body.Read<uint32_t>(), body.Read<uint32_t>()};
 }
 
-uint64_t CSTTSAtom::RecomputeSize()
+uint64_t CSTTSAtom::GetTableBytes() const
 {
-    m_nSize += sizeof(uint32_t) + m_aryRuns.size() * sizeof(Run);
-    return CFullAtom::RecomputeSize();
+    return sizeof(uint32_t) + m_aryRuns.size() * sizeof(Run);
 }
 
-void CSTTSAtom::Put(CGeneralReader& out) const
+void CSTTSAtom::PutTable(CGeneralReader& out) const
 {
-    CFullAtom::Put(out);
     out.Put<uint32_t>(m_aryRuns.size());
     for (const Run& run : m_aryRuns)
     {
@@ -251,20 +246,19 @@ void CSTTSAtom::AddSample(uint32_t delta)
     ++m_aryRuns.back().sampleCount;
 }
 
-CSTSSAtom::CSTSSAtom(CAtomBody& body) : CFullAtom(body), m_arySamples(body.ReadCount(sizeof(uint32_t)))
+CSTSSAtom::CSTSSAtom(CAtomBody& body)
+    : CTableAtom(body, sizeof(uint32_t)), m_arySamples(ReadCount(body, sizeof(uint32_t)))
 {
     body.ReadEach(m_arySamples);
 }
 
-uint64_t CSTSSAtom::RecomputeSize()
+uint64_t CSTSSAtom::GetTableBytes() const
 {
-    m_nSize += sizeof(uint32_t) + m_arySamples.size() * sizeof(uint32_t);
-    return CFullAtom::RecomputeSize();
+    return sizeof(uint32_t) + m_arySamples.size() * sizeof(uint32_t);
 }
 
-void CSTSSAtom::Put(CGeneralReader& out) const
+void CSTSSAtom::PutTable(CGeneralReader& out) const
 {
-    CFullAtom::Put(out);
     out.Put<uint32_t>(m_arySamples.size());
     out.PutEach(m_arySamples);
 }

@@ -3,20 +3,18 @@
 // The tables that say something of every sample. Samples and chunks count from 0 unless an operation says otherwise.
 // A lookup goes on from the one before, so a walk in ascending order takes constant time a sample.
 
-#include "mp4/base/CContainerAtom.h"
+#include "mp4/samples/CTableAtom.h"
 
 class CSTBLAtom;
 
 // "stsc": how many samples each chunk holds.
-class CSTSCAtom : public CFullAtom
+class CSTSCAtom : public CTableAtom
 {
 public:
     explicit CSTSCAtom(CAtomBody& body);
-    explicit CSTSCAtom(CAtom* parent) : CFullAtom("stsc"_4cc, parent) {}
+    explicit CSTSCAtom(CAtom* parent) : CTableAtom("stsc"_4cc, parent) {}
 
     std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
-    uint64_t RecomputeSize() override;
-    void Put(CGeneralReader& out) const override;
     void Print(int detail, int indent, FILE* file) const override;
     void Verify(const MediaDataList* mediaData, int level) override;
     void AppendRoot(const CAtom* other) override;
@@ -28,6 +26,11 @@ public:
     void GetChunkNumber(uint32_t sample, uint32_t& chunk, uint32_t& indexInChunk) const;
     // The first chunk and the description count from 1.
     void AddChunk(uint32_t firstChunk, uint32_t samplesPerChunk, uint32_t descriptionIndex);
+
+protected:
+    bool GetIsEmpty() const override { return m_aryRuns.empty(); }
+    uint64_t GetTableBytes() const override;
+    void PutTable(CGeneralReader& out) const override;
 
 private:
     struct Run
@@ -51,17 +54,15 @@ private:
 };
 
 // "stsz": the bytes of each sample.
-class CSTSZAtom : public CFullAtom
+class CSTSZAtom : public CTableAtom
 {
 public:
     static constexpr uint32_t kNoSize = UINT32_MAX;
 
     explicit CSTSZAtom(CAtomBody& body);
-    explicit CSTSZAtom(CAtom* parent) : CFullAtom("stsz"_4cc, parent) {}
+    explicit CSTSZAtom(CAtom* parent) : CTableAtom("stsz"_4cc, parent) {}
 
     std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
-    uint64_t RecomputeSize() override;
-    void Put(CGeneralReader& out) const override;
     void Print(int detail, int indent, FILE* file) const override;
     void AppendRoot(const CAtom* other) override;
 
@@ -72,6 +73,11 @@ public:
     uint64_t GetTotalSize(uint32_t first, uint32_t end) const;
     // One size stands for all samples as long as they are equal.
     void AddSamples(uint32_t size, uint32_t count);
+
+protected:
+    bool GetIsEmpty() const override { return m_nSampleCount == 0 && m_nDefaultSize == 0; }
+    uint64_t GetTableBytes() const override;
+    void PutTable(CGeneralReader& out) const override;
 
 private:
     struct Total
@@ -88,17 +94,15 @@ private:
 };
 
 // "stts": the duration of each sample, in the media's time scale.
-class CSTTSAtom : public CFullAtom
+class CSTTSAtom : public CTableAtom
 {
 public:
     static constexpr uint32_t kNoDuration = UINT32_MAX;
 
     explicit CSTTSAtom(CAtomBody& body);
-    explicit CSTTSAtom(CAtom* parent) : CFullAtom("stts"_4cc, parent) {}
+    explicit CSTTSAtom(CAtom* parent) : CTableAtom("stts"_4cc, parent) {}
 
     std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
-    uint64_t RecomputeSize() override;
-    void Put(CGeneralReader& out) const override;
     void Print(int detail, int indent, FILE* file) const override;
     void AppendRoot(const CAtom* other) override;
 
@@ -107,6 +111,11 @@ public:
     uint32_t GetSampleElements(uint32_t sample) const;
     uint64_t GetDuration() const;
     void AddSample(uint32_t delta);
+
+protected:
+    bool GetIsEmpty() const override { return m_aryRuns.empty(); }
+    uint64_t GetTableBytes() const override;
+    void PutTable(CGeneralReader& out) const override;
 
 private:
     struct Run
@@ -126,19 +135,22 @@ private:
 };
 
 // "stss": the video samples, counted from 1, at which decoding can start.
-class CSTSSAtom : public CFullAtom
+class CSTSSAtom : public CTableAtom
 {
 public:
     explicit CSTSSAtom(CAtomBody& body);
 
     std::unique_ptr<CAtom> Copy(CAtom* parent) const override { return CopyOf(*this, parent); }
-    uint64_t RecomputeSize() override;
-    void Put(CGeneralReader& out) const override;
     void Print(int detail, int indent, FILE* file) const override;
     void Verify(const MediaDataList* mediaData, int level) override;
     void AppendRoot(const CAtom* other) override;
 
     const std::vector<uint32_t>& GetSamples() const { return m_arySamples; }
+
+protected:
+    bool GetIsEmpty() const override { return m_arySamples.empty(); }
+    uint64_t GetTableBytes() const override;
+    void PutTable(CGeneralReader& out) const override;
 
 private:
     std::vector<uint32_t> m_arySamples;

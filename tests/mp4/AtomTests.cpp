@@ -113,6 +113,22 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
         {Atom("meta", Atom("free") + Handler("mdta")), "New META\n"},
         {Full("meta", Atom("ilst")), "FREE\n Atom: meta"},
         {Atom("meta"), "FREE\n Atom: meta"},
+        // Reserved bytes that are not zero, which other readers take, and empty tables, which some writers leave.
+        {Full("mdhd", Zeros(18) + "\1\2"), "Language 0\n"},
+        {Full("mvhd", Zeros(31) + "\1" + Zeros(64)), "MVHD timescale=0 "},
+        {Full("tkhd", Zeros(12) + "\1" + Zeros(10) + "\2\3" + Zeros(9) + "\4\5" + Zeros(44)), "TKHD track_id=0 "},
+        {Full("smhd", Hex("0005 0102")), "SMHD balance 5\n"},
+        {Full("hmhd", Words({0x10002, 3, 4, 5})), "HMHD: Max PDU 1,"},
+        {Atom("mp4s", Words({1, 1})), "Atom: mp4s"},
+        {Atom("sowt", Hex("0102 0304 0506 0001") + Zeros(20)), "SOWT channels 0,"},
+        {Atom("avc1", Hex("0102 0304 0506 0001") + Zeros(28) + Words({7}) + Zeros(38)), "VIDE Height 0,"},
+        {Atom("stsz"), "STSZ\n"},
+        {Full("stsz", Words({7})), "STSZ\n"},
+        {Atom("stts", "x"), "STTS Time To Sample entries: 0\n"},
+        {Full("stsc"), "STSC Sample to Chunk entries: 0\n"},
+        {Atom("stco"), "STCO chunk offsets\n"},
+        {Full("co64", "ab"), "CO64 chunk offsets\n"},
+        {Full("stss"), "STSS (0 samples)\n"},
         {Atom("----", Atom("mean", "a") + Atom("name", "bc")),
          "  _MEAN Length: 1\n    61 \n   Atom: mean\tPosition: 8, length=9 \n  __NAME Length: 2\n"},
     };
@@ -128,22 +144,26 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
     }
     EXPECT_EQ(Written(Parse(Atom("nmhd", "ab"))), Full("nmhd"));
     EXPECT_EQ(Written(Parse(Full("hdlr"))), Full("hdlr", Zeros(20)));
-    EXPECT_EQ(Written(Parse(Full("smhd", Hex("0005 0102")))), Full("smhd", Hex("0005 0000")));
     EXPECT_EQ(Written(Parse(Large("free", 17) + "x")), Atom("free", "x"));
 }
 
 TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
 {
-    const std::string sizeError = "CAtom::Read Expected empty size ";
+    const auto over = [](const char* atom, int bytes) {
+        return std::string(atom) + " has " + std::to_string(bytes) + " bytes that are neither its fields nor atoms";
+    };
+    const auto cut = [](const char* atom, int bytes) {
+        return std::string(atom) + " ends " + std::to_string(bytes) + " bytes before its fields do";
+    };
     const std::pair<std::string, std::string> cases[] = {
-        {Atom("dinf", Zeros(7)), sizeError + "7, Pos 0, Size 8, dinf\n"},
-        {Atom("hint", Zeros(9)), sizeError + "1, Pos 0, Size 16, hint\n"},
-        {Words({200}) + "smhd" + Zeros(10), sizeError + "184"},
-        {Atom("ilst", Atom("©nam", "x")), sizeError + "1, Pos 8, Size 8, ©nam\n"},
-        {Atom("data", Zeros(7)), sizeError + "-1"},
-        {Full("elst", Words({0xFFFFFFFF})), sizeError + "-"},
-        {Full("stsz", Words({0, 0x40000000})), sizeError + "-"},
-        {Full("stco", Words({2, 0})) + Atom("free"), sizeError + "-4"},
+        {Atom("dinf", Zeros(7)), "The " + over("dinf atom at byte 0", 7)},
+        {Atom("hint", Zeros(9)), "The " + over("hint atom at byte 0", 1)},
+        {Words({200}) + "smhd" + Zeros(10), "Read past EOF"},
+        {Atom("ilst", Atom("©nam", "x")), "The " + over("©nam atom at byte 8", 1)},
+        {Atom("data", Zeros(7)), "The " + cut("data atom at byte 0", 1)},
+        {Full("elst", Words({0xFFFFFFFF})), "The elst atom at byte 0 ends "},
+        {Full("stsz", Words({0, 0x40000000})), "The stsz atom at byte 0 ends "},
+        {Full("stco", Words({2, 0})) + Atom("free"), "The " + cut("stco atom at byte 0", 4)},
         {Words({0xFFFFFFF0}) + "free", "Read past EOF"},
         {Words({0xFFFFFFF0}) + "stts" + Words({0, 0x1FFFFFFC}), "Read past EOF"},
         {Large("esds", uint64_t{1} << 60) + Zeros(9), "Read past EOF"},
@@ -158,11 +178,6 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
         {Atom("ftyp", Zeros(4)), "In FTYP, non zero size"},
         {Atom("uuid", Zeros(15)), "uuid atom must have larger size"},
         {Full("dref", Words({2}) + Full("url ")), "CContainerAtom::ReadChildren didn't read the requested atoms"},
-        {Full("mdhd", Zeros(19) + "\1"), "SkipZero error"},
-        {Full("mvhd", Zeros(31) + "\1" + Zeros(64)), "SkipZero error"},
-        {Full("tkhd", Zeros(12) + "\1" + Zeros(67)), "SkipZero error"},
-        {Full("tkhd", Zeros(27) + "\1" + Zeros(52)), "SkipZero error"},
-        {Atom("mp4s", Words({1, 1})), "SkipZero error"},
     };
     for (const auto& c : cases)
         EXPECT_THAT(Thrown([&] { Parse(c.first); }), StartsWith(c.second))
@@ -276,6 +291,12 @@ TEST_F(SampleTables, TakeTheirCountAndOffsetsFromTheRightTables)
     CSTBLAtom& more = table(Words({5, 9}), Full("stco", Words({2, 50, 90})));
     more.Verify(nullptr, 0);
     EXPECT_EQ(more.NumberSamples(), 4u);
+
+    // As in the chapters of some audio books: a size table without a body has no samples.
+    auto& bare = Parse<CSTBLAtom>(Atom("stbl", Full("stsd", Words({0})) + Full("stts", Words({0})) + Atom("stsc") +
+                                                   Atom("stsz") + Full("stco", Words({2, 50, 90}))));
+    bare.Verify(nullptr, 0);
+    EXPECT_EQ(bare.NumberSamples(), 0u);
 
     const std::string two = Full("stco", Words({0}));
     EXPECT_EQ(Thrown([&] {

@@ -256,11 +256,12 @@ TEST_F(Files, TheTopLevelIsChecked)
         {head + uits + Atom("uuid", Zeros(16)) + mediaData, true, ""},
         {head + mediaData + Words({99}) + "free", true, "Read past EOF"},
         {head + Zeros(9) + "mdat" + Zeros(3) + mediaData, true, ""},
-        {head + mediaData + Atom("dinf", "x"), false, "Expected empty size"},
+        {head + mediaData + Atom("dinf", "x"), false, "bytes that are neither its fields nor atoms"},
         {head + MakeMovie(""), false, "Too many MOOV atoms in file"},
         {head + kFileType, false, "Too many FTYP atoms in file"},
         {head + uits + uits, false, "Too many UITS payload atoms in file"},
-        {"", false, "Missing FTYP Atom"},
+        {MakeMovie("") + mediaData, true, ""},
+        {"", false, "Missing MOOV Atom"},
         {kFileType, false, "Missing MOOV Atom"},
         {head + Words({0}) + "mdatdata", false, "Missing MDAT Atom"},
         {kFileType + Atom("moov") + mediaData, false, "moov atom has wrong number of mvhd atoms"},
@@ -662,4 +663,44 @@ print(file['©nam'], file['tmpo']))";
     EXPECT_TRUE(At<CTagAtomBase>(ItemList(file), "tmpo").Set(L"120"));
     ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
     EXPECT_EQ(Python(script, {m_strPath}), "['New'] [120]\n");
+}
+
+// Other readers take these files, so they are read, and what they hold is kept.
+TEST_F(Files, ReservedBytesThatAreNotZeroAndAMissingFileTypeAreKept)
+{
+    Make(kRecipes[1]);
+    const std::string made = ReadFile(m_strPath);
+    const auto fieldOf = [&](const char* type, size_t offset) { return made.find(type) - 4 + offset; };
+    const struct
+    {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    } cases[] = {
+        {"no ftyp", 4, "free"},
+        {"tkhd", fieldOf("tkhd", 12 + 12), "\1"},
+        {"mdhd", fieldOf("mdhd", 12 + 18), "\1"},
+        {"sample entry", fieldOf("mp4a", 8), "\1"},
+    };
+    const Command decode = {"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = made;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        WriteFile(m_strPath, bytes);
+        const std::string frames = Output(decode);
+        CMp4File file;
+        ASSERT_TRUE(Load(file)) << file.GetErrorText();
+        EXPECT_TRUE(At<CNameAtom>(*ItemList(file).GetChildren()[0]).Set(L"A longer title"));
+        ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+        const std::string written = ReadFile(m_strPath);
+        EXPECT_EQ(written.substr(c.at, c.bytes.size()), c.bytes);
+        EXPECT_EQ(Output(decode), frames);
+        EXPECT_EQ(Python(R"(import sys
+from mutagen.mp4 import MP4
+print(MP4(sys.argv[1])['\xa9nam'][0]))",
+                         {m_strPath}),
+                  "A longer title\n");
+    }
 }

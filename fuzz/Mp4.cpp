@@ -1,5 +1,7 @@
-// Reads the input as an MP4 file, then verifies, prints, copies, merges, retags and writes it. Besides not crashing,
-// a write must keep each track's samples where its table says, and one that fails must leave the file alone.
+// Reads the input as an MP4 file, then verifies, prints, copies, merges and writes it, either retagged or with a grown
+// movie. Besides not crashing, a write must keep the samples of every track where its table says, by a walk of the
+// file's own that takes a track as leniently as other readers do; a write that only grew the movie must keep every
+// other atom byte for byte; and one that fails must leave the file alone.
 
 #include "core/containers/KXBuffer.h"
 #include "fuzz/Host.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace
 {
@@ -66,9 +70,9 @@ void Retag(CTagAtomBase& item)
     item.Set(L"1" + text);
 }
 
-void Exercise(CAtom* atom)
+void Exercise(CAtom* atom, bool retag)
 {
-    if (auto* item = dynamic_cast<CTagAtomBase*>(atom))
+    if (auto* item = dynamic_cast<CTagAtomBase*>(atom); item && retag)
         Retag(*item);
     if (auto* sound = dynamic_cast<CSOUNAtom*>(atom))
     {
@@ -78,22 +82,150 @@ void Exercise(CAtom* atom)
         sound->GetAudioType();
     }
     if (auto* container = dynamic_cast<CContainerAtom*>(atom))
-        std::ranges::for_each(container->GetChildren(), Exercise);
+        std::ranges::for_each(container->GetChildren(), [&](CAtom* child) { Exercise(child, retag); });
     IgnoringRefusal([&] { atom->Copy(atom->GetParent())->Append(atom); });
 }
 
-// -1 stands for a byte that is not in the file.
-std::vector<int> GetFirstByteOfEachTrack(const CMOOVAtom& movie, const std::string& bytes)
+// An atom found by the walks below, which need nothing of the library.
+struct Box
 {
-    std::vector<int> found;
-    for (const CTRAKAtom* track : movie.GetTracks())
+    std::string type;
+    size_t start; // Of the body.
+    size_t end;
+};
+
+uint64_t LoadNumber(const std::string& bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width && at + i < bytes.size(); ++i)
+        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The atoms in [start, end). Strictly, the bytes from a header that starts no atom on are one box without a type.
+// Leniently, as other readers take them, a size of 0 or one that runs past the end reaches to the end.
+std::vector<Box> GetBoxes(const std::string& bytes, size_t start, size_t end, bool lenient)
+{
+    std::vector<Box> boxes;
+    end = std::min(end, bytes.size());
+    while (end - start >= 8)
     {
-        const CChunkOffsetAtomBase* chunks = track->GetSampleTable()->FindChunkOffsets();
-        const uint64_t offset = chunks->GetChunkOffset(0);
-        const bool present = !chunks->GetHasChunkWithoutOwner() && offset < bytes.size();
-        found.push_back(present ? static_cast<uint8_t>(bytes[offset]) : -1);
+        uint64_t size = LoadNumber(bytes, start, 4);
+        size_t header = 8;
+        if (size == 1 && end - start >= 16)
+        {
+            size = LoadNumber(bytes, start + 8, 8);
+            header = 16;
+        }
+        if (lenient && (size == 0 || size > end - start))
+            size = end - start;
+        if (size < header || size > end - start)
+            break;
+        boxes.push_back({bytes.substr(start + 4, 4), start + header, start + size});
+        start += size;
     }
-    return found;
+    if (start < end)
+        boxes.push_back({"", start, end});
+    return boxes;
+}
+
+std::optional<Box> FindBox(const std::vector<Box>& boxes, const char* type)
+{
+    const auto found = std::ranges::find(boxes, type, &Box::type);
+    return found == boxes.end() ? std::nullopt : std::optional(*found);
+}
+
+// Data entries without the flag that name something count as another file, as the library has them.
+bool GetIsElsewhere(const std::string& bytes, const Box& minf)
+{
+    const std::optional<Box> dinf = FindBox(GetBoxes(bytes, minf.start, minf.end, true), "dinf");
+    const std::optional<Box> dref = dinf ? FindBox(GetBoxes(bytes, dinf->start, dinf->end, true), "dref") : dinf;
+    if (!dref || dref->end - dref->start < 8)
+        return false;
+    const std::vector<Box> entries = GetBoxes(bytes, dref->start + 8, dref->end, false);
+    return !entries.empty() && std::ranges::all_of(entries, [&](const Box& entry) {
+        const bool flagged = entry.end - entry.start < 4 || (LoadNumber(bytes, entry.start, 4) & 1);
+        const bool blank =
+            entry.end - entry.start <= 4 ||
+            std::all_of(bytes.begin() + entry.start + 4, bytes.begin() + entry.end, [](char c) { return c == 0; });
+        return !entry.type.empty() && !flagged && !blank;
+    });
+}
+
+// For each track of the first movie, the chunk offsets of the first table of them, as other readers walk the file.
+std::vector<std::vector<uint64_t>> GetChunkOffsets(const std::string& bytes)
+{
+    constexpr size_t kMostChunks = 64;
+    std::vector<std::vector<uint64_t>> tracks;
+    const std::optional<Box> movie = FindBox(GetBoxes(bytes, 0, bytes.size(), true), "moov");
+    for (const Box& track : movie ? GetBoxes(bytes, movie->start, movie->end, true) : std::vector<Box>())
+    {
+        if (track.type != "trak")
+            continue;
+        std::vector<uint64_t>& offsets = tracks.emplace_back();
+        const std::optional<Box> media = FindBox(GetBoxes(bytes, track.start, track.end, true), "mdia");
+        const std::optional<Box> information =
+            media ? FindBox(GetBoxes(bytes, media->start, media->end, true), "minf") : media;
+        if (!information || GetIsElsewhere(bytes, *information))
+            continue;
+        const std::optional<Box> table = FindBox(GetBoxes(bytes, information->start, information->end, true), "stbl");
+        for (const Box& box : table ? GetBoxes(bytes, table->start, table->end, true) : std::vector<Box>())
+        {
+            if (box.type != "stco" && box.type != "co64")
+                continue;
+            const size_t width = box.type == "co64" ? 8 : 4;
+            const uint64_t count = LoadNumber(bytes, box.start + 4, 4);
+            for (size_t at = box.start + 8;
+                 offsets.size() < std::min(count, uint64_t{kMostChunks}) && at + width <= box.end; at += width)
+                offsets.push_back(LoadNumber(bytes, at, width));
+            break;
+        }
+    }
+    return tracks;
+}
+
+// The first bytes of each chunk that lies inside the data of a top-level "mdat", and -1 for the others.
+std::vector<std::vector<int>> GetSampleBytes(const std::string& bytes)
+{
+    const std::vector<Box> top = GetBoxes(bytes, 0, bytes.size(), true);
+    const auto isMediaData = [&](uint64_t offset) {
+        return std::ranges::any_of(
+            top, [&](const Box& box) { return box.type == "mdat" && offset >= box.start && offset < box.end; });
+    };
+    std::vector<std::vector<int>> tracks;
+    for (const std::vector<uint64_t>& offsets : GetChunkOffsets(bytes))
+    {
+        std::vector<int>& found = tracks.emplace_back();
+        for (const uint64_t offset : offsets)
+            found.push_back(isMediaData(offset) ? static_cast<uint8_t>(bytes[offset]) : -1);
+    }
+    return tracks;
+}
+
+// The atoms of a file, each as its type and body, down through the atoms that lead to the samples, with the sizes of
+// the chunk offset tables only. The last "dref" in the movie itself, which a grown movie ends its atoms with, can be
+// left out.
+std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedReferences)
+{
+    std::vector<std::string> atoms;
+    const auto walk = [&](const auto& self, size_t start, size_t end, int depth) -> void {
+        std::vector<Box> boxes = GetBoxes(bytes, start, end, false);
+        const auto added = std::ranges::find(boxes.rbegin(), boxes.rend(), "dref", &Box::type);
+        if (depth == 1 && withoutAddedReferences && added != boxes.rend())
+            boxes.erase(std::next(added).base());
+        for (const Box& box : boxes)
+        {
+            static const std::set<std::string> s_Path = {"moov", "trak", "mdia", "minf", "stbl"};
+            if (s_Path.contains(box.type))
+                self(self, box.start, box.end, depth + 1);
+            else if (box.type == "stco" || box.type == "co64")
+                atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));
+            else
+                atoms.push_back(box.type + bytes.substr(box.start, box.end - box.start));
+        }
+    };
+    walk(walk, 0, bytes.size(), 0);
+    return atoms;
 }
 
 } // namespace
@@ -113,10 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(file.Open(KXString(path), /*forWriting=*/false), "the file did not open");
     const bool verified = file.Read() && file.Verify();
     Require(file.GetErrorText() != L"Unknown error", "something other than an Exception was thrown");
+    // Half the inputs have their movie grown, and nothing else changed.
+    const bool grow = size % 2 != 0;
     for (CAtom* atom : file.GetAtoms())
     {
         atom->Print(/*detail=*/2, 0, s_pNowhere);
-        Exercise(atom);
+        Exercise(atom, !grow);
     }
     if (!verified)
         return 0;
@@ -127,10 +261,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }))
         IgnoringRefusal([&] { movie.CheckChunks(); });
 
-    const std::vector<int> before = GetFirstByteOfEachTrack(movie, input);
-    if (file.WriteFile())
-        Require(GetFirstByteOfEachTrack(movie, Load(path)) == before, "a track lost its samples");
-    else
+    if (grow)
+        movie.AddChild(std::make_unique<CDREFAtom>(&movie));
+    if (!file.WriteFile())
+    {
         Require(Load(path) == input, "a failed write changed the file");
+        return 0;
+    }
+    const std::string output = Load(path);
+    Require(GetSampleBytes(output) == GetSampleBytes(input), "a track lost its samples");
+    if (grow)
+        Require(GetAtoms(output, /*withoutAddedReferences=*/true) == GetAtoms(input, false), "an atom changed");
     return 0;
 }

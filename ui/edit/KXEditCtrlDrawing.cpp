@@ -40,8 +40,8 @@ constexpr FrameColors kFrameColors[] = {
 constexpr uint32_t kHoveredLinkColor = MakeColor(255, 0, 0);
 // In 128ths of the way from the text to the background.
 constexpr int kInstructionsShare = 51;
-// Lies in no rectangle.
-constexpr KXPoint kNowhere(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+// Lies in no rectangle, and stays clear of overflow when it is moved into a child's coordinates.
+constexpr KXPoint kNowhere(std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2);
 } // namespace
 
 void KXEditCtrl::GetColors()

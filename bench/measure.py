@@ -136,6 +136,38 @@ def measure_list():
               f"| {goal}{'' if met else ' (missed)'} |", flush=True)
 
 
+# DSD at its most: six channels at 11.2 MHz, of four seconds at rates where the resampler holds back most of it.
+LOW_RATES = [100, 1000, 8000, 44100]
+LOW_RATE_GOAL_MIB = 32
+
+
+def write_wave(path, rate, frames, channels=6):
+    """A 16-bit sweep, so that every chunk differs."""
+    import array
+    import math
+    samples = array.array("h", (int(20000 * math.sin(frame * frame / 9e5 + channel))
+                                for frame in range(frames) for channel in range(channels)))
+    data = samples.tobytes()
+    header = b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt " + (16).to_bytes(4, "little")
+    header += b"".join(value.to_bytes(size, "little") for value, size in
+                       [(1, 2), (channels, 2), (rate, 4), (rate * channels * 2, 4), (channels * 2, 2), (16, 2)])
+    path.write_bytes(header + b"data" + len(data).to_bytes(4, "little") + data)
+
+
+def measure_low_rates(folder):
+    """The peak memory of the whole program, which must not grow as the input's rate falls."""
+    print("\n| DSD, six channels at 11289600 Hz, 4 s at | seconds | peak MiB | goal |")
+    print("|---|---|---|---|")
+    for rate in LOW_RATES:
+        wav = folder / f"low{rate}.wav"
+        write_wave(wav, rate, 4 * rate)
+        command = encode_command(Row("", "dsf", "", "", 0, "SampleRate=11289600"), wav, folder / "out")
+        seconds, memory, _ = run_once(command, folder)
+        wav.unlink()
+        print(f"| {rate:,} Hz | {seconds:.3f} | {memory:.0f} "
+              f"| {LOW_RATE_GOAL_MIB}{'' if memory <= LOW_RATE_GOAL_MIB else ' (missed)'} |", flush=True)
+
+
 def chosen(name):
     return len(sys.argv) == 1 or any(word.lower() in name.lower() for word in sys.argv[1:])
 
@@ -156,6 +188,8 @@ def main():
         for row in MANY_ROWS:
             if chosen(row.name):
                 measure_many(row, music, folder)
+        if chosen("DSD at low rates"):
+            measure_low_rates(folder)
         if chosen("list control"):
             measure_list()
 

@@ -13,9 +13,6 @@ namespace
 // By channel count: mono, stereo, 3.0, 3.1, 5.0 and 5.1.
 constexpr uint32_t kChannelTypes[] = {0, 1, 2, 3, 5, 6, 7};
 
-// A long buffer is converted in slices, since the samples in between take many times its size.
-constexpr uint32_t kSlicesPerSecond = 20;
-
 constexpr auto kReversedBits = [] {
     std::array<uint8_t, 256> table = {};
     for (size_t byte = 1; byte < table.size(); ++byte)
@@ -48,6 +45,8 @@ bool CDSDEncoderPlugin::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
     }
 
     m_pDSDEncoder->SetWorkerCount(GetUsableProcessorCount());
+    // Whole blocks go to the file as they come, so that the output waiting stays small.
+    m_pDSDEncoder->SetDrain([this] { return OutputFromEncoder(/*final=*/false); });
     m_DSDFormat = m_pDSDEncoder->m_DSDFormat;
     m_nBytesPerChannel = 0;
     m_Frames.Reset(m_PCMFormat.nBlockAlign);
@@ -107,9 +106,8 @@ bool CDSDEncoderPlugin::CreateFile(int dsdRate)
 
 bool CDSDEncoderPlugin::EncodeFrames(const uint8_t* frames, size_t count)
 {
-    const auto slice = static_cast<int>(m_PCMFormat.nSamplesPerSec / kSlicesPerSecond + 1);
-    return m_pDSDEncoder->EncodeSlices(frames, static_cast<int64_t>(count), slice,
-                                       [this] { return OutputFromEncoder(/*final=*/false); });
+    // A host's buffer fits in an int, and so do its frames.
+    return m_pDSDEncoder->Encode(frames, static_cast<int>(count), /*last=*/false);
 }
 
 // Writes the whole blocks that wait, and with `final` also the rest, padded with zeros.

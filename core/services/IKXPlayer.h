@@ -11,6 +11,7 @@ class IKXAudioPlayerFormatConverterOutput
 public:
     // Interleaved frames of the output format. The receiver may change them; they are gone after the call.
     virtual void Insert(double* samples, int frames) = 0;
+    // The most frames that one Insert may bring; below 1, the receiver takes no more and the converter's call fails.
     virtual int GetMaximumInsertBlocks() = 0;
 
 protected:

@@ -1,6 +1,7 @@
 #include "encoders/writers/CDSDEncoder.h"
 
 #include "core/services/Services.h"
+#include "platform/RunLoop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,13 @@ constexpr int kUsualIntermediateRate = kDSD64Rate / 8;
 constexpr int64_t kIntermediateGrowth = 16384;
 constexpr double kPackedScale = 1.0 / (1 << 23);
 
+// The intermediate frames of one modulation, which bound what a run holds, and those that may wait for the workers.
+constexpr int64_t kChunkFrames = 16384;
+constexpr size_t kChunksInFlight = 4;
+
+// Below this the resampler's own buffers grow beyond what a run may hold, which is far more than such input is worth.
+constexpr uint32_t kLowestInputRate = 100;
+
 // The modulator overloads not far above half of full scale.
 constexpr double kInputGain = 0.5;
 
@@ -23,7 +31,10 @@ bool CDSDEncoder::Initialize(const CAudioFormat& input, int dsdRate, bool packed
     if (dsdRate != kDSD64Rate && dsdRate != kDSD128Rate && dsdRate != kDSD256Rate && dsdRate != kDSD512Rate)
         return false;
     SetFormats(input, dsdRate, packedOutput);
+    if (input.nSamplesPerSec < kLowestInputRate)
+        return false;
     m_pChannelStates = std::make_unique<DSDChannelState[]>(input.nChannels);
+    SetWorkerCount(0);
 
     m_bHealthy = false;
     m_pInputProcessor.Assign(CreateKXAudioPlayerInputProcessor(IKXAudioPlayerInputProcessor::kGainType, nullptr));
@@ -56,142 +67,13 @@ void CDSDEncoder::SetFormats(const CAudioFormat& input, int dsdRate, bool packed
 
 bool CDSDEncoder::Encode(const unsigned char* data, int frames, bool last)
 {
-    if (!Resample(data, frames, last))
-        return false;
-    if (m_pWorkers)
-        return BeginModulation() && EndModulation();
-    return m_bHealthy = Modulate() && (!GetIsPacked() || Pack());
-}
-
-bool CDSDEncoder::Resample(const unsigned char* data, int frames, bool last)
-{
     if (!m_bHealthy)
         return false;
     const bool converted =
         m_pFormatConverter->Convert(data, frames) && (!last || m_pFormatConverter->EndOfInput(/*deliver=*/true));
-    return m_bHealthy = converted && m_bHealthy;
-}
-
-bool CDSDEncoder::EncodeSlices(const unsigned char* data, int64_t frames, int sliceFrames,
-                               const std::function<bool()>& drain)
-{
-    const int64_t sliceBytes = int64_t{sliceFrames} * m_InputFormat.nBlockAlign;
-    if (!m_pWorkers)
-    {
-        for (int64_t done = 0; done < frames; done += sliceFrames, data += sliceBytes)
-        {
-            if (!Encode(data, static_cast<int>(std::min<int64_t>(sliceFrames, frames - done)), /*last=*/false) ||
-                !drain())
-                return false;
-        }
-        return true;
-    }
-
-    // While the workers modulate a slice and have the next waiting, the caller resamples the one after it and drains
-    // the one before it, once for each slice, as above.
-    bool flowing = true;
-    for (int64_t done = 0; flowing && done < frames; done += sliceFrames, data += sliceBytes)
-    {
-        flowing = Resample(data, static_cast<int>(std::min<int64_t>(sliceFrames, frames - done)), /*last=*/false);
-        if (GetRunsInFlight() == kRunsInFlight)
-            flowing = EndModulation() && flowing && drain();
-        flowing = flowing && BeginModulation();
-    }
-    while (GetRunsInFlight() > 0)
-        flowing = EndModulation() && flowing && drain();
-    return flowing;
-}
-
-void CDSDEncoder::SetWorkerCount(int count)
-{
-    m_pWorkers.reset();
-    m_nRunsBegun = m_nRunsEnded = 0;
-    const size_t groups = GetDSDGroupCount(m_InputFormat.nChannels);
-    if (count > 1 && groups > 0)
-        m_pWorkers = std::make_unique<CDSDWorkers>(std::min<size_t>(static_cast<size_t>(count), groups));
-    if (m_pWorkers && m_pWorkers->GetThreadCount() == 0)
-        m_pWorkers.reset();
-}
-
-int64_t CDSDEncoder::GetReadyFrames() const
-{
-    // The packed output takes bytes in twos.
-    int64_t frames = m_bufIntermediate.GetSize() / m_IntermediateFormat.nBlockAlign;
-    if (GetIsPacked() && frames * m_nRatio % 16 != 0)
-        --frames;
-    return frames;
-}
-
-bool CDSDEncoder::BeginModulation()
-{
-    // Every slice has its run, perhaps of no frames, so that the runs and the drains keep step.
-    const int64_t frames = std::max<int64_t>(GetReadyFrames(), 0);
-    ModulationRun& run = m_aryRuns[m_nRunsBegun % kRunsInFlight];
-    const size_t channels = m_InputFormat.nChannels;
-    const int64_t frameBytes = m_IntermediateFormat.nBlockAlign;
-    run.samples.Swap(m_bufIntermediate);
-    m_bufIntermediate.Empty();
-
-    // What waits for a later run goes back.
-    const int64_t rest = run.samples.GetSize() - frames * frameBytes;
-    if (rest > 0 && !m_bufIntermediate.Append(run.samples.GetData() + frames * frameBytes, rest, kIntermediateGrowth))
-        return m_bHealthy = false;
-    run.samples.SetSize(frames * frameBytes);
-    run.frames = frames;
-    run.random = m_Random;
-    m_Random.Skip(GetDSDRandomSteps(static_cast<size_t>(frames) * channels, m_nRatio));
-
-    const size_t groups = GetDSDGroupCount(channels);
-    try
-    {
-        run.groups.resize(groups);
-        for (size_t group = 0; group < groups; ++group)
-            run.groups[group].resize(static_cast<size_t>(frames) * m_nRatio / 8 * GetDSDGroupChannels(channels, group));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return m_bHealthy = false;
-    }
-
-    const std::span samples(reinterpret_cast<const double*>(run.samples.GetData()),
-                            static_cast<size_t>(frames) * channels);
-    const std::span states(m_pChannelStates.get(), channels);
-    const int ratio = m_nRatio;
-    m_pWorkers->Give(
-        [&run, samples, states, ratio](size_t group) {
-            ModulateDSDGroup(samples, ratio, states, group, run.random, run.groups[group].data());
-        },
-        frames > 0 ? groups : 0);
-    ++m_nRunsBegun;
-    return true;
-}
-
-bool CDSDEncoder::EndModulation()
-{
-    if (GetRunsInFlight() == 0)
-        return m_bHealthy;
-    m_pWorkers->WaitFor(m_nRunsEnded);
-    const ModulationRun& run = m_aryRuns[m_nRunsEnded++ % kRunsInFlight];
-
-    const size_t channels = m_InputFormat.nChannels;
-    const int64_t bytes = run.frames * m_nRatio / 8 * static_cast<int64_t>(channels);
-    unsigned char* output = bytes > 0 ? m_bufDSD.GetAppendBlock(bytes) : nullptr;
-    if (bytes > 0 && !output)
-        return m_bHealthy = false;
-    if (bytes > 0 && run.groups.size() == 1)
-        std::memcpy(output, run.groups[0].data(), static_cast<size_t>(bytes));
-    for (size_t group = 0; bytes > 0 && run.groups.size() > 1 && group < run.groups.size(); ++group)
-    {
-        const size_t width = GetDSDGroupChannels(channels, group);
-        const uint8_t* next = run.groups[group].data();
-        for (unsigned char* slot = output + 2 * group; slot < output + bytes; slot += channels, next += width)
-        {
-            slot[0] = next[0];
-            if (width == 2)
-                slot[1] = next[1];
-        }
-    }
-    return m_bHealthy = m_bHealthy && (!GetIsPacked() || Pack());
+    const bool dispatched = converted && m_bHealthy && Dispatch(GetReadyFrames());
+    const bool flushed = Flush();
+    return m_bHealthy = dispatched && flushed && m_bHealthy;
 }
 
 bool CDSDEncoder::Encode(int frames, bool last)
@@ -203,29 +85,152 @@ bool CDSDEncoder::Encode(int frames, bool last)
     return encoded;
 }
 
+void CDSDEncoder::SetWorkerCount(int count)
+{
+    const size_t groups = GetDSDGroupCount(m_InputFormat.nChannels);
+    const bool threaded = count > 1 && groups > 0;
+    m_nWorkers = threaded ? std::min<size_t>(static_cast<size_t>(count), groups) : 0;
+    MakeLanes(std::max<size_t>(m_nWorkers, 1), threaded);
+}
+
+void CDSDEncoder::MakeLanes(size_t lanes, bool threaded)
+{
+    // Every Encode leaves no chunk in flight, so these deliver nothing as they end.
+    m_aryLanes.clear();
+    const std::span states(m_pChannelStates.get(), m_InputFormat.nChannels);
+    const int ratio = m_nRatio;
+    const codecs::PipelinePlan plan = threaded ? codecs::PipelinePlan{1, kChunksInFlight} : codecs::PipelinePlan{};
+    for (size_t lane = 0; lane < lanes; ++lane)
+    {
+        const auto work = [states, ratio, lane, lanes](LaneJob& job, int) {
+            Chunk& chunk = *job.chunk;
+            for (size_t group = lane; group < chunk.groups.size(); group += lanes)
+                ModulateDSDGroup(chunk.samples, ratio, states, group, chunk.random, chunk.groups[group].data());
+        };
+        // The lane that finishes a chunk last hands it on; every lane takes the chunks in the same order.
+        const auto deliver = [this](LaneJob& job) {
+            const std::shared_ptr<Chunk> chunk = std::move(job.chunk);
+            return ++chunk->lanesDone < m_aryLanes.size() || Emit(*chunk);
+        };
+        m_aryLanes.push_back(std::make_unique<Lane>(plan, work, deliver));
+    }
+}
+
+int64_t CDSDEncoder::GetReadyFrames() const
+{
+    // The packed output takes bytes in twos.
+    int64_t frames = m_bufIntermediate.GetSize() / m_IntermediateFormat.nBlockAlign;
+    if (GetIsPacked() && frames * m_nRatio % 16 != 0)
+        --frames;
+    return frames;
+}
+
+bool CDSDEncoder::Dispatch(int64_t frames)
+{
+    if (frames < 1 || !m_bHealthy)
+        return m_bHealthy;
+    // A run can be long at a low input rate; it gives up as soon as the application quits.
+    if (platform::RunLoop::IsQuitting())
+        return m_bHealthy = false;
+
+    const size_t channels = m_InputFormat.nChannels;
+    try
+    {
+        const auto chunk = std::make_shared<Chunk>();
+        const auto* samples = reinterpret_cast<const double*>(m_bufIntermediate.GetData());
+        chunk->samples.assign(samples, samples + frames * static_cast<int64_t>(channels));
+        chunk->frames = frames;
+        chunk->random = m_Random;
+        chunk->groups.resize(GetDSDGroupCount(channels));
+        for (size_t group = 0; group < chunk->groups.size(); ++group)
+            chunk->groups[group].resize(static_cast<size_t>(frames) * m_nRatio / 8 *
+                                        GetDSDGroupChannels(channels, group));
+        m_Random.Skip(GetDSDRandomSteps(chunk->samples.size(), m_nRatio));
+        m_bufIntermediate.RemoveLeft(frames * m_IntermediateFormat.nBlockAlign);
+
+        for (const std::unique_ptr<Lane>& lane : m_aryLanes)
+        {
+            LaneJob* job = lane->GetNext();
+            if (!job)
+                return m_bHealthy = false;
+            job->chunk = chunk;
+            if (!lane->Submit())
+                return m_bHealthy = false;
+        }
+    }
+    catch (const std::exception&)
+    {
+        return m_bHealthy = false;
+    }
+    return m_bHealthy;
+}
+
+bool CDSDEncoder::Flush()
+{
+    bool flushed = true;
+    for (const std::unique_ptr<Lane>& lane : m_aryLanes)
+    {
+        try
+        {
+            flushed = lane->Flush() && flushed;
+        }
+        catch (const std::exception&)
+        {
+            flushed = false;
+        }
+    }
+    return flushed;
+}
+
+bool CDSDEncoder::Emit(const Chunk& chunk)
+{
+    if (!m_bHealthy)
+        return false;
+    const size_t channels = m_InputFormat.nChannels;
+    const int64_t bytes = chunk.frames * m_nRatio / 8 * static_cast<int64_t>(channels);
+    unsigned char* output = m_bufDSD.GetAppendBlock(bytes);
+    if (!output)
+        return m_bHealthy = false;
+    if (chunk.groups.size() == 1)
+        std::memcpy(output, chunk.groups[0].data(), static_cast<size_t>(bytes));
+    for (size_t group = 0; chunk.groups.size() > 1 && group < chunk.groups.size(); ++group)
+    {
+        const size_t width = GetDSDGroupChannels(channels, group);
+        const uint8_t* next = chunk.groups[group].data();
+        for (unsigned char* slot = output + 2 * group; slot < output + bytes; slot += channels, next += width)
+        {
+            slot[0] = next[0];
+            if (width == 2)
+                slot[1] = next[1];
+        }
+    }
+    if (GetIsPacked() && !Pack())
+        return m_bHealthy = false;
+    if (m_Drain && !m_Drain())
+        return m_bHealthy = false;
+    return true;
+}
+
 void CDSDEncoder::Insert(double* samples, int frames)
 {
     if (!m_bHealthy || frames < 1)
         return;
     m_pInputProcessor->Process(samples, frames);
-    m_bHealthy =
-        m_bufIntermediate.Append(samples, int64_t{frames} * m_IntermediateFormat.nBlockAlign, kIntermediateGrowth);
-}
 
-bool CDSDEncoder::Modulate()
-{
-    const int64_t frames = GetReadyFrames();
-    if (frames < 1)
-        return true;
-
-    const int64_t samples = frames * m_IntermediateFormat.nChannels;
-    unsigned char* output = m_bufDSD.GetAppendBlock(samples * m_nRatio / 8);
-    if (!output)
-        return false;
-    const std::span input(reinterpret_cast<const double*>(m_bufIntermediate.GetData()), samples);
-    ModulateDSD(input, m_nRatio, {m_pChannelStates.get(), m_InputFormat.nChannels}, m_Random, output);
-    m_bufIntermediate.RemoveLeft(frames * m_IntermediateFormat.nBlockAlign);
-    return true;
+    // Each chunk goes to the lanes as soon as it is whole.
+    const int64_t frameBytes = m_IntermediateFormat.nBlockAlign;
+    const int64_t channels = m_IntermediateFormat.nChannels;
+    for (int64_t left = frames; m_bHealthy && left > 0;)
+    {
+        const int64_t room = kChunkFrames - m_bufIntermediate.GetSize() / frameBytes;
+        const int64_t taken = std::min(room, left);
+        if (!m_bufIntermediate.Append(samples, taken * frameBytes, kIntermediateGrowth))
+            m_bHealthy = false;
+        else if (taken == room)
+            Dispatch(kChunkFrames);
+        samples += taken * channels;
+        left -= taken;
+    }
 }
 
 bool CDSDEncoder::Pack()

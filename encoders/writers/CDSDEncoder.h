@@ -1,11 +1,11 @@
 #pragma once
 
 #include "audio/CAudioFormat.h"
+#include "codecs/OrderedPipeline.h"
 #include "core/app/KXRandom.h"
 #include "core/containers/KXBuffer.h"
 #include "core/containers/KXPtr.h"
 #include "core/services/IKXPlayer.h"
-#include "encoders/writers/CDSDWorkers.h"
 #include "encoders/writers/DSDModulator.h"
 
 #include <functional>
@@ -30,25 +30,29 @@ public:
     CDSDEncoder(const CDSDEncoder&) = delete;
     CDSDEncoder& operator=(const CDSDEncoder&) = delete;
 
-    // Called once. False for a rate other than the four above, input that is not PCM, or without the player library.
+    // Called once. False for a rate other than the four above, input that is not PCM or is below 100 Hz, or without the
+    // player library.
     bool Initialize(const CAudioFormat& input, int dsdRate, bool packedOutput);
 
-    // `last` also brings out what the resampler still holds. Once samples were lost, every call is false.
+    // `last` also brings out what the resampler still holds. The samples are modulated in chunks of a bounded size as
+    // the resampler delivers them, so that no input rate makes a run hold more; by the return every byte is in the
+    // output, less what the drain took. Once samples were lost, or the application quits, every call is false.
     bool Encode(const unsigned char* data, int frames, bool last);
     // The same with m_bufInput, brought to that many frames, as the data.
     bool Encode(int frames, bool last);
-    // Encode for each slice of `sliceFrames` frames in turn, each followed by `drain`, which takes from the output and
-    // answers false to stop. With workers, the channels of a slice are modulated side by side, and the next slice is
-    // resampled and the output drained meanwhile; the bytes are the same. Every slice was drained by the return.
-    bool EncodeSlices(const unsigned char* data, int64_t frames, int sliceFrames, const std::function<bool()>& drain);
 
-    // Up to so many threads modulate, a pair of channels each, while Encode and EncodeSlices run; with fewer than
-    // two, none: the caller's thread does it all. After Initialize.
+    // Called on the caller's thread, during Encode, each time bytes have come into the output: it takes from the
+    // output and answers false to stop. Without one, the output grows until the owner takes from it.
+    void SetDrain(std::function<bool()> drain) { m_Drain = std::move(drain); }
+
+    // Up to so many threads modulate, a share of the pairs of channels each, while the caller's thread resamples and
+    // drains; with fewer than two, none: the caller's thread does it all. The bytes are the same. After Initialize.
     void SetWorkerCount(int count);
-    size_t GetWorkerCount() const { return m_pWorkers ? m_pWorkers->GetThreadCount() : 0; }
+    size_t GetWorkerCount() const { return m_nWorkers; }
 
     void Insert(double* samples, int frames) override;
-    int GetMaximumInsertBlocks() override { return INT32_MAX; }
+    // None once the run has failed, which ends the converter's call.
+    int GetMaximumInsertBlocks() override { return m_bHealthy ? INT32_MAX : 0; }
 
     CAudioFormat m_InputFormat;
     CAudioFormat m_IntermediateFormat;
@@ -63,41 +67,45 @@ public:
     KXRandom m_Random;
 
 private:
+    // The frames of one modulation, the generator before them and the bytes of each group of channels.
+    struct Chunk
+    {
+        std::vector<double> samples;
+        int64_t frames = 0;
+        KXRandom random{0};
+        std::vector<std::vector<uint8_t>> groups;
+        size_t lanesDone = 0;
+    };
+    // A lane modulates every chunk for the groups whose number leaves its own when divided by the lanes, so that a
+    // channel's chunks follow one another on one thread.
+    struct LaneJob
+    {
+        std::shared_ptr<Chunk> chunk;
+    };
+    using Lane = codecs::OrderedPipeline<LaneJob>;
+
     bool GetIsPacked() const { return m_PackedFormat.wFormatTag != 0; }
     void SetFormats(const CAudioFormat& input, int dsdRate, bool packedOutput);
-    bool Modulate();
+    void MakeLanes(size_t lanes, bool threaded);
     bool Pack();
-    bool Resample(const unsigned char* data, int frames, bool last);
-    // The frames that the modulator takes now.
+    // The frames that the modulator may take now.
     int64_t GetReadyFrames() const;
-    // The workers modulate the ready frames, which leave m_bufIntermediate, in a run of their own.
-    bool BeginModulation();
-    // Waits for the oldest run and appends its bytes to the output.
-    bool EndModulation();
-    uint64_t GetRunsInFlight() const { return m_nRunsBegun - m_nRunsEnded; }
+    // Gives so many frames from the front of m_bufIntermediate to the lanes.
+    bool Dispatch(int64_t frames);
+    // Has every chunk given modulated and in the output.
+    bool Flush();
+    // Appends a chunk that every lane has modulated to the output, and drains it.
+    bool Emit(const Chunk& chunk);
 
     KXBuffer m_bufInput;
-    KXBuffer m_bufIntermediate;
-    int m_nRatio = 0; // DSD bits per intermediate sample.
+    KXBuffer m_bufIntermediate; // Less than a chunk.
+    int m_nRatio = 0;           // DSD bits per intermediate sample.
     std::unique_ptr<DSDChannelState[]> m_pChannelStates;
     KXPtr<IKXAudioPlayerInputProcessor> m_pInputProcessor;
     KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;
     bool m_bHealthy = false;
-
-    // A run that the workers modulate: its frames, the generator before it and each group's bytes.
-    struct ModulationRun
-    {
-        KXBuffer samples;
-        int64_t frames = 0;
-        KXRandom random{0};
-        std::vector<std::vector<uint8_t>> groups;
-    };
-    // Runs wait for the workers in a queue, so that neither a worker nor the caller waits for a moment's delay of the
-    // other, nor one worker for another.
-    static constexpr uint64_t kRunsInFlight = 4;
-    ModulationRun m_aryRuns[kRunsInFlight];
-    uint64_t m_nRunsBegun = 0;
-    uint64_t m_nRunsEnded = 0;
+    std::function<bool()> m_Drain;
+    size_t m_nWorkers = 0;
     // Last, so that no worker outlives what it works on.
-    std::unique_ptr<CDSDWorkers> m_pWorkers;
+    std::vector<std::unique_ptr<Lane>> m_aryLanes;
 };

@@ -1,6 +1,7 @@
 #include "host/app/Interruption.h"
 
 #include "host/app/Failure.h"
+#include "platform/RunLoop.h"
 
 #include <atomic>
 #include <csignal>
@@ -27,8 +28,16 @@ void Catch(int signal, void (*handler)(int))
 void CatchInterruptions()
 {
     // Every signal whose default would end the program and that may be caught, so that a run it stops leaves nothing.
+    // The run loop's quitting tells an encoder in the middle of a long step, which has no other way to hear of it.
+    // Asked once here, so that the handler finds the loop made.
+    platform::RunLoop::IsQuitting();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
-        Catch(signal, [](int) { g_bInterrupted = true; });
+    {
+        Catch(signal, [](int) {
+            g_bInterrupted = true;
+            platform::RunLoop::SetQuitting(true);
+        });
+    }
 
     // Caught rather than ignored, which the programs we start would inherit.
     for (const int signal : {SIGXFSZ, SIGPIPE})

@@ -102,14 +102,18 @@ void CFormatConverter::ReadSamples(const uint8_t* data, int frames)
     std::ranges::transform(m_aryIntegers, m_aryInput.begin(), [=](int32_t sample) { return sample * scale; });
 }
 
-// Without samples, drains the filter.
+// Without samples, drains the filter. A receiver that takes no more frames ends the call with false.
 bool CFormatConverter::Resample(const double* samples, size_t frames)
 {
-    const size_t room = std::clamp(m_pReceiver->GetMaximumInsertBlocks(), 1, kBlockFrames);
-    m_aryOutput.resize(room * m_InputFormat.nChannels);
+    m_aryOutput.resize(size_t{kBlockFrames} * m_InputFormat.nChannels);
     size_t made = 0;
+    size_t room = 0;
     do
     {
+        const int wanted = m_pReceiver->GetMaximumInsertBlocks();
+        if (wanted < 1)
+            return false;
+        room = static_cast<size_t>(std::min(wanted, kBlockFrames));
         size_t taken = 0;
         if (soxr_process(m_pResampler.get(), samples, frames, &taken, m_aryOutput.data(), room, &made))
             return false;

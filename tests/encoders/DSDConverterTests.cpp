@@ -1,5 +1,6 @@
 #include "bench/PlainModulator.h"
 #include "encoders/writers/CDSDEncoder.h"
+#include "platform/RunLoop.h"
 #include "tests/support/Host.h"
 
 #include <cmath>
@@ -85,7 +86,9 @@ TEST_F(DSDConverter, RefusesOtherRatesAndEmptyFormats)
     for (const int rate : {0, kDSD64Rate / 2, 64 * 48000})
         EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(48000), rate, /*packedOutput=*/false));
     EXPECT_EQ(m_Encoder.m_InputFormat.nSamplesPerSec, 44100u);
-    EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(0), kDSD64Rate, /*packedOutput=*/false));
+    for (const uint32_t input : {0, 1, 99})
+        EXPECT_FALSE(CDSDEncoder().Initialize(MakeFormat(input), kDSD64Rate, /*packedOutput=*/false)) << input;
+    EXPECT_TRUE(CDSDEncoder().Initialize(MakeFormat(100), kDSD64Rate, /*packedOutput=*/false));
     EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(44100, 0), kDSD64Rate, /*packedOutput=*/false));
     EXPECT_FALSE(m_Encoder.Encode(0, /*last=*/true));
 }
@@ -141,7 +144,7 @@ struct SlicedRun
     uint32_t random = 0;
 };
 
-// Encodes in slices, and after `drains` drains answers false.
+// Encodes in two calls, and after `drains` drains answers false.
 SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_t drains = SIZE_MAX)
 {
     const std::vector<uint8_t> pcm = MakePcm(6000, channels);
@@ -153,7 +156,7 @@ SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_
 
     SlicedRun run;
     KXBuffer& output = packed ? encoder.m_bufPacked : encoder.m_bufDSD;
-    const auto drain = [&] {
+    encoder.SetDrain([&] {
         if (drains-- == 0)
             return false;
         // Takes less than everything, as the file writer does.
@@ -161,10 +164,10 @@ SlicedRun EncodeInSlices(int channels, int rate, int workers, bool packed, size_
         run.drained.insert(run.drained.end(), output.begin(), output.begin() + taken);
         output.RemoveLeft(taken);
         return true;
-    };
-    const auto frames = static_cast<int64_t>(pcm.size() / 2 / channels);
-    run.encoded = encoder.EncodeSlices(pcm.data(), frames / 2, 1000, drain) &&
-                  encoder.EncodeSlices(pcm.data() + frames / 2 * 2 * channels, frames - frames / 2, 333, drain) &&
+    });
+    const auto frames = static_cast<int>(pcm.size() / 2 / channels);
+    run.encoded = encoder.Encode(pcm.data(), frames / 2, /*last=*/false) &&
+                  encoder.Encode(pcm.data() + frames / 2 * 2 * channels, frames - frames / 2, /*last=*/false) &&
                   encoder.Encode(0, /*last=*/true);
     run.drained.insert(run.drained.end(), output.begin(), output.end());
     run.random = encoder.m_Random.m_nState;
@@ -198,12 +201,67 @@ TEST_F(DSDConverter, WorkersGiveTheBytesOfTheCallersThreadAlone)
 
 TEST_F(DSDConverter, ARefusedDrainStopsTheWorkersWithAllItTookInPlace)
 {
-    for (const size_t drains : {0, 1, 7})
+    for (const size_t drains : {0, 1, 3})
     {
         const SlicedRun alone = EncodeInSlices(5, kDSD64Rate, /*workers=*/1, /*packed=*/false, drains);
         const SlicedRun shared = EncodeInSlices(5, kDSD64Rate, /*workers=*/4, /*packed=*/false, drains);
+        EXPECT_FALSE(alone.encoded);
         EXPECT_FALSE(shared.encoded);
-        ASSERT_LE(alone.drained.size(), shared.drained.size());
-        EXPECT_TRUE(std::equal(alone.drained.begin(), alone.drained.end(), shared.drained.begin())) << drains;
+        EXPECT_TRUE(shared.drained == alone.drained) << drains;
+    }
+}
+
+TEST_F(DSDConverter, HoldsAFewHundredthsOfASecondAtAnyInputRate)
+{
+    // Four seconds each; at the lowest rates the resampler gives it all at the end.
+    for (const uint32_t input : {100, 1000, 44100})
+    {
+        for (const int workers : {1, 4})
+        {
+            CDSDEncoder encoder;
+            ASSERT_TRUE(encoder.Initialize(MakeFormat(input, 6), kDSD64Rate, /*packedOutput=*/false));
+            encoder.SetWorkerCount(workers);
+            const int64_t bytesPerSecond = 6 * kDSD64Rate / 8;
+            int64_t most = 0, total = 0;
+            encoder.SetDrain([&] {
+                most = std::max(most, encoder.m_bufDSD.GetSize());
+                total += encoder.m_bufDSD.GetSize();
+                encoder.m_bufDSD.Empty();
+                return true;
+            });
+            const std::vector<uint8_t> pcm = MakePcm(4 * input, 6);
+            ASSERT_TRUE(encoder.Encode(pcm.data(), static_cast<int>(4 * input), /*last=*/false));
+            ASSERT_TRUE(encoder.Encode(0, /*last=*/true));
+            EXPECT_EQ(total, 4 * bytesPerSecond) << input;
+            EXPECT_LE(most, bytesPerSecond / 20) << input;
+        }
+    }
+}
+
+TEST_F(DSDConverter, StopsSoonOnceTheApplicationQuits)
+{
+    for (const int workers : {1, 4})
+    {
+        CDSDEncoder encoder;
+        ASSERT_TRUE(encoder.Initialize(MakeFormat(100, 6), kDSD64Rate, /*packedOutput=*/false));
+        encoder.SetWorkerCount(workers);
+        int drains = 0;
+        int64_t bytes = 0;
+        encoder.SetDrain([&] {
+            platform::RunLoop::SetQuitting(true);
+            bytes += encoder.m_bufDSD.GetSize();
+            encoder.m_bufDSD.Empty();
+            return ++drains > 0;
+        });
+        // A minute at 100 Hz, which the resampler gives only at the end.
+        const std::vector<uint8_t> pcm = MakePcm(6000, 6);
+        const bool encoded = encoder.Encode(pcm.data(), 6000, /*last=*/false) && encoder.Encode(0, /*last=*/true);
+        platform::RunLoop::SetQuitting(false);
+        EXPECT_FALSE(encoded);
+        // What the workers had in hand still comes out.
+        EXPECT_GE(drains, 1);
+        EXPECT_LE(drains, 5) << workers;
+        EXPECT_LT(bytes, 6 * kDSD64Rate / 8) << workers;
+        EXPECT_FALSE(encoder.Encode(0, /*last=*/true));
     }
 }

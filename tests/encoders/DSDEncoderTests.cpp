@@ -199,7 +199,8 @@ TEST_F(DSDEncoder, TheHeaderCountsSamplesAndTheLastBlockIsPadded)
 TEST_F(DSDEncoder, ARefusalLeavesTheDestinationAlone)
 {
     WriteFile(m_strOutput, "precious");
-    for (const PcmFormat& format : {PcmFormat{.channels = 7}, {.channels = 0}, {.rate = 0}, {.bits = 0}, {.bits = 64}})
+    for (const PcmFormat& format :
+         {PcmFormat{.channels = 7}, {.channels = 0}, {.rate = 0}, {.rate = 99}, {.bits = 0}, {.bits = 64}})
         EXPECT_FALSE(Start(*m_pEncoder, format)) << format;
     const tWAVEFORMATEX muLaw = {WAVE_FORMAT_MULAW, 2, 8000, 16000, 2, 8, 0};
     EXPECT_FALSE(m_pEncoder->StartBufferBased(&muLaw, -1));

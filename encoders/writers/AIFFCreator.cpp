@@ -22,6 +22,8 @@ struct AiffHeader
     static constexpr uint32_t kSoundOverhead = 8;
     // No reader takes wider samples.
     static constexpr int kLargestSampleBits = 32;
+    // The channel count is a signed 16-bit field.
+    static constexpr int kMostChannels = INT16_MAX;
 
     char formId[4] = {'F', 'O', 'R', 'M'};
     BigEndian<uint32_t> formSize;
@@ -59,7 +61,8 @@ int AIFFCreator::CreateAIFF(const wchar_t* filename, const CAudioFormat& format,
 
     m_AudioFormat = GetPlainFormat(format);
     if (m_AudioFormat.wFormatTag != WAVE_FORMAT_PCM || m_AudioFormat.wBitsPerSample > AiffHeader::kLargestSampleBits ||
-        m_AudioFormat.nSamplesPerSec == 0 || m_AudioFormat.nBlockAlign == 0)
+        m_AudioFormat.nChannels > AiffHeader::kMostChannels || m_AudioFormat.nSamplesPerSec == 0 ||
+        m_AudioFormat.nBlockAlign == 0)
         return kFailure;
     m_nBytesPerFrame = m_AudioFormat.nChannels * (m_AudioFormat.wBitsPerSample / 8);
 

@@ -238,6 +238,8 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
         {ENCODER_INDEX_AIFF, {.bits = 64, .extensible = true}, ""},
         {ENCODER_INDEX_AIFF, {.rate = 0}, ""},
         {ENCODER_INDEX_AIFF, {.channels = 0}, ""},
+        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 32768}, ""},
+        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 65535}, ""},
         {ENCODER_INDEX_ALAC, floats, ""},
         {ENCODER_INDEX_ALAC, {.bits = 32, .floating = true, .extensible = true}, ""},
         {ENCODER_INDEX_ALAC, {.bits = 8}, ""},
@@ -298,6 +300,8 @@ TEST_F(Plugin, HeadersAndPadBytesAreExact)
               "FORM\0\0\0\x31"
               "AIFFCOMM\0\0\0\x12\0\1\0\0\0\3\0\x08\x40\x0E\xAC\x44\0\0\0\0\0\0"
               "SSND\0\0\0\x0B\0\0\0\0\0\0\0\0\x00\x7F\x80\0"s);
+    EXPECT_EQ(encode(ENCODER_INDEX_AIFF, L"", {8, 32767, 44100}, std::string(32767, 'x')).substr(20, 6),
+              "\x7F\xFF\0\0\0\1"s);
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"L16=1", {}, "abcde").substr(44), "badce");
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"NOHDR=1|L16=1", {24, 1}, "abcdefgh"), "cbafedgh");
     EXPECT_EQ(encode(ENCODER_INDEX_WAV, L"NOHDR=1|L24=1", {32, 1}, "abcdefgh"), "abcdefgh");

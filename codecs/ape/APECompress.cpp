@@ -33,7 +33,15 @@ struct FrameJob
 size_t GetBudgetBytes(int level)
 {
     constexpr size_t kMiB = 1024 * 1024;
-    return level == kLevelExtraHigh ? 36 * kMiB : 12 * kMiB;
+    return level == kLevelExtraHigh ? 40 * kMiB : 12 * kMiB;
+}
+
+// Room for the compressed bytes of a frame: incompressible PCM comes out a few per cent larger. Reserved whole, so
+// that growing never holds two copies, and given back after a frame that needed more.
+size_t GetFrameRoom(size_t pcmBytes)
+{
+    constexpr size_t kFixedBytes = 4096;
+    return pcmBytes + pcmBytes / 8 + kFixedBytes;
 }
 
 // Frames are compressed on worker threads and reach the file in stream order on the caller's thread.
@@ -60,8 +68,11 @@ public:
         if (m_Status == Status::Ok)
         {
             m_pPipeline = std::make_unique<codecs::OrderedPipeline<FrameJob>>(
-                codecs::PlanPipeline(m_nProcessors, 2 * m_nFrameBytes, GetBudgetBytes(level)),
-                [this](FrameJob& job, int) { EncodeFrame(job.pcm, m_Format, m_nLevel, job.frame); },
+                codecs::PlanPipeline(m_nProcessors, m_nFrameBytes + GetFrameRoom(m_nFrameBytes), GetBudgetBytes(level)),
+                [this](FrameJob& job, int) {
+                    job.frame.reserve(GetFrameRoom(m_nFrameBytes));
+                    EncodeFrame(job.pcm, m_Format, m_nLevel, job.frame);
+                },
                 [this](FrameJob& job) { return Deliver(job); });
         }
         return m_Status;
@@ -145,6 +156,8 @@ private:
         const auto blocks = static_cast<uint32_t>(job.pcm.size() / m_Format.GetBlockBytes());
         job.pcm.clear();
         m_Status = m_File->AddFrame(job.frame, blocks);
+        if (job.frame.capacity() > GetFrameRoom(m_nFrameBytes))
+            job.frame = {};
         return m_Status == Status::Ok;
     }
 

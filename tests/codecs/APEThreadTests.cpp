@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <new>
 #include <thread>
 
@@ -18,11 +20,29 @@ namespace
 std::atomic<bool> g_bFailOnWorker = false;
 const std::thread::id kFirstThread = std::this_thread::get_id();
 
+// The bytes that new holds, and the most it has held at once since the count was last set.
+std::atomic<int64_t> g_nHeldBytes = 0;
+std::atomic<int64_t> g_nMostHeldBytes = 0;
+
 void* Allocate(std::size_t size)
 {
     if (g_bFailOnWorker.load() && std::this_thread::get_id() != kFirstThread && g_bFailOnWorker.exchange(false))
         return nullptr;
-    return std::malloc(size > 0 ? size : 1);
+    void* memory = std::malloc(size > 0 ? size : 1);
+    if (memory)
+    {
+        const int64_t held = g_nHeldBytes += malloc_usable_size(memory);
+        int64_t most = g_nMostHeldBytes.load();
+        while (held > most && !g_nMostHeldBytes.compare_exchange_weak(most, held))
+        {}
+    }
+    return memory;
+}
+
+void Release(void* memory)
+{
+    g_nHeldBytes -= malloc_usable_size(memory);
+    std::free(memory);
 }
 
 struct APELevelAndDepth : APEFile, testing::WithParamInterface<std::tuple<int, int>>
@@ -53,27 +73,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
-    std::free(memory);
+    Release(memory);
 }
 
 TEST_P(APELevelAndDepth, AnyNumberOfProcessorsWritesTheSameFile)
@@ -130,6 +150,30 @@ TEST_P(APEProcessors, AWriteFailureAtAnyPointIsReported)
 
     m_strPath = m_Folder / "missing/out.ape";
     EXPECT_EQ(Compress(pcm, kStereo, kLevelFast, 0), Status::OpenFailed);
+}
+
+// Incompressible PCM comes out larger than it goes in. On many processors, what the frames in flight hold leaves the
+// rest of the 64 MiB that an encode may take to the program around it.
+TEST_P(APELevelAndDepth, FramesInFlightStayWithinTheirMemoryOnManyProcessors)
+{
+    constexpr int kProcessors = 15;
+    constexpr int64_t kMostBytes = int64_t{44} << 20;
+    const auto [level, bits] = GetParam();
+    const size_t blocks = GetBlocksPerFrame(level);
+    const size_t frames = level == kLevelExtraHigh ? 20 : 36;
+    for (const uint16_t channels : {1, 2})
+    {
+        const std::string frame = MakePcm(Signal::Noise, bits, channels, blocks);
+        const WaveFormat format{.channels = channels, .sampleRate = 44100, .bitsPerSample = uint16_t(bits)};
+        m_pCompressor = CreateIAPECompress(kProcessors);
+        ASSERT_EQ(m_pCompressor->Start(m_strPath.c_str(), format, kUnknownAudioBytes, level), Status::Ok);
+        const int64_t before = g_nMostHeldBytes = g_nHeldBytes.load();
+        for (size_t i = 0; i < frames; ++i)
+            ASSERT_EQ(Add(frame), Status::Ok);
+        ASSERT_EQ(m_pCompressor->Finish(), Status::Ok);
+        EXPECT_LE(g_nMostHeldBytes - before, kMostBytes) << channels << " channels";
+        EXPECT_GT(std::filesystem::file_size(m_strPath), frames * frame.size()) << channels << " channels";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, APEProcessors, testing::Values(1, 4), testing::PrintToStringParamName());

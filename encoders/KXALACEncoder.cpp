@@ -6,6 +6,7 @@
 #include "mp4/CMp4File.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -263,7 +264,8 @@ private:
         for (const int32_t bytes : run.packetBytes)
         {
             const auto frames = static_cast<uint32_t>(std::min(framesLeft, packetFrames));
-            m_Container.AddSample(&run.packets[read], static_cast<uint32_t>(bytes), frames);
+            if (!m_Container.AddSample(&run.packets[read], static_cast<uint32_t>(bytes), frames))
+                return false;
             read += static_cast<size_t>(bytes);
             framesLeft -= frames;
         }
@@ -301,12 +303,21 @@ bool KXALACEncoder::EncodeBufferBased(unsigned char* data, int bytes)
     if (!m_pRun || bytes < 0 || (!data && bytes > 0))
         return false;
     if (!m_pRun->Encode({data, static_cast<size_t>(bytes)}))
-        m_pRun.reset();
+        EndRun();
     return m_pRun != nullptr;
 }
 
 bool KXALACEncoder::FinishBufferBased()
 {
-    const std::unique_ptr<CRun> run = std::move(m_pRun);
-    return run && run->Finish();
+    const bool finished = m_pRun && m_pRun->Finish();
+    EndRun();
+    return finished;
+}
+
+// The reason for a failure stays in errno for the caller.
+void KXALACEncoder::EndRun()
+{
+    const int error = errno;
+    m_pRun.reset();
+    errno = error;
 }

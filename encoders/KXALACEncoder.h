@@ -25,5 +25,7 @@ public:
 private:
     class CRun;
 
+    void EndRun();
+
     std::unique_ptr<CRun> m_pRun;
 };

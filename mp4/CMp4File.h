@@ -51,8 +51,8 @@ public:
 
     // Until WriteEncodedFile succeeds the destination holds nothing but the packets.
     bool CreateALACContainer(const KXFilename& destination, const tWAVEFORMATEX* format);
-    // A failure shows in WriteEncodedFile.
-    void AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames);
+    // False once a write has failed, with its reason in errno; WriteEncodedFile then fails too.
+    bool AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames);
     // Fills in the configuration's average bit rate.
     bool WriteEncodedFile(ALACSpecificConfig& config, uint64_t totalEncodedBytes);
 

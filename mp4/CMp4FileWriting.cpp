@@ -236,16 +236,29 @@ bool CMp4File::CreateALACContainer(const KXFilename& destination, const tWAVEFOR
     });
 }
 
-void CMp4File::AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames)
+bool CMp4File::AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames)
 {
     if (!m_pBuilder || !data || bytes == 0)
-        return;
+        return m_pBuilder != nullptr;
+    int error = 0;
     const bool added = Guarded([&] {
-        m_Reader.PutString({data, bytes});
+        try
+        {
+            m_Reader.PutString({data, bytes});
+        }
+        catch (...)
+        {
+            error = errno;
+            throw;
+        }
         m_pBuilder->AddSample(bytes, frames);
     });
     if (!added)
+    {
         m_pBuilder.reset();
+        errno = error;
+    }
+    return added;
 }
 
 bool CMp4File::WriteEncodedFile(ALACSpecificConfig& config, uint64_t totalEncodedBytes)

@@ -3,6 +3,7 @@
 #include "core/services/IKXReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -68,8 +69,13 @@ bool CBuffererBase::Thread()
             const int count =
                 m_Ring.Get(batch.get(), std::min(m_Ring.GetPendingBytes(), kLargestBatchBytes), /*consume=*/true);
             m_RoomMade.Set();
+            errno = 0;
             if (WriteFile(batch.get(), count) != count)
+            {
+                if (!m_bFailed)
+                    m_nError = errno;
                 m_bFailed = true;
+            }
         }
     }
     return !m_bFailed;

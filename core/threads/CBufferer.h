@@ -24,6 +24,10 @@ public:
     // Waits only while the ring is full. Failures are reported by `Close`.
     void Write(const void* data, int count);
 
+    // Whether a byte has failed to reach the output, and the errno of the first write that failed (0 if none did).
+    bool GetFailed() const { return m_bFailed; }
+    int GetError() const { return m_nError; }
+
     // Drains the ring and lets go of the output. False when any byte did not reach it.
     bool Close();
 
@@ -42,6 +46,7 @@ private:
     KXEvent m_DataReady;
     KXEvent m_RoomMade;
     std::atomic<bool> m_bFailed = false;
+    std::atomic<int> m_nError = 0;
 };
 
 // Starts writing at once. A stream that it does not own stays open after `Close`.

@@ -5,6 +5,7 @@
 #include "mp4/base/Exception.h"
 
 #include <algorithm>
+#include <cerrno>
 
 CGeneralReader::CGeneralReader() = default;
 
@@ -116,6 +117,12 @@ void CGeneralReader::PutString(std::span<const uint8_t> bytes)
         const size_t count = std::min<size_t>(bytes.size(), kBlockBytes);
         m_pWriter->Write(bytes.data(), static_cast<int>(count));
         bytes = bytes.subspan(count);
+    }
+    // Stops at the first failed write, with its reason in errno.
+    if (m_pWriter->GetFailed())
+    {
+        errno = m_pWriter->GetError();
+        throw Exception(Exception::kWriteFailed);
     }
 }
 

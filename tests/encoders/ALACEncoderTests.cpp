@@ -2,10 +2,13 @@
 #include "core/threads/UsableProcessors.h"
 #include "tests/encoders/PluginTest.h"
 #include "tests/encoders/Processors.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <optional>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 using namespace test;
@@ -222,4 +225,29 @@ TEST_F(AppleLossless, TheProgramPinnedToOneProcessorWritesThePacketsThatItWrites
     }
     EXPECT_GT(packets[0].size(), 20 * 4096);
     EXPECT_TRUE(packets[0] == packets[1]);
+}
+
+TEST_F(AppleLossless, TheFirstFailedWriteEndsTheEncodeWithItsReason)
+{
+    constexpr size_t kBuffer = 1 << 16;
+    const PcmFormat format;
+    // Well beyond what the runs in flight hold.
+    std::string pcm = MakePcm(format, 192 * kBuffer, Signal::Noise);
+    for (const bool pinned : {true, false})
+    {
+        SCOPED_TRACE(pinned ? "one processor" : "all processors");
+        const std::optional<PinnedToOneProcessor> pin =
+            pinned ? std::optional<PinnedToOneProcessor>(std::in_place) : std::nullopt;
+        const Encoder encoder = Create(ENCODER_INDEX_ALAC);
+        ASSERT_TRUE(Start(*encoder, format));
+        const FileSizeLimit limit(100'000);
+        size_t fed = 0;
+        errno = 0;
+        while (fed < pcm.size() && encoder->EncodeBufferBased(reinterpret_cast<unsigned char*>(&pcm[fed]), kBuffer))
+            fed += kBuffer;
+        EXPECT_LT(fed, pcm.size() / 2);
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_FALSE(encoder->FinishBufferBased());
+        EXPECT_LE(std::filesystem::file_size(m_strOutput), 100'000u);
+    }
 }

@@ -292,6 +292,7 @@ KXALACEncoder::~KXALACEncoder() = default;
 
 bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
 {
+    CMp4File::s_RemoveCopiesOfEndedProcesses();
     m_pRun = std::make_unique<CRun>();
     if (!format || !m_pRun->Start(*format, m_strDestinationFilename))
         m_pRun.reset();

@@ -1,5 +1,6 @@
 #include "audio/WaveFormat.h"
 #include "core/app/KXProcess.h"
+#include "core/files/KXFileFind.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "mp4/CALACTrackBuilder.h"
@@ -8,10 +9,34 @@
 #include "mp4/movie/CFTYPAtom.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cwchar>
+#include <cwctype>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
+
+// Followed by the process id, a blank and the rest of a unique name.
+constexpr const wchar_t* kCopyPrefix = L"TempMp4FileForTagging ";
+constexpr const wchar_t* kCopyExtension = L"mp4";
+
+// The id of the process that made the copy, or 0 when the name is not one that WriteFile makes.
+pid_t GetCopyMaker(const KXString& path)
+{
+    const KXString name = path.Mid(path.ReverseFind(L'/') + 1);
+    const int prefixLength = static_cast<int>(std::wcslen(kCopyPrefix));
+    if (!name.BeginsWith(kCopyPrefix))
+        return 0;
+    long long id = 0;
+    int end = prefixLength;
+    for (; end < name.GetLength() && std::iswdigit(name[end]) && id <= INT_MAX; ++end)
+        id = id * 10 + (name[end] - L'0');
+    return end > prefixLength && end < name.GetLength() && name[end] == L' ' && id <= INT_MAX ? pid_t(id) : 0;
+}
 
 // The atoms that lead from the movie to the positions of a track's samples.
 constexpr uint32_t kTrackPath[] = {"moov"_4cc, "trak"_4cc, "mdia"_4cc, "minf"_4cc, "stbl"_4cc};
@@ -67,7 +92,7 @@ bool CMp4File::WriteFile()
         before = GetLayout();
         // The thread's id alone may be the same in another process that is choosing its name just now.
         temporary = KXFileSystem::GetTemporaryFilename(
-            KXFormatString(L"TempMp4FileForTagging %d", KXProcess::GetCurrentProcessId()), L"mp4");
+            KXFormatString(L"%s%d", kCopyPrefix, KXProcess::GetCurrentProcessId()), kCopyExtension);
     });
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
@@ -86,6 +111,17 @@ bool CMp4File::WriteFile()
                                            /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))
             throw Exception(L"Failed to replace file");
     });
+}
+
+void CMp4File::s_RemoveCopiesOfEndedProcesses()
+{
+    KXFileFind find(KXFileSystem::GetDirectoryTempKX() + kCopyPrefix + L"*." + kCopyExtension);
+    for (KXFileInfo info; find.Next(info);)
+    {
+        const pid_t maker = GetCopyMaker(find.GetPath());
+        if (maker > 0 && maker != getpid() && kill(maker, 0) != 0 && errno == ESRCH)
+            KXFileSystem::DeleteFile(find.GetPath());
+    }
 }
 
 // Only the media data in the tree is copied, and only the chunk offsets in the movie follow it.

@@ -1,4 +1,5 @@
 #include "audio/ByteOrder.h"
+#include "core/files/KXFileSystem.h"
 #include "core/threads/UsableProcessors.h"
 #include "tests/encoders/PluginTest.h"
 #include "tests/encoders/Processors.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::ElementsAreArray;
@@ -250,4 +253,37 @@ TEST_F(AppleLossless, TheFirstFailedWriteEndsTheEncodeWithItsReason)
         EXPECT_FALSE(encoder->FinishBufferBased());
         EXPECT_LE(std::filesystem::file_size(m_strOutput), 100'000u);
     }
+}
+
+// A process killed while it finishes a file leaves its copy behind, which the next start removes. A copy whose
+// maker's id is in use stays: that may be the process that is writing it.
+TEST_F(AppleLossless, AStartRemovesTheCopiesThatEndedProcessesLeft)
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string prefix = folder + "TempMp4FileForTagging ";
+    const std::string left[] = {prefix + std::to_string(ended) + " - 12.mp4",
+                                prefix + std::to_string(ended) + " - 12 (2).mp4"};
+    const std::string kept[] = {prefix + std::to_string(getpid()) + " - 12.mp4",
+                                prefix + std::to_string(getppid()) + " - 3.mp4",
+                                prefix + std::to_string(ended) + " - 12.m4a",
+                                prefix + std::to_string(ended) + ".mp4",
+                                prefix + "x - 3.mp4",
+                                prefix + "99999999999 - 3.mp4",
+                                folder + "Lame - 3.tmp"};
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : left)
+        WriteFile(path, "copy");
+    for (const std::string& path : kept)
+        WriteFile(path, "copy");
+
+    ASSERT_TRUE(EncodeAll(*Create(ENCODER_INDEX_ALAC), {}, MakePcm({}, 100)));
+    for (const std::string& path : left)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }

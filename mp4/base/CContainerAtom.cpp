@@ -138,7 +138,8 @@ CFullAtom::CFullAtom(CAtomBody& body) : CContainerAtom(body)
 {
     if (body.GetSizeLeft() < kVersionAndFlagsBytes)
     {
-        body.ReadRest();
+        m_aryShortBody = body.ReadRest();
+        m_bShort = true;
         return;
     }
     m_nVersion = body.Read<uint8_t>();
@@ -153,13 +154,15 @@ CFullAtom::CFullAtom(uint32_t type, CAtom* parent, uint8_t version, uint32_t fla
 
 uint64_t CFullAtom::RecomputeSize()
 {
-    m_nSize += kVersionAndFlagsBytes;
+    m_nSize += m_bShort ? m_aryShortBody.size() : kVersionAndFlagsBytes;
     return CContainerAtom::RecomputeSize();
 }
 
 void CFullAtom::Put(CGeneralReader& out) const
 {
     CContainerAtom::Put(out);
+    if (m_bShort)
+        return out.PutString(m_aryShortBody);
     out.Put(m_nVersion);
     out.Put<uint32_t, kFlagsBytes>(m_nFlags);
 }

@@ -125,7 +125,7 @@ class CFullAtom : public CContainerAtom
 public:
     static constexpr uint32_t kVersionAndFlagsBytes = 4;
 
-    // A body too short for the two is skipped.
+    // A body too short for the two reads as version and flags 0, and is written back as it was.
     explicit CFullAtom(CAtomBody& body);
     CFullAtom(uint32_t type, CAtom* parent, uint8_t version = 0, uint32_t flags = 0);
 
@@ -144,4 +144,8 @@ protected:
 
     uint8_t m_nVersion = 0;
     uint32_t m_nFlags = 0;
+
+private:
+    bool m_bShort = false;
+    ByteVector m_aryShortBody;
 };

@@ -14,6 +14,7 @@ CHDLRAtom::CHDLRAtom(CAtomBody& body) : CFullAtom(body)
     if (body.GetSizeLeft() < kHandlerFieldBytes)
     {
         m_aryRawBody = body.ReadRest();
+        m_bRaw = true;
         return;
     }
     m_nComponentType = body.Read<uint32_t>();
@@ -28,14 +29,14 @@ CHDLRAtom::CHDLRAtom(uint32_t handlerType, CAtom* parent)
 
 uint64_t CHDLRAtom::RecomputeSize()
 {
-    m_nSize += m_aryRawBody.empty() ? kHandlerFieldBytes + m_aryName.size() : m_aryRawBody.size();
+    m_nSize += m_bRaw ? m_aryRawBody.size() : kHandlerFieldBytes + m_aryName.size();
     return CFullAtom::RecomputeSize();
 }
 
 void CHDLRAtom::Put(CGeneralReader& out) const
 {
     CFullAtom::Put(out);
-    if (!m_aryRawBody.empty())
+    if (m_bRaw)
         return out.PutString(m_aryRawBody);
     out.Put(m_nComponentType);
     out.Put(m_nHandlerType);

@@ -24,6 +24,7 @@ private:
     uint32_t m_nHandlerType = 0;
     std::array<uint8_t, 12> m_aryReserved = {};
     ByteVector m_aryName;
+    bool m_bRaw = false;
     ByteVector m_aryRawBody; // Stands for all of the above in an atom too short for them.
 };
 

@@ -123,6 +123,8 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
         {Atom("sowt", Hex("0102 0304 0506 0001") + Zeros(20)), "SOWT channels 0,"},
         {Atom("avc1", Hex("0102 0304 0506 0001") + Zeros(28) + Words({7}) + Zeros(38)), "VIDE Height 0,"},
         {Atom("stsz"), "STSZ\n"},
+        {Atom("nmhd", "ab"), "Version: 0, Flags: 0\n"},
+        {Full("hdlr"), "HDLR handler type 0 Name \n"},
         {Full("stsz", Words({7})), "STSZ\n"},
         {Atom("stts", "x"), "STTS Time To Sample entries: 0\n"},
         {Full("stsc"), "STSC Sample to Chunk entries: 0\n"},
@@ -142,8 +144,6 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
         EXPECT_EQ(Dump(*copy, 2), Dump(atom, 2));
         EXPECT_EQ(Written(*copy), bytes);
     }
-    EXPECT_EQ(Written(Parse(Atom("nmhd", "ab"))), Full("nmhd"));
-    EXPECT_EQ(Written(Parse(Full("hdlr"))), Full("hdlr", Zeros(20)));
     EXPECT_EQ(Written(Parse(Large("free", 17) + "x")), Atom("free", "x"));
 }
 

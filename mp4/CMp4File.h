@@ -85,9 +85,10 @@ private:
     int64_t FindMediaDataHeader(uint64_t from);
     void CheckChunksHaveOwners() const;
     void CheckFragmentsStay() const;
-    // Where each top-level atom but the movie starts, and where the data of each "mdat" does.
-    std::vector<uint64_t> GetLayout() const;
-    void CheckUnreadOffsetsStay(const std::vector<uint64_t>& before) const;
+    // Where each top-level atom but the movie starts, and where the data of each "mdat" does, in the file that was
+    // read or in the one about to be written.
+    std::vector<uint64_t> GetLayout(bool asRead) const;
+    void CheckUnreadOffsetsStay() const;
     bool WriteCopy(const KXFilename& name);
 
     KXFilename m_Filename;

@@ -81,7 +81,6 @@ bool CMp4File::WriteFile()
 {
     m_bModified = false;
     KXString temporary;
-    std::vector<uint64_t> before;
     const bool prepared = Guarded([&] {
         if (m_Filename.IsEmpty() || !m_Reader.GetIsOpen())
             throw Exception(Exception::kOpenFailed);
@@ -89,14 +88,13 @@ bool CMp4File::WriteFile()
             throw Exception(L"Only a regular file can be replaced");
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
-        before = GetLayout();
         // The thread's id alone may be the same in another process that is choosing its name just now.
         temporary = KXFileSystem::GetTemporaryFilename(
             KXFormatString(L"%s%d", kCopyPrefix, KXProcess::GetCurrentProcessId()), kCopyExtension);
     });
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
-            CheckUnreadOffsetsStay(before);
+            CheckUnreadOffsetsStay();
         }))
         return false;
 
@@ -150,23 +148,23 @@ void CMp4File::CheckFragmentsStay() const
 }
 
 // The movie's own place is left out: where it is written matters to nothing that it does not hold itself.
-std::vector<uint64_t> CMp4File::GetLayout() const
+std::vector<uint64_t> CMp4File::GetLayout(bool asRead) const
 {
     std::vector<uint64_t> layout;
     uint64_t position = 0;
     for (const CAtom* atom : m_aryAtoms)
     {
         if (atom != m_pMovie)
-            layout.push_back(position);
+            layout.push_back(asRead ? atom->GetPosition() : position);
         if (const auto* mediaData = dynamic_cast<const CMDATAtom*>(atom))
-            layout.push_back(mediaData->GetStart());
+            layout.push_back(asRead ? mediaData->GetSourceStart() : mediaData->GetStart());
         position += atom->GetSize();
     }
     return layout;
 }
 
 // Samples that only such bytes point at must stay where they are, and so must everything beside the movie.
-void CMp4File::CheckUnreadOffsetsStay(const std::vector<uint64_t>& before) const
+void CMp4File::CheckUnreadOffsetsStay() const
 {
     std::set<const CAtom*> readTables;
     for (const CAtom* child : m_pMovie->GetChildren())
@@ -174,7 +172,7 @@ void CMp4File::CheckUnreadOffsetsStay(const std::vector<uint64_t>& before) const
         if (const auto* track = dynamic_cast<const CTRAKAtom*>(child))
             readTables.insert(GetChunkOffsets(*track));
     }
-    if (GetHasUnreadOffsets(*m_pMovie, readTables) && GetLayout() != before)
+    if (GetHasUnreadOffsets(*m_pMovie, readTables) && GetLayout(/*asRead=*/false) != GetLayout(/*asRead=*/true))
         throw Exception(L"Part of the movie could not be read and may point at media data, which this change would "
                         L"move");
 }

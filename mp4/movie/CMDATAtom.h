@@ -19,6 +19,8 @@ public:
     // Where the data begins in the file that the chunk offsets refer to.
     uint64_t GetStart() const { return m_nStart; }
     void SetStart(uint64_t start) { m_nStart = start; }
+    // Where the data began in the stream that it was read from, or is being written to.
+    uint64_t GetSourceStart() const { return m_arySegments[0].start; }
     // As declared: a file that was cut short holds less.
     uint64_t GetTotalSize() const { return m_nTotalSize; }
     bool Contains(uint64_t offset) const { return offset >= m_nStart && offset - m_nStart < m_nTotalSize; }

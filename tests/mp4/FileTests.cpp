@@ -607,6 +607,7 @@ TEST_F(Files, ATrackThatCannotBeDelimitedKeepsItsMediaDataWhereItWas)
         if (c.moves)
         {
             EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr("could not be read"));
+            EXPECT_FALSE(file.WriteFile());
             EXPECT_TRUE(ReadFile(m_strPath) == bytes);
             EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
         }

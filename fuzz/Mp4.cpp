@@ -1,7 +1,7 @@
 // Reads the input as an MP4 file, then verifies, prints, copies, merges and writes it, either retagged or with a grown
 // movie. Besides not crashing, a write must keep the samples of every track where its table says, by a walk of the
-// file's own that takes a track as leniently as other readers do; a write that only grew the movie must keep every
-// other atom byte for byte; and one that fails must leave the file alone.
+// file's own that takes a track as leniently as other readers do; it must keep every atom byte for byte that it did
+// not change, which after a retag is all but those that hold tags; and one that fails must leave the file alone.
 
 #include "core/containers/KXBuffer.h"
 #include "fuzz/Host.h"
@@ -204,8 +204,8 @@ std::vector<std::vector<int>> GetSampleBytes(const std::string& bytes)
 
 // The atoms of a file, each as its type and body, down through the atoms that lead to the samples, with the sizes of
 // the chunk offset tables only. The last "dref" in the movie itself, which a grown movie ends its atoms with, can be
-// left out.
-std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedReferences)
+// left out, and so can the atoms that may hold tags.
+std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedReferences, bool withoutTags = false)
 {
     std::vector<std::string> atoms;
     const auto walk = [&](const auto& self, size_t start, size_t end, int depth) -> void {
@@ -218,6 +218,8 @@ std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedRef
             static const std::set<std::string> s_Path = {"moov", "trak", "mdia", "minf", "stbl"};
             if (s_Path.contains(box.type))
                 self(self, box.start, box.end, depth + 1);
+            else if (withoutTags && (box.type == "udta" || box.type == "meta"))
+                continue;
             else if (box.type == "stco" || box.type == "co64")
                 atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));
             else
@@ -270,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string output = Load(path);
     Require(GetSampleBytes(output) == GetSampleBytes(input), "a track lost its samples");
-    if (grow)
-        Require(GetAtoms(output, /*withoutAddedReferences=*/true) == GetAtoms(input, false), "an atom changed");
+    Require(GetAtoms(output, /*withoutAddedReferences=*/grow, !grow) == GetAtoms(input, false, !grow),
+            "an atom changed");
     return 0;
 }

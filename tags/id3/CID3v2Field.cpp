@@ -75,6 +75,27 @@ KXString WriteBase64(const KXString& text)
     return bytes.ToStringBase64();
 }
 
+constexpr int kYearDigits = 4;
+
+// The year that begins an ISO 8601 date, or nothing.
+KXString GetLeadingYear(const KXString& date)
+{
+    const KXString year = date.Left(kYearDigits);
+    const bool isYear = year.GetLength() == kYearDigits &&
+                        std::ranges::all_of(year, [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+                        (date.GetLength() == kYearDigits || date.GetAt(kYearDigits) == L'-');
+    return isYear ? year : KXString();
+}
+
+// The stored date with another year, as long as that still makes a date.
+KXString WriteYear(const KXString& year, const KXString& stored)
+{
+    if (GetLeadingYear(stored).IsEmpty() || GetLeadingYear(year) != year)
+        return year;
+    const KXString date = year + stored.Mid(kYearDigits);
+    return KXDateTime().Parse(date) ? date : year;
+}
+
 bool GetIsASCII(const KXString& text)
 {
     return std::ranges::all_of(text, [](wchar_t c) { return c >= 0 && c <= 0x7F; });
@@ -154,6 +175,8 @@ KXString CID3v2Field::ConvertFromStored(KXString value) const
         value = ReadDate(value);
     if (HasFlag(ID3V2_FIELD_BASE64))
         value = ReadBase64(value);
+    if (HasFlag(ID3V2_FIELD_YEAR))
+        value = GetLeadingYear(value);
     return value;
 }
 
@@ -175,6 +198,8 @@ KXString CID3v2Field::ConvertToStored(const KXString& value, const KXString& sto
         return WriteFixed(value.GetDouble(), kPeakDecimals);
     if (HasFlag(ID3V2_FIELD_DATE))
         return KXDateTime(value.GetDouble()).FormatISO8601(/*utcSuffix=*/false, /*shortForms=*/true);
+    if (HasFlag(ID3V2_FIELD_YEAR))
+        return WriteYear(value, stored);
     return HasFlag(ID3V2_FIELD_BASE64) ? WriteBase64(value) : value;
 }
 

@@ -11,6 +11,7 @@ enum ID3V2_FIELD_FLAGS : int
     ID3V2_FIELD_MULTIPLE_VALUES = 0x10, // Each piece between ";" is a string of its own.
     ID3V2_FIELD_DATE = 0x20,            // Stored as ISO 8601; callers use KXDateTime's day numbers.
     ID3V2_FIELD_BASE64 = 0x40,          // Stored as Base64 of the text's terminated UTF-8.
+    ID3V2_FIELD_YEAR = 0x80,            // The year of an ISO 8601 date; a new year keeps the rest of the date.
 
     ID3V2_FIELD_SORT_POSITION = 0x10000, // The frames are written in the order of such rows.
     ID3V2_FIELD_KEEP_FRAMES = 0x20000,   // Setting the field leaves the frames of this row.
@@ -32,6 +33,7 @@ constexpr const wchar_t* kFieldEpisodeURL = L"Episode URL";
 constexpr const wchar_t* kFieldPodcastFlag = L"iTunes Podcast Flag";
 
 // Not for callers: saving fills these from the ordinary fields.
+constexpr const wchar_t* kInternalFieldPrefix = L"!@#$% ";
 constexpr const wchar_t* kInternalPodcastDescription = L"!@#$% iTunes Podcast Description !@#$%";
 constexpr const wchar_t* kInternalPodcastFeedURL = L"!@#$% iTunes Podcast Feed URL !@#$%";
 constexpr const wchar_t* kInternalPodcastEpisodeURL = L"!@#$% iTunes Podcast Episode URL !@#$%";

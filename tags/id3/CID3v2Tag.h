@@ -65,14 +65,16 @@ public:
 
     bool Get(const KXString& name, KXPropertyMap& properties, int flags = ID3_GET_CONVERTED) override;
 
-    // Replaces the field's frames; true when it wrote one. An empty value removes them, and gives false. The value of
-    // "Image File" is a path: when that cannot be read, the tag stays as it is, as it does while GetWriteRefusal
-    // gives a reason.
+    // Replaces the field's frames; true when it wrote one. An empty value, or one that the field stores as nothing
+    // (a gain of 0), removes them, and gives false. Any other false answer leaves the tag as it was. The value of
+    // "Image File" is a path. GetSetError tells why the last call gave false.
     bool Set(const KXString& name, KXString value);
+    const KXString& GetSetError() const { return m_strSetError; }
 
     // Renders the tag to the length that it was loaded with, when it fits and leaves no more than `maxSlack` bytes
     // empty (0: any number), and otherwise to a multiple of 4096. False when it is too large for the format, or
-    // GetWriteRefusal gives a reason.
+    // GetWriteRefusal gives a reason. The podcast frames follow the fields that Set changed since the tag was loaded;
+    // every other frame is written as it was.
     bool SaveToBuffer(KXBuffer& out, int maxSlack);
     int KXQSort_Compare(CID3v2Frame** a, CID3v2Frame** b) override;
 
@@ -122,11 +124,25 @@ public:
 private:
     void AddStandardFields();
     long long GetExtendedHeaderBytes(const KXBuffer& buffer, long long position) const;
-    bool BuildFrames(const KXString& name, const KXString& value, KXOwnedPtrArray<CID3v2Frame>& frames);
+    long long GetFooterPosition(const KXBuffer& buffer);
+    bool BuildFrames(const KXString& name, const KXString& value, KXOwnedPtrArray<CID3v2Frame>& frames,
+                     bool& storedAsNothing);
+    KXString GetStoredOfRow(const CID3v2Field& field) const;
     void RemoveFrames(const KXString& name);
+    void NoteChange(const KXString& name);
     void UpdatePodcastFrames();
     long long GetPaddedLength(long long length, int maxSlack) const;
 
+    enum EPodcastSources : int
+    {
+        PODCAST_FEED = 0x1,
+        PODCAST_COMMENT = 0x2,
+        PODCAST_EPISODE = 0x4,
+        PODCAST_DATE = 0x8,
+    };
+
     bool m_bUnreadable = false; // Load refused bytes that were not all zero.
     bool m_bReadInPart = false;
+    int m_nChangedPodcastSources = 0; // EPodcastSources that Set changed since the tag was loaded.
+    KXString m_strSetError;
 };

@@ -22,8 +22,8 @@ constexpr int kV24 = ID3V2_FIELD_WRITE_V24 | ID3V2_FIELD_SORT_POSITION;
 constexpr int kReadAndReplaced = 0;
 constexpr int kOnlyRead = ID3V2_FIELD_KEEP_FRAMES;
 
-// Of the rows of one name, the first that has a frame gives the value. Every name but "Year" can be written in both
-// versions, through a TXXX row where a version has no frame for it.
+// Of the rows of one name, the first that has a frame gives the value. Every name can be written in both
+// versions: "Year" in a frame of each, the others through a TXXX row where a version has no frame for them.
 constexpr StandardField kStandardFields[] = {
     {"TIT2", L"Name", kBoth},
     // Only version 2.4 knows several strings in one frame.
@@ -36,6 +36,8 @@ constexpr StandardField kStandardFields[] = {
     {"TCON", L"Genre", kBoth | ID3V2_FIELD_GENRE},
 
     {"TYER", kFieldYear, kV23},
+    // Version 2.4 keeps the year in the date. A tag of version 2.3 that holds this frame keeps it as it is.
+    {"TDRC", kFieldYear, kV24 | ID3V2_FIELD_YEAR},
     {"TDRC", kFieldDate, kV24 | ID3V2_FIELD_DATE},
     {"TXXX", kFieldDate, kV23 | ID3V2_FIELD_DATE, kFieldDate},
     {"TDRL", kFieldDate, kOnlyRead | ID3V2_FIELD_DATE},
@@ -60,12 +62,11 @@ constexpr StandardField kStandardFields[] = {
     {"TXXX", L"Album Peak Level", kBoth | ID3V2_FIELD_REPLAY_PEAK, L"replaygain_album_peak"},
     {"TXXX", L"Cue Sheet", kBoth | ID3V2_FIELD_BASE64, L"Cue Sheet (Base64)"},
 
-    // A save rebuilds the podcast frames from the ordinary fields. So those also read them, or a podcast that was
-    // tagged elsewhere would lose them.
+    // The feed and the episode are also read from the podcast's own frames, which a save brings in line with them.
+    // Its description is a text of its own, which follows the comment only while the file is a podcast.
     {"TXXX", kFieldFeedURL, kBoth, kFieldFeedURL},
     {"TXXX", kFieldEpisodeURL, kBoth, kFieldEpisodeURL},
     {"PCST", kFieldPodcastFlag, kBoth},
-    {"TDES", kFieldComment, kReadAndReplaced},
     {"WFED", kFieldFeedURL, kReadAndReplaced},
     {"TGID", kFieldEpisodeURL, kReadAndReplaced},
     {"TDES", kInternalPodcastDescription, kBoth},

@@ -220,6 +220,8 @@ CID3v2Tag::CID3v2Tag()
 bool CID3v2Tag::Empty()
 {
     m_bLoaded = m_bModified = m_bUnreadable = m_bReadInPart = false;
+    m_nChangedPodcastSources = 0;
+    m_strSetError = KXString();
     m_bufTag.Empty(/*freeMemory=*/true);
     m_nTagPosition = 0;
     m_Header = {};
@@ -244,10 +246,23 @@ bool CID3v2Tag::Load(const KXBuffer& buffer, long long position)
     if (m_Header.m_nFlags & CID3v2TagHeader::FLAG_EXTENDED_HEADER)
         pos += GetExtendedHeaderBytes(bytes, pos);
     if (m_Header.m_nFlags & CID3v2TagHeader::FLAG_FOOTER)
-        bytes.RemoveRight(kFooterBytes);
+        bytes.RemoveRight(bytes.GetSize() - GetFooterPosition(bytes));
     LoadFrames(bytes, &pos);
     m_bLoaded = true;
     return true;
+}
+
+// The footer closes the tag where its size says, and zeros may follow it as padding. Without a footer there, the tag
+// is taken to end the bytes.
+long long CID3v2Tag::GetFooterPosition(const KXBuffer& buffer)
+{
+    const long long position = kTagHeaderBytes + m_Header.m_nSize;
+    const ByteSpan bytes = AsBytes(buffer);
+    if (position + kFooterBytes > buffer.GetSize() || !AsText(bytes.subspan(position)).starts_with("3DI"))
+        return buffer.GetSize() - kFooterBytes;
+    const ByteSpan behind = bytes.subspan(position + kFooterBytes);
+    m_bReadInPart = m_bReadInPart || !std::ranges::all_of(behind, [](uint8_t byte) { return byte == 0; });
+    return position;
 }
 
 bool CID3v2Tag::LoadHeader(const KXBuffer& buffer, long long* pos)

@@ -78,7 +78,8 @@ KXString CID3v2Tag::GetWriteRefusal() const
 
 bool CID3v2Tag::Set(const KXString& name, KXString value)
 {
-    if (!GetWriteRefusal().IsEmpty())
+    m_strSetError = GetWriteRefusal();
+    if (!m_strSetError.IsEmpty())
         return false;
 
     // In version 2.3 a bare year belongs in the "Year" field.
@@ -86,34 +87,60 @@ bool CID3v2Tag::Set(const KXString& name, KXString value)
         value.Empty();
 
     KXOwnedPtrArray<CID3v2Frame> frames;
-    if (!value.IsEmpty() && !BuildFrames(name, value, frames))
+    bool storedAsNothing = value.IsEmpty();
+    if (!value.IsEmpty() && !BuildFrames(name, value, frames, storedAsNothing))
         return false;
+    if (frames.IsEmpty() && !storedAsNothing)
+    {
+        m_strSetError = KXFormatString(L"The field \"%s\" cannot be written into this tag.", name);
+        return false;
+    }
+
     RemoveFrames(name);
+    NoteChange(name);
     if (name == kFieldFeedURL)
         Set(kFieldPodcastFlag, value.IsEmpty() ? L"" : kPodcastFlagValue);
     // A podcast's copy of the old date would otherwise be read as the date, and so live on.
     if (name.IsEqualNoCase(kFieldDate) && !GetSimple(kFieldFeedURL).IsEmpty())
         RemoveFrames(kInternalPodcastDate);
     if (frames.IsEmpty())
+    {
+        m_strSetError = KXFormatString(L"The field \"%s\" was given no value, so it was removed.", name);
         return false;
+    }
 
     while (!frames.IsEmpty())
         m_aryFrames.Add(frames.Detach(0));
     m_bModified = true;
+    m_strSetError = KXString();
     return true;
 }
 
-// One frame for each of the name's rows that this version writes. False when a picture cannot be read.
-bool CID3v2Tag::BuildFrames(const KXString& name, const KXString& value, KXOwnedPtrArray<CID3v2Frame>& frames)
+// One frame for each of the name's rows that this version writes. `storedAsNothing` tells whether a row stores the
+// value as no text at all. False when a picture cannot be read.
+bool CID3v2Tag::BuildFrames(const KXString& name, const KXString& value, KXOwnedPtrArray<CID3v2Frame>& frames,
+                            bool& storedAsNothing)
 {
     const KXString stored = GetSimple(name, ID3_GET_STORED);
     const int mask = m_Header.m_nMajorVersion > kID3v23 ? ID3V2_FIELD_WRITE_V24 : ID3V2_FIELD_WRITE_V23;
     int index = 0;
     while (const CID3v2Field* field = FindField(name, index, /*create=*/true, mask))
     {
-        KXBuffer body = field->BuildBody(field->ConvertToStored(value, stored));
-        if (body.IsEmpty() && CID3v2Frame::GetFrameType(field->m_aryID) == ID3V2_FRAME_PICTURE)
+        // A year goes into the date of its own frame.
+        const KXString converted =
+            field->ConvertToStored(value, field->HasFlag(ID3V2_FIELD_YEAR) ? GetStoredOfRow(*field) : stored);
+        const bool isPicture = CID3v2Frame::GetFrameType(field->m_aryID) == ID3V2_FRAME_PICTURE;
+        if (converted.IsEmpty() && !isPicture)
+        {
+            storedAsNothing = true;
+            continue;
+        }
+        KXBuffer body = field->BuildBody(converted);
+        if (body.IsEmpty() && isPicture)
+        {
+            m_strSetError = KXFormatString(L"The picture file \"%s\" cannot be read.", value);
             return false;
+        }
         if (body.IsEmpty())
             continue;
         CID3v2Frame* frame = frames.Add(std::make_unique<CID3v2Frame>(m_Header.m_nMajorVersion));
@@ -123,31 +150,68 @@ bool CID3v2Tag::BuildFrames(const KXString& name, const KXString& value, KXOwned
     return true;
 }
 
+KXString CID3v2Tag::GetStoredOfRow(const CID3v2Field& field) const
+{
+    const auto frame =
+        std::ranges::find_if(m_aryFrames, [&](const CID3v2Frame* frame) { return field.Matches(*frame); });
+    return frame != m_aryFrames.end() ? (*frame)->m_mapProperties.GetProperty(kPropertyValue) : KXString();
+}
+
 void CID3v2Tag::RemoveFrames(const KXString& name)
 {
+    const int mask = m_Header.m_nMajorVersion > kID3v23 ? ID3V2_FIELD_WRITE_V24 : ID3V2_FIELD_WRITE_V23;
     KXPointerArray<CID3v2Field> fields;
     KXPointerArray<CID3v2Frame> frames;
     FindFieldAndFrame(name, fields, frames, /*create=*/true);
     std::set<const CID3v2Frame*> doomed;
     for (int pair = 0; pair < frames.GetCount(); ++pair)
     {
-        if (!fields[pair]->HasFlag(ID3V2_FIELD_KEEP_FRAMES))
+        // A date that holds more than the year stays where this version writes the year elsewhere.
+        const CID3v2Field& field = *fields[pair];
+        if (!field.HasFlag(ID3V2_FIELD_KEEP_FRAMES) && (!field.HasFlag(ID3V2_FIELD_YEAR) || field.MeetsMask(mask)))
             doomed.insert(frames[pair]);
     }
     if (m_aryFrames.RemoveIf([&](const CID3v2Frame* frame) { return doomed.contains(frame); }) > 0)
         m_bModified = true;
 }
 
+void CID3v2Tag::NoteChange(const KXString& name)
+{
+    const std::pair<const wchar_t*, EPodcastSources> sources[] = {{kFieldFeedURL, PODCAST_FEED},
+                                                                  {kFieldComment, PODCAST_COMMENT},
+                                                                  {kFieldEpisodeURL, PODCAST_EPISODE},
+                                                                  {kFieldDate, PODCAST_DATE}};
+    for (const auto& [source, bit] : sources)
+    {
+        if (name.IsEqualNoCase(source))
+            m_nChangedPodcastSources |= bit;
+    }
+}
+
+// A podcast's frames copy its feed, comment, episode and date. Only what the caller changed is copied again: a frame
+// that another program wrote stays as it is, and so does a podcast's frame that its field does not read.
 void CID3v2Tag::UpdatePodcastFrames()
 {
+    const int changed = m_nChangedPodcastSources;
+    if (changed == 0)
+        return;
     const KXString feed = GetSimple(kFieldFeedURL);
     const bool isPodcast = !feed.IsEmpty();
-    Set(kInternalPodcastDescription, isPodcast ? GetSimple(kFieldComment) : KXString());
-    Set(kInternalPodcastFeedURL, feed);
-    Set(kInternalPodcastEpisodeURL, isPodcast ? GetSimple(kFieldEpisodeURL) : KXString());
-    Set(kInternalPodcastFlag, isPodcast ? kPodcastFlagValue : L"");
-    if (isPodcast)
-        Set(kInternalPodcastDate, GetSimple(kFieldDate));
+    const bool becamePodcast = isPodcast && (changed & PODCAST_FEED);
+    if (changed & PODCAST_FEED)
+    {
+        Set(kInternalPodcastFeedURL, feed);
+        Set(kInternalPodcastFlag, isPodcast ? kPodcastFlagValue : L"");
+    }
+    if (!isPodcast)
+        return;
+    const auto copy = [&](const wchar_t* internal, const wchar_t* field, int source) {
+        if ((changed & source) || (becamePodcast && GetSimple(internal).IsEmpty()))
+            Set(internal, GetSimple(field));
+    };
+    copy(kInternalPodcastDescription, kFieldComment, PODCAST_COMMENT);
+    copy(kInternalPodcastEpisodeURL, kFieldEpisodeURL, PODCAST_EPISODE);
+    copy(kInternalPodcastDate, kFieldDate, PODCAST_DATE);
 }
 
 int CID3v2Tag::KXQSort_Compare(CID3v2Frame** a, CID3v2Frame** b)

@@ -16,6 +16,11 @@ constexpr int kUnsynchronized = CID3v2TagHeader::FLAG_UNSYNCHRONIZED;
 constexpr int kExtended = CID3v2TagHeader::FLAG_EXTENDED_HEADER;
 const std::string kJpeg = "\xFF\xD8\xFF\xE0 picture \xFF"s;
 
+bool Has(std::string_view bytes, std::string_view part)
+{
+    return bytes.find(part) != bytes.npos;
+}
+
 std::string Text(std::string_view text)
 {
     return '\0' + std::string(text);
@@ -150,6 +155,10 @@ TEST_F(ID3v2Tag, ATagReadInPartOrNotAtAllCannotBeChanged)
 {
     const std::string frames = Frame(3, "TIT2", Text("n")) + Frame(3, "TALB", Text("a"));
     const std::string whole = Tag(3, frames, 20);
+    constexpr int kFooter = CID3v2TagHeader::FLAG_FOOTER;
+    const std::string frames24 = Frame(4, "TIT2", Text("n")) + Frame(4, "TALB", Text("a"));
+    const std::string withFooter =
+        Tag(4, frames24, 0, kFooter) + "3DI\4\0"s + char(kFooter) + Synchsafe(frames24.size());
     const std::pair<const char*, std::string> cases[] = {
         {"frame past the end", Tag(3, frames + "TPE1" + Big(99, 4) + "\0\0\0x"s)},
         {"negative size", Tag(3, frames + "TPE1" + Big(0xFFFFFFF6, 4) + "\0\0\0x"s)},
@@ -162,6 +171,7 @@ TEST_F(ID3v2Tag, ATagReadInPartOrNotAtAllCannotBeChanged)
         {"2.2 frame that later versions lack", Tag(2, Frame(2, "TT2", Text("n")) + Frame(2, "CRM", "me\0x\0\1"s))},
         {"2.2 frame of an unknown id", Tag(2, Frame(2, "TT2", Text("n")) + Frame(2, "XYZ", "x"))},
         {"kept from 2.2 by an earlier save", Tag(3, Frame(3, "TIT2", Text("n")) + Frame(3, "XYZ?", "x"))},
+        {"data behind the footer", withFooter + "\0\0" + Frame(4, "TPE1", Text("x"))},
     };
     for (const auto& [shape, bytes] : cases)
     {
@@ -178,10 +188,12 @@ TEST_F(ID3v2Tag, ATagReadInPartOrNotAtAllCannotBeChanged)
     }
 
     // Where nothing is stored, nothing can be lost. Nor can a frame behind the start of the padding be.
-    for (const std::string& bytes : {""s, std::string(30, '\0'), whole, Tag(3, frames + "\0\0\0\0left over"s)})
+    for (const std::string& bytes : {""s, std::string(30, '\0'), whole, Tag(3, frames + "\0\0\0\0left over"s),
+                                     withFooter, withFooter + std::string(77, '\0')})
     {
         Load(bytes);
         EXPECT_TRUE(m_Tag.GetWriteRefusal().IsEmpty());
+        EXPECT_EQ(Value(L"Album"), bytes.size() > 30 ? "a" : "");
         EXPECT_TRUE(m_Tag.Set(L"Name", L"new"));
     }
 }
@@ -364,7 +376,6 @@ TEST_F(ID3v2Tag, SetBuildsTheseFrames)
         {3, L"Comment", L"c", "COMM", Text("\0\0\0\0c\0"s)},
         {3, L"Replay Gain", L"1.5", "TXXX", Text("replaygain_track_gain\0+1.50 dB\0"s)},
         {3, L"Replay Gain", L"-3,2", "TXXX", Text("replaygain_track_gain\0-3.20 dB\0"s)},
-        {3, L"Replay Gain", L"0", "TXXX", Text("replaygain_track_gain\0\0"s)},
         {3, L"Peak Level", L"0.5", "TXXX",
          Text("replaygain_track_peak\0"
               "0.500000\0"s)},
@@ -373,6 +384,7 @@ TEST_F(ID3v2Tag, SetBuildsTheseFrames)
         {3, L"Rating", L"9", "POPM", "\0\0"s},
         {3, L"Private", L"YWJj", "PRIV", "me\0abc"s},
         {3, L"Year", L"2021", "TYER", Text("2021\0"s)},
+        {4, L"Year", L"2021", "TDRC", Text("2021\0"s)},
         {3, L"Date", L"44198", "TXXX",
          Text("Date\0"
               "2021-01-02\0"s)},
@@ -413,10 +425,59 @@ TEST_F(ID3v2Tag, EachVersionKeepsABareYearInItsOwnFrame)
     EXPECT_EQ(m_Tag.GetFrameCount(), 0);
     EXPECT_TRUE(m_Tag.Set(kFieldDate, KXDateTime(44197 + KXDateTime::kFullDateMarker).GetFloatString()));
     EXPECT_EQ(Stored(kFieldDate), "2021-01-01");
+}
 
-    Load(Tag(4, ""));
-    EXPECT_FALSE(m_Tag.Set(kFieldYear, L"2021"));
-    EXPECT_FALSE(m_Tag.m_bModified);
+TEST_F(ID3v2Tag, AYearKeepsTheRestOfTheDateAndOnlyAnswersTrueForAChange)
+{
+    const std::string title = Frame(4, "TIT2", Text("n"));
+    const struct
+    {
+        int version;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {4, Frame(4, "TDRC", Text("2021-07-04")), Frame(4, "TDRC", Text("1999-07-04\0"s))},
+        {4, Frame(4, "TYER", Text("2021")) + Frame(4, "TDRC", Text("2020-02-29")), Frame(4, "TDRC", Text("1999\0"s))},
+        {3, Frame(3, "TYER", Text("2021")) + Frame(3, "TDRC", Text("2021-07-04")),
+         Frame(3, "TYER", Text("1999\0"s)) + Frame(3, "TDRC", Text("2021-07-04"))},
+    };
+    for (const auto& [version, before, after] : cases)
+    {
+        constexpr size_t kRoom = 100;
+        Load(Tag(version, title + before, kRoom - before.size()));
+        EXPECT_EQ(Value(kFieldYear), "2021");
+        EXPECT_TRUE(m_Tag.Set(kFieldYear, L"1999"));
+        EXPECT_EQ(Value(kFieldYear), "1999");
+        EXPECT_EQ(Save(), Tag(version, title + after, kRoom - after.size()));
+    }
+
+    // A false answer that is no removal leaves every frame.
+    const TempFolder folder;
+    const std::string cover = Picture(3, "", "front");
+    const std::pair<const wchar_t*, KXString> failing[] = {{kFieldImageFile, KXString(folder / "missing.jpg")},
+                                                           {kFieldImageFile, KXString(folder.Path())}};
+    for (const auto& [name, value] : failing)
+    {
+        Load(Tag(3, cover));
+        EXPECT_FALSE(m_Tag.Set(name, value));
+        EXPECT_THAT(m_Tag.GetSetError().ToUTF8(), HasSubstr(value.ToUTF8()));
+        EXPECT_FALSE(m_Tag.m_bModified);
+        EXPECT_EQ(Image(), "front");
+    }
+
+    // A value stored as nothing is a removal, as an empty one is. Both say so.
+    const std::string gain = Frame(3, "TXXX", Text("replaygain_album_gain\0-1.00 dB"s));
+    for (const wchar_t* value : {L"0", L"", L"0.000"})
+    {
+        Load(Tag(3, title + gain));
+        EXPECT_FALSE(m_Tag.Set(L"Album Gain", value));
+        EXPECT_FALSE(m_Tag.GetSetError().IsEmpty());
+        EXPECT_EQ(Save(0), Tag(3, title, gain.size()));
+    }
+    Load(Tag(3, cover));
+    EXPECT_FALSE(m_Tag.Set(kFieldImageFile, L""));
+    EXPECT_FALSE(m_Tag.GetSetError().IsEmpty());
+    EXPECT_EQ(m_Tag.GetFrameCount(), 0);
 }
 
 TEST_F(ID3v2Tag, JoinsTheDateFramesOfVersion23)
@@ -511,13 +572,45 @@ TEST_F(ID3v2Tag, PodcastFramesFollowTheOrdinaryFields)
     Load(Tag(3, podcast));
     EXPECT_EQ(Save(), Tag(3, podcast));
 
+    // No longer a podcast: the feed and the flag go, what it said of itself stays.
     m_Tag.Set(kFieldFeedURL, L"");
     Save();
-    EXPECT_THAT(Summaries(), ElementsAre("TDRL (Date): 2021-07-04"));
+    EXPECT_THAT(Summaries(),
+                ElementsAre("TDES: About", "TGID (Episode URL): http://episode", "TDRL (Date): 2021-07-04"));
 
     Load(Tag(3, podcast));
     m_Tag.Set(kFieldDate, L"");
     EXPECT_THAT(Save(), testing::Not(HasSubstr("TDRL")));
+}
+
+TEST_F(ID3v2Tag, ASaveLeavesThePodcastFramesThatNobodyChanged)
+{
+    const std::string title = Frame(3, "TIT2", Text("Old"));
+    const std::string comment = Frame(3, "COMM", Text("\0\0\0\0a comment"s));
+    const std::string description = Frame(3, "TDES", Text("About"));
+    const std::string episode = Frame(3, "TGID", Text("id"));
+    const std::string flag = Frame(3, "PCST", "\0\0\0\1"s);
+    const std::string feed = Frame(3, "WFED", "http://feed\0"s);
+    for (const std::string& podcast : {description + episode + flag, feed + description + episode + flag})
+    {
+        for (const wchar_t* name : {L"Name", kFieldComment})
+        {
+            Load(Tag(3, title + comment + podcast));
+            ASSERT_TRUE(m_Tag.Set(name, L"New"));
+            const std::string saved = Save();
+            for (const std::string& frame : {episode, flag, feed})
+                EXPECT_TRUE(!Has(podcast, frame) || Has(saved, frame));
+            // A podcast's description follows its comment.
+            const bool follows = Has(podcast, feed) && name == kFieldComment;
+            EXPECT_EQ(Has(saved, description), !follows);
+            EXPECT_EQ(Has(saved, Frame(3, "TDES", Text("New\0"s))), follows);
+        }
+    }
+
+    // A file that becomes a podcast keeps the description it has.
+    Load(Tag(3, title + comment + description));
+    m_Tag.Set(kFieldFeedURL, L"http://feed");
+    EXPECT_THAT(Save(), HasSubstr(description));
 }
 
 TEST_F(ID3v2Tag, SummarisesFramesInOneLine)

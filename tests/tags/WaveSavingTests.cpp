@@ -532,17 +532,10 @@ wave.save(v2_version=version))",
         CWAVInfo wave;
         ASSERT_EQ(Open(wave), 0);
         const bool v4 = version == "4";
-        const std::pair<const wchar_t*, std::string> theirs[] = {{L"Name", "Ærø 🎵"},
-                                                                 {L"Album", "夜 🌙"},
-                                                                 {L"Composer", "Dvořák"},
-                                                                 {L"Artist", v4 ? "A;B" : "A/B"},
-                                                                 {L"Track #", "3"},
-                                                                 {L"Genre", "Rock"},
-                                                                 {L"Comment", "née"},
-                                                                 {L"気分", "calm"},
-                                                                 {L"Rating", "4"},
-                                                                 {L"Date", "44381"},
-                                                                 {L"Year", v4 ? "(none)" : "2021"}};
+        const std::pair<const wchar_t*, std::string> theirs[] = {
+            {L"Name", "Ærø 🎵"}, {L"Album", "夜 🌙"}, {L"Composer", "Dvořák"}, {L"Artist", v4 ? "A;B" : "A/B"},
+            {L"Track #", "3"},  {L"Genre", "Rock"}, {L"Comment", "née"},     {L"気分", "calm"},
+            {L"Rating", "4"},   {L"Date", "44381"}, {L"Year", "2021"}};
         for (const auto& [name, value] : theirs)
             EXPECT_EQ(Field(wave, name), value);
         EXPECT_TRUE(ReadFile(Field(wave, kFieldImageFile)) == cover);

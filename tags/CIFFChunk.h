@@ -35,14 +35,31 @@ constexpr long long PadToEven(long long bytes)
     return bytes + (bytes & 1);
 }
 
+// Whether four bytes can be the id of a chunk: printable ASCII.
+constexpr bool GetIsPrintableID(uint32_t id)
+{
+    for (int i = 0; i < 4; ++i, id >>= 8)
+    {
+        if ((id & 0xFF) < ' ' || (id & 0xFF) > '~')
+            return false;
+    }
+    return true;
+}
+
 struct CIFFChunk : IFFChunkHeader
 {
     long long m_nPosition = 0; // Of the header.
 
-    // The body's real length. Only that of a data chunk can differ from the size field.
+    // The body's real length. Only that of a data chunk, and of a chunk that the end of the file cuts short, can
+    // differ from the size field.
     long long m_nBodyBytes = 0;
+
+    // Some writers leave out the pad byte of an odd body, and the file's end can come before it.
+    bool m_bPadMissing = false;
 
     long long GetBodyPosition() const { return m_nPosition + kChunkHeaderBytes; }
     long long GetBodyEnd() const { return GetBodyPosition() + m_nBodyBytes; }
     long long GetPaddedEnd() const { return GetBodyPosition() + PadToEven(m_nBodyBytes); }
+    // Where the next chunk starts.
+    long long GetEnd() const { return m_bPadMissing ? GetBodyEnd() : GetPaddedEnd(); }
 };

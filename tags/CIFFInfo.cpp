@@ -78,6 +78,7 @@ void CIFFInfo::Reset()
     m_nID3ChunkIndex = -1;
     m_aryChunks.clear();
     m_pUITSChunk.reset();
+    m_strChunkRefusal = KXString();
 }
 
 int CIFFInfo::ReadBlocks(void* buffer, long long first, long long count, long long* bytesRead, bool restorePosition)

@@ -92,8 +92,9 @@ public:
     // empty data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
 
-    // Why the tag refused the last Set or save: empty when it did not. Once the tag has refused a Set, a save that does
+    // Why the last Set or save answered false: empty when it did not. Once the tag has refused a Set, a save that does
     // not remove it changes nothing and answers false, so that the caller learns that the change is not in the file.
+    // A file with more than one ID3 chunk keeps its tags as they are; removing tags takes out all of them.
     const KXString& GetLastError() const { return m_strLastError; }
 
     // The user's setting, read once in the object's life.
@@ -136,6 +137,9 @@ protected:
     // Loads the tag from the next `size` bytes: 1 when they hold one, 0 when not, or kID3ReadFailed.
     unsigned int ReadID3Tags(unsigned int size);
 
+    // Why the tag may not be changed, or nothing when it may.
+    KXString GetTagRefusal() const;
+
     long long GetBitsPerBlock() const;
     virtual long long GetMaxFileBytes() const;
 
@@ -157,16 +161,20 @@ protected:
     std::vector<CIFFChunk> m_aryChunks; // In file order.
     std::unique_ptr<CUITSChunk> m_pUITSChunk;
     bool m_bAudioOnly = false;
+    KXString m_strChunkRefusal; // Why the file's chunks do not let the tag change.
 
 private:
     struct SavePlan;
+    struct SaveUndo;
 
     int Walk(bool allChunks);
     bool GetHasChanges() const;
     bool PlanSave(bool strip, SavePlan& plan);
     void PlanTail(SavePlan& plan);
     bool ReserveRoom(const SavePlan& plan);
-    bool WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag);
+    bool WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag, bool pad);
+    void KeepForUndo(SaveUndo& undo, long long position, long long bytes);
+    void Undo(const SaveUndo& undo);
     bool Rearrange(const SavePlan& plan);
 
     std::unique_ptr<IKXReader> m_pOwnedReader;

@@ -74,11 +74,29 @@ bool CIFFInfo::Get(const KXString& name, KXString& value)
 bool CIFFInfo::Set(const KXString& name, KXString value)
 {
     m_strLastError = KXString();
-    if (!GetTagWritingEnabled() || !CompleteWalk())
+    if (!GetTagWritingEnabled())
+    {
+        m_strLastError = L"Writing tags into files is turned off in the settings.";
         return false;
-    m_strLastError = m_ID3Tag.GetWriteRefusal();
+    }
+    if (!CompleteWalk())
+    {
+        m_strLastError = L"The chunks behind the audio cannot be read.";
+        return false;
+    }
+    m_strLastError = GetTagRefusal();
     m_bChangeRefused = m_bChangeRefused || !m_strLastError.IsEmpty();
-    return m_strLastError.IsEmpty() && m_ID3Tag.Set(name, value);
+    if (!m_strLastError.IsEmpty())
+        return false;
+    if (m_ID3Tag.Set(name, value))
+        return true;
+    m_strLastError = m_ID3Tag.GetSetError();
+    return false;
+}
+
+KXString CIFFInfo::GetTagRefusal() const
+{
+    return m_strChunkRefusal.IsEmpty() ? m_ID3Tag.GetWriteRefusal() : m_strChunkRefusal;
 }
 
 bool CIFFInfo::GetTagWritingEnabled()
@@ -120,6 +138,11 @@ unsigned int CIFFInfo::ReadID3Tags(unsigned int size)
         return kID3ReadFailed;
     if (m_ID3Tag.Load(body, position))
         return 1;
-    body.RemoveRight(1);
-    return m_ID3Tag.Load(body, position) ? 1 : 0;
+    KXBuffer shorter = body;
+    shorter.RemoveRight(1);
+    if (m_ID3Tag.Load(shorter, position))
+        return 1;
+    // Loading the whole chunk again keeps its room, and tells the tag whether anything but zeros is lost with it.
+    m_ID3Tag.Load(body, position);
+    return 0;
 }

@@ -14,6 +14,7 @@ struct CIFFInfo::SavePlan
     KXBuffer m_bufTag;
     uint32_t m_nTagID = 0;
     bool m_bOverwriteTag = false;
+    bool m_bPadTag = true; // Whether an odd tag that is overwritten has room for its pad byte.
     bool m_bAppendTag = false;
     bool m_bAppendUITS = false;
 
@@ -30,16 +31,53 @@ struct CIFFInfo::SavePlan
     bool GetRearranges() const { return m_bDropsChunks || m_bAppendTag || m_bAppendUITS; }
 };
 
+// What a save overwrites before it starts to move chunks, so that a failure up to then leaves the file as it was.
+struct CIFFInfo::SaveUndo
+{
+    struct Region
+    {
+        long long m_nPosition;
+        std::vector<uint8_t> m_aryBytes;
+    };
+
+    long long m_nLength = 0;
+    std::vector<Region> m_aryRegions;
+    CIFFChunk m_LastChunk;
+    long long m_nTotalBytes = 0;
+    long long m_nTrailerBytes = 0;
+    bool m_bTruncated = false;
+};
+
 namespace
 {
 
 constexpr int kMaxTagSlack = 262144;
 constexpr long long kID3v1TagBytes = 128;
+// The root's header and an RF64 file's ds64 record: all the sizes that a repair may write.
+constexpr long long kRootSizeBytes = 48;
 
-bool GetIsPrintable(uint32_t id)
+struct Move
 {
-    const auto* characters = reinterpret_cast<const uint8_t*>(&id);
-    return std::all_of(characters, characters + sizeof(id), [](uint8_t c) { return c >= ' ' && c <= '~'; });
+    long long m_nFrom;
+    long long m_nTo;
+    long long m_nBytes;
+};
+
+// The ranges keep their order and do not overlap where they end up. Those that move towards the start go first, from
+// the first on; then those that move towards the end, from the last on. So no range is overwritten before it moves.
+bool MoveAll(IKXReader& stream, const std::vector<Move>& moves)
+{
+    for (const Move& move : moves)
+    {
+        if (move.m_nTo < move.m_nFrom && !MoveRange(stream, move.m_nFrom, move.m_nTo, move.m_nBytes))
+            return false;
+    }
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+    {
+        if (move->m_nTo > move->m_nFrom && !MoveRange(stream, move->m_nFrom, move->m_nTo, move->m_nBytes))
+            return false;
+    }
+    return true;
 }
 
 bool GetIsEssential(const CIFFChunk& chunk)
@@ -70,31 +108,99 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     m_strLastError = KXString();
     if (!GetTagWritingEnabled())
         return true;
-    if (!m_bOpen || !m_pReader->GetIsOpen() || (remove && !CompleteWalk()))
+    if (!m_bOpen || !m_pReader->GetIsOpen())
+    {
+        m_strLastError = L"No file is open.";
         return false;
+    }
+    if (remove && !CompleteWalk())
+    {
+        m_strLastError = L"The chunks behind the audio cannot be read.";
+        return false;
+    }
     const bool strip = remove && m_nID3ChunkIndex >= 0;
     if (!strip && m_bChangeRefused)
     {
-        m_strLastError = m_ID3Tag.GetWriteRefusal();
+        m_strLastError = GetTagRefusal();
         return false;
     }
     if (!strip && !GetHasChanges())
         return true;
 
     // Another length means that someone else has changed the file, and that our offsets cannot be trusted.
+    if (m_pReader->GetSize() != m_nTotalBytes)
+    {
+        m_strLastError = L"Another program has changed the file since it was opened, so it is left as it is.";
+        return false;
+    }
     SavePlan plan;
-    if (m_pReader->GetSize() != m_nTotalBytes || !PlanSave(strip, plan))
+    if (!PlanSave(strip, plan))
         return false;
-    if ((GetDataEndsFile() && !FixBadDataChunkSize()) || !FixBadRootChunkSize() || !ReserveRoom(plan))
+
+    SaveUndo undo;
+    KeepForUndo(undo, 0, kRootSizeBytes);
+    if (GetDataEndsFile())
+        KeepForUndo(undo, m_aryChunks.back().m_nPosition, kChunkHeaderBytes);
+    if (plan.m_bOverwriteTag)
+    {
+        const CIFFChunk& tag = m_aryChunks[m_nID3ChunkIndex];
+        KeepForUndo(undo, tag.m_nPosition, kChunkHeaderBytes + PadToEven(plan.m_bufTag.GetSize()));
+    }
+    const auto fail = [&](const wchar_t* reason) {
+        Undo(undo);
+        m_strLastError = reason;
         return false;
-    if (plan.m_bOverwriteTag && !WriteTagChunk(m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID, plan.m_bufTag))
-        return false;
+    };
+    if ((GetDataEndsFile() && !FixBadDataChunkSize()) || !FixBadRootChunkSize())
+        return fail(L"The sizes in the file's header cannot be written.");
+    if (!ReserveRoom(plan))
+        return fail(L"There is no room on the disk for the changed file.");
+    if (plan.m_bOverwriteTag &&
+        !WriteTagChunk(m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID, plan.m_bufTag, plan.m_bPadTag))
+        return fail(L"The tag cannot be written into the file.");
     if (plan.GetRearranges() && !Rearrange(plan))
     {
         m_bOpen = false;
+        m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
         return false;
     }
-    return Walk(/*allChunks=*/true) == kSuccess;
+    if (Walk(/*allChunks=*/true) != kSuccess)
+    {
+        m_strLastError = L"The saved file cannot be read back.";
+        return false;
+    }
+    return true;
+}
+
+void CIFFInfo::KeepForUndo(SaveUndo& undo, long long position, long long bytes)
+{
+    if (undo.m_aryRegions.empty())
+    {
+        undo.m_nLength = m_nTotalBytes;
+        undo.m_LastChunk = m_aryChunks.back();
+        undo.m_nTotalBytes = m_nTotalBytes;
+        undo.m_nTrailerBytes = m_nTrailerBytes;
+        undo.m_bTruncated = m_bTruncated;
+    }
+    const CStreamPositionKeeper keeper(*m_pReader);
+    SaveUndo::Region& region = undo.m_aryRegions.emplace_back();
+    region.m_nPosition = position;
+    region.m_aryBytes.resize(std::clamp(std::min(bytes, m_nTotalBytes - position), 0LL, bytes));
+    if (!ReadAt(*m_pReader, position, region.m_aryBytes.data(), std::ssize(region.m_aryBytes)))
+        region.m_aryBytes.clear();
+}
+
+// Puts back what the save has written so far. A stream that fails again is left as it then is.
+void CIFFInfo::Undo(const SaveUndo& undo)
+{
+    for (auto region = undo.m_aryRegions.rbegin(); region != undo.m_aryRegions.rend(); ++region)
+        WriteAt(*m_pReader, region->m_nPosition, region->m_aryBytes.data(), std::ssize(region->m_aryBytes));
+    if (m_pReader->GetSize() > undo.m_nLength && SeekTo(*m_pReader, undo.m_nLength))
+        m_pReader->SetEndOfFile();
+    m_aryChunks.back() = undo.m_LastChunk;
+    m_nTotalBytes = undo.m_nTotalBytes;
+    m_nTrailerBytes = undo.m_nTrailerBytes;
+    m_bTruncated = undo.m_bTruncated;
 }
 
 // Decides the new layout without changing the file. False when the file cannot take it.
@@ -106,7 +212,7 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     const int uitsIndex = m_pUITSChunk ? m_pUITSChunk->m_nChunkIndex : CUITSChunk::kNotInFile;
     if (writeTag && !m_ID3Tag.SaveToBuffer(plan.m_bufTag, kMaxTagSlack))
     {
-        m_strLastError = m_ID3Tag.GetWriteRefusal();
+        m_strLastError = GetTagRefusal();
         if (m_strLastError.IsEmpty())
             m_strLastError = L"The ID3v2 tag is too large to be saved.";
         return false;
@@ -119,8 +225,13 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     {
         const CIFFChunk& old = m_aryChunks[m_nID3ChunkIndex];
         plan.m_nTagID = old.m_nID;
-        const bool hasPad = old.GetPaddedEnd() <= plan.m_nTailStart;
-        plan.m_bOverwriteTag = hasPad && (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
+        // The room before the next chunk. A tag whose pad byte the end of the file or an ID3v1 tag took is moved,
+        // so that it gets one.
+        const bool reachesTail = old.GetPaddedEnd() > plan.m_nTailStart;
+        const long long room = reachesTail ? 0 : old.GetEnd() - old.GetBodyPosition();
+        plan.m_bOverwriteTag =
+            tagBytes <= room && (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
+        plan.m_bPadTag = tagBytes < room;
     }
     plan.m_bAppendTag = writeTag && !plan.m_bOverwriteTag;
     // The UITS chunk is kept behind an ID3 chunk that is new to the file.
@@ -152,10 +263,19 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     if (!plan.GetRearranges())
         plan.m_nNewTailStart = plan.m_nTailStart;
     else if (plan.m_bTailMayBeAudio)
+    {
+        m_strLastError = L"The file's data chunk says that it holds no audio, yet bytes that may be its audio follow "
+                         L"it, so no chunk is added or moved.";
         return false;
+    }
 
-    return std::max(plan.GetNewLength(), m_nTotalBytes) <= GetMaxFileBytes() &&
-           std::abs(plan.GetNewLength() - m_nTotalBytes) < INT_MAX;
+    if (std::max(plan.GetNewLength(), m_nTotalBytes) > GetMaxFileBytes() ||
+        std::abs(plan.GetNewLength() - m_nTotalBytes) >= INT_MAX)
+    {
+        m_strLastError = L"The changed file would be too large for its format.";
+        return false;
+    }
+    return true;
 }
 
 // The lenient walk also lists zeros and the inside of an ID3v1 tag as chunks. They belong to the tail: a new chunk
@@ -164,15 +284,14 @@ void CIFFInfo::PlanTail(SavePlan& plan)
 {
     const long long id3v1Position = FindID3v1Tag(*m_pReader, m_nTotalBytes);
     const auto startsTail = [&](const CIFFChunk& chunk) {
-        return !GetIsPrintable(chunk.m_nID) || chunk.m_nPosition == id3v1Position;
+        return !GetIsPrintableID(chunk.m_nID) || chunk.m_nPosition == id3v1Position;
     };
     const auto pastEssentials = std::find_if(m_aryChunks.rbegin(), m_aryChunks.rend(), GetIsEssential).base();
     plan.m_aryKept.assign(m_aryChunks.begin(), std::find_if(pastEssentials, m_aryChunks.end(), startsTail));
     plan.m_nChunksStart = m_aryChunks.front().m_nPosition;
 
     const CIFFChunk& last = plan.m_aryKept.back();
-    const bool lacksPad = last.GetBodyEnd() == m_nTotalBytes || last.GetBodyEnd() == id3v1Position;
-    plan.m_nTailStart = lacksPad ? last.GetBodyEnd() : last.GetPaddedEnd();
+    plan.m_nTailStart = last.GetBodyEnd() == id3v1Position ? last.GetBodyEnd() : last.GetEnd();
     plan.m_nTailBytes = m_nTotalBytes - plan.m_nTailStart;
 
     // A recording that broke off says that it has no audio, and players take all that follows for it.
@@ -183,44 +302,38 @@ void CIFFInfo::PlanTail(SavePlan& plan)
 // A disk that is too full is found out here, while every chunk is still where it was.
 bool CIFFInfo::ReserveRoom(const SavePlan& plan)
 {
-    if (WriteZerosAt(*m_pReader, m_nTotalBytes, plan.GetNewLength() - m_nTotalBytes))
-        return true;
-    // Only our own zeros go. Left there, they would hide an ID3v1 tag.
-    if (m_pReader->GetSize() > m_nTotalBytes && SeekTo(*m_pReader, m_nTotalBytes))
-        m_pReader->SetEndOfFile();
-    return false;
+    return WriteZerosAt(*m_pReader, m_nTotalBytes, plan.GetNewLength() - m_nTotalBytes);
 }
 
-bool CIFFInfo::WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag)
+bool CIFFInfo::WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag, bool pad)
 {
     const auto size = static_cast<uint32_t>(tag.GetSize());
     return WriteChunkHeader(position, id, size) && WriteAll(*m_pReader, tag.GetData(), size) &&
-           (size % 2 == 0 || PadOneByteAtCurrentPositionIfNeeded(m_pReader, size));
+           (!pad || size % 2 == 0 || PadOneByteAtCurrentPositionIfNeeded(m_pReader, size));
 }
 
+// Every chunk that stays is moved to its new place whole and given the pad byte that its writer may have left out.
 bool CIFFInfo::Rearrange(const SavePlan& plan)
 {
-    const auto moveTail = [&] {
-        return MoveRange(*m_pReader, plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes);
-    };
-    const bool tailMovesFirst = plan.m_nNewTailStart > plan.m_nTailStart;
-    if (tailMovesFirst && !moveTail())
-        return false;
-
+    std::vector<Move> moves;
+    std::vector<long long> pads;
     long long position = plan.m_nChunksStart;
     for (const CIFFChunk& chunk : plan.m_aryKept)
     {
-        const long long bytes = std::min(chunk.GetPaddedEnd(), plan.m_nTailStart) - chunk.m_nPosition;
-        const long long missingPadBytes = bytes % 2;
-        if (!MoveRange(*m_pReader, chunk.m_nPosition, position, bytes) ||
-            !WriteZerosAt(*m_pReader, position + bytes, missingPadBytes))
-            return false;
+        const long long bytes = std::min(chunk.GetEnd(), plan.m_nTailStart) - chunk.m_nPosition;
+        moves.push_back({chunk.m_nPosition, position, bytes});
+        if (bytes % 2 != 0)
+            pads.push_back(position + bytes);
         position += PadToEven(bytes);
     }
+    moves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});
+    if (!MoveAll(*m_pReader, moves) ||
+        !std::ranges::all_of(pads, [&](long long pad) { return WriteZerosAt(*m_pReader, pad, 1); }))
+        return false;
 
     if (!SeekTo(*m_pReader, position) ||
-        (plan.m_bAppendTag && !WriteTagChunk(position, plan.m_nTagID, plan.m_bufTag)) ||
-        (plan.m_bAppendUITS && !m_pUITSChunk->Write(m_pReader)) || (!tailMovesFirst && !moveTail()))
+        (plan.m_bAppendTag && !WriteTagChunk(position, plan.m_nTagID, plan.m_bufTag, /*pad=*/true)) ||
+        (plan.m_bAppendUITS && !m_pUITSChunk->Write(m_pReader)))
         return false;
 
     const auto delta = static_cast<int>(plan.GetNewLength() - m_nTotalBytes);

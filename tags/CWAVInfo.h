@@ -57,6 +57,8 @@ private:
 
     long long ReadRoot();
     long long ReadDataSize64();
+    bool GetStartsChunk(long long position);
+    bool GetPadIsMissing(const CIFFChunk& chunk);
     bool WalkChunks(long long position, bool onlyPCM, bool allChunks);
 
     // Each of these finds the stream at the start of the chunk's body.
@@ -65,6 +67,7 @@ private:
     void ReadDataChunk(CIFFChunk& chunk);
     void DetectDTS(const CIFFChunk& chunk);
     bool ReadListChunk(const CIFFChunk& chunk);
+    bool ReadTagChunk(const CIFFChunk& chunk);
     bool ReadUITSChunk(const CIFFChunk& chunk);
     bool ReadBroadcastChunk(const CIFFChunk& chunk);
 

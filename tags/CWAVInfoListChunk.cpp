@@ -36,6 +36,12 @@ KXString DecodeText(ByteSpan bytes)
     return text;
 }
 
+bool GetStartsEntry(ByteSpan bytes)
+{
+    return bytes.size() >= kChunkHeaderBytes && GetIsPrintableID(LoadLittleEndian<uint32_t>(bytes.data())) &&
+           LoadLittleEndian<uint32_t>(bytes.data() + kIDBytes) <= bytes.size() - kChunkHeaderBytes;
+}
+
 KXString GetDayNumber(const KXString& text)
 {
     KXDateTime date;
@@ -63,7 +69,10 @@ bool CWAVInfoListChunk::Parse(const KXBuffer& body)
             break;
         if (size > 0)
             AddEntry(AsText(rest).data(), DecodeText(text.first(size)));
-        rest = SkipBytes(text, PadToEven(size));
+        // As with chunks, a pad byte that a writer left out is missing where only the place without it starts an entry.
+        const bool padMissing =
+            size % 2 != 0 && !GetStartsEntry(SkipBytes(text, size + 1)) && GetStartsEntry(SkipBytes(text, size));
+        rest = SkipBytes(text, padMissing ? size : PadToEven(size));
     }
     return true;
 }

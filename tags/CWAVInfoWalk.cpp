@@ -111,8 +111,29 @@ long long CWAVInfo::ReadDataSize64()
     if (!ReadAt(*m_pReader, tableStart, m_pDataSize64->m_aryTable.data(), tableBytes))
         return -1;
 
-    const long long statedEnd = DataSize64Header::kPosition + kChunkHeaderBytes + PadToEven(header.m_nSize);
-    return std::max(tableStart + tableBytes, statedEnd);
+    CIFFChunk chunk{{header.m_nID, header.m_nSize}, DataSize64Header::kPosition, header.m_nSize};
+    chunk.m_bPadMissing = GetPadIsMissing(chunk);
+    return std::max(tableStart + tableBytes, chunk.GetEnd());
+}
+
+bool CWAVInfo::GetStartsChunk(long long position)
+{
+    IFFChunkHeader header;
+    if (position + kChunkHeaderBytes > m_nTotalBytes || !ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
+        return false;
+    return GetIsPrintableID(header.m_nID) &&
+           (header.m_nID == kChunkData || position + kChunkHeaderBytes + header.m_nSize <= m_nTotalBytes);
+}
+
+// Where the padded position starts no chunk and the one without the pad does, the writer left the pad out, as other
+// readers take it.
+bool CWAVInfo::GetPadIsMissing(const CIFFChunk& chunk)
+{
+    if (chunk.m_nBodyBytes % 2 == 0)
+        return false;
+    if (chunk.GetBodyEnd() >= m_nTotalBytes)
+        return true;
+    return !m_pReader->GetIsStreaming() && !GetStartsChunk(chunk.GetPaddedEnd()) && GetStartsChunk(chunk.GetBodyEnd());
 }
 
 // True when no chunk is left unread.
@@ -144,13 +165,19 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
             }
         }
         if (chunk.m_nID != kChunkData && chunk.GetBodyEnd() > m_nTotalBytes)
-            break;
+        {
+            // The tag that is there is read. A save gives its chunk the real size, or refuses to lose the rest.
+            if (!ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID)))
+                break;
+            chunk.m_nBodyBytes = m_nTotalBytes - chunk.GetBodyPosition();
+        }
 
         // A chunk that ends the walk stays out of the list, so that a save puts nothing behind it.
         if (const EChunkResult result = ReadChunk(chunk, onlyPCM); result != EChunkResult::Taken)
             return result == EChunkResult::Unusable;
+        chunk.m_bPadMissing = GetPadIsMissing(chunk);
         m_aryChunks.push_back(chunk);
-        position = chunk.GetPaddedEnd();
+        position = chunk.GetEnd();
     }
     return !m_pReader->GetIsStreaming();
 }
@@ -172,13 +199,25 @@ CWAVInfo::EChunkResult CWAVInfo::ReadChunk(CIFFChunk& chunk, bool onlyPCM)
     else if (chunk.m_nID == ChunkID("bext") || chunk.m_nID == ChunkID("BEXT"))
         read = ReadBroadcastChunk(chunk);
     else if (ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID)))
-    {
-        // A tag is read, and written back, by its size field.
-        read = chunk.m_nBodyBytes == chunk.m_nSize && ReadID3Tags(chunk.m_nSize) != kID3ReadFailed;
-        if (read)
-            m_nID3ChunkIndex = static_cast<int>(m_aryChunks.size());
-    }
+        read = ReadTagChunk(chunk);
     return read ? EChunkResult::Taken : EChunkResult::Unreadable;
+}
+
+bool CWAVInfo::ReadTagChunk(const CIFFChunk& chunk)
+{
+    // A tag is read, and written back, by its size field, unless the file ends first.
+    const bool cut = chunk.GetBodyEnd() == m_nTotalBytes && chunk.m_nBodyBytes < chunk.m_nSize;
+    if ((chunk.m_nBodyBytes != chunk.m_nSize && !cut) ||
+        ReadID3Tags(static_cast<unsigned int>(chunk.m_nBodyBytes)) == kID3ReadFailed)
+        return false;
+    // Other programs read either tag of two, so changing one of them would show in some and not in others.
+    if (m_nID3ChunkIndex >= 0)
+        m_strChunkRefusal = L"The file holds more than one ID3v2 tag, which programs read differently, so they are "
+                            L"left as they are.";
+    else if (cut && !m_ID3Tag.GetWriteRefusal().IsEmpty())
+        m_strChunkRefusal = L"The file ends inside its ID3v2 tag, so the tag is left as it is.";
+    m_nID3ChunkIndex = static_cast<int>(m_aryChunks.size());
+    return true;
 }
 
 CWAVInfo::EChunkResult CWAVInfo::ReadFormatChunk(const CIFFChunk& chunk, bool onlyPCM)

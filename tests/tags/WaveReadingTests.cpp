@@ -305,6 +305,8 @@ TEST_F(WaveReading, TheInfoListAnswersWhatTheTagLacks)
     CWAVInfoListChunk list;
     EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("INAM", "X") + "IART" + Little(0xFFFFFFF8, 4) + "text")));
     EXPECT_EQ(list.GetTagFormatString(), L"\r\n  Name: X");
+    EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("IENG", "Eve").substr(0, 11) + Chunk("INAM", "abc\0"s))));
+    EXPECT_EQ(list.GetTagFormatString(), L"\r\n  Engineer: Eve\r\n  Name: abc");
     KXString date;
     EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("ICRD", "2003-01-30T03:28:45\0"s))));
     EXPECT_TRUE(list.Get(L"Date", date));

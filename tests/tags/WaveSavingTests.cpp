@@ -1,5 +1,6 @@
 #include "tests/tags/TagFixtures.h"
 
+#include "audio/ByteOrder.h"
 #include "core/app/COptionsHelper.h"
 
 #include <filesystem>
@@ -102,6 +103,45 @@ protected:
         return checksums;
     }
 };
+
+// The chunks of a RIFF file, each its header and body, as a walk finds them that takes a pad byte to be missing where
+// the padded position starts no chunk and the other one does.
+std::vector<std::string> ChunksOf(const std::string& file)
+{
+    const auto sizeAt = [&](size_t position) {
+        return LoadLittleEndian<uint32_t>(reinterpret_cast<const uint8_t*>(file.data()) + position + 4);
+    };
+    const auto startsChunk = [&](size_t position) {
+        if (position + 8 > file.size())
+            return false;
+        const std::string id = file.substr(position, 4);
+        const bool printable = std::ranges::all_of(id, [](char c) { return c >= ' ' && c <= '~'; });
+        return printable && position + 8 + sizeAt(position) <= file.size();
+    };
+    std::vector<std::string> chunks;
+    for (size_t position = 12; startsChunk(position);)
+    {
+        const size_t bytes = 8 + sizeAt(position);
+        chunks.push_back(file.substr(position, bytes));
+        const bool padded = bytes % 2 == 0 || startsChunk(position + bytes + 1) || !startsChunk(position + bytes);
+        position += bytes + (padded ? bytes % 2 : 0);
+    }
+    return chunks;
+}
+
+// How mutagen and ffprobe read the title, artist and album.
+std::string TheirTags(const std::string& path)
+{
+    const std::string ours = Python(R"(
+import sys
+from mutagen.wave import WAVE
+tags = WAVE(sys.argv[1]).tags or {}
+print(*[str(tags[id]) if id in tags else '-' for id in ['TIT2', 'TPE1', 'TALB']], end=''))",
+                                    {path});
+    const std::string ffprobe = Output(
+        {"ffprobe", "-v", "error", "-show_entries", "format_tags=title,artist,album", "-of", "compact=p=0:nk=1", path});
+    return ours + " | " + ffprobe.substr(0, ffprobe.find_last_not_of('\n') + 1);
+}
 
 class EitherForm : public WaveSaving, public testing::WithParamInterface<bool>
 {};
@@ -212,6 +252,120 @@ TEST_F(WaveSaving, RepairsBadSizesAndKeepsWhatFollowsTheChunks)
     }
 }
 
+TEST_F(WaveSaving, ChunksWithoutTheirPadByteKeepTheirNeighbours)
+{
+    const std::string frames =
+        Frame(3, "TIT2", "\0Old"s) + Frame(3, "TPE1", "\0Artist"s) + Frame(3, "TALB", "\0Album"s);
+    const std::string odd = Tag(3, frames, 4);
+    ASSERT_EQ(odd.size() % 2, 1u);
+    const auto unpadded = [](const std::string& id, const std::string& body) {
+        const std::string chunk = Chunk(id, body);
+        return chunk.substr(0, 8 + body.size());
+    };
+    const std::string audio = Noise(4000);
+    const std::string info = Chunk("LIST", "INFO" + unpadded("IENG", "Eve") + Chunk("INAM", "abc\0"s));
+    // ffprobe reads the INFO list in place of the ID3v2 tag.
+    const std::pair<std::string, std::string> layouts[] = {
+        {kFormat + Chunk("data", audio) + unpadded("id3 ", odd) + info, "abc"},
+        {kFormat + unpadded("data", audio + "x") + Chunk("id3 ", odd) + info, "abc"},
+        {kFormat + unpadded("id3 ", odd) + unpadded("LIST", "INFO" + Chunk("IENG", "Eve")) + Chunk("data", audio), ""},
+    };
+    for (const auto& [layout, ffprobe] : layouts)
+    {
+        for (const std::string& name : {"New"s, kLongText})
+        {
+            SCOPED_TRACE(ffprobe + std::to_string(layout.size()));
+            const std::string file = Riff(layout);
+            CWAVInfo wave;
+            ASSERT_EQ(OpenBytes(wave, file), 0);
+            EXPECT_EQ(Field(wave, L"Engineer"), "Eve");
+            const std::string before = ReadAudio(wave);
+            ASSERT_TRUE(wave.Set(L"Name", KXString(name)));
+            ASSERT_EQ(wave.Close(), 0);
+
+            ASSERT_EQ(Open(wave), 0);
+            EXPECT_TRUE(Field(wave, L"Name") == name);
+            EXPECT_EQ(Field(wave, L"Artist") + Field(wave, L"Album") + Field(wave, L"Engineer"), "ArtistAlbumEve");
+            EXPECT_TRUE(ReadAudio(wave) == before);
+            const std::string saved = ReadFile(m_strPath);
+            for (const std::string& chunk : ChunksOf(file))
+            {
+                if (!chunk.starts_with("id3 "))
+                {
+                    EXPECT_THAT(ChunksOf(saved), testing::Contains(chunk));
+                }
+            }
+            ExpectRootSizeIsRight();
+            if (name != "New")
+            {
+                EXPECT_EQ(TheirTags(m_strPath), kLongText + " Artist Album | " + ffprobe);
+            }
+        }
+    }
+}
+
+TEST_F(WaveSaving, ATagChunkThatRunsPastTheEndIsReadOrLeftAlone)
+{
+    const std::string frames =
+        Frame(3, "TIT2", "\0Old"s) + Frame(3, "TPE1", "\0Artist"s) + Frame(3, "TALB", "\0Album"s);
+    const std::string head = Riff(kFormat + Chunk("data", kAudio));
+    const auto cutTag = [&](const std::string& tag, size_t missing) {
+        return head + "id3 " + Little(tag.size() + missing, 4) + tag;
+    };
+
+    // All of the tag is there: it is read, and a save gives its chunk its size.
+    const std::string whole = cutTag(Tag(3, frames, 100), 3000);
+    CWAVInfo wave;
+    ASSERT_EQ(OpenBytes(wave, whole), 0);
+    EXPECT_EQ(Field(wave, L"Artist"), "Artist");
+    ASSERT_TRUE(wave.Set(L"Name", L"New"));
+    ASSERT_EQ(wave.Close(), 0);
+    EXPECT_EQ(TheirTags(m_strPath), "New Artist Album | New|Artist|Album");
+    EXPECT_EQ(ChunksOf(ReadFile(m_strPath)).size(), 3u);
+    ExpectRootSizeIsRight();
+
+    // The end of the file cuts the tag itself: it is left as it is, unless it is removed.
+    const std::string cut = cutTag(Tag(3, frames).substr(0, 30), 100);
+    ASSERT_EQ(OpenBytes(wave, cut), 0);
+    EXPECT_FALSE(wave.Set(L"Name", L"New"));
+    EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ends inside its ID3v2 tag"));
+    EXPECT_EQ(wave.Close(), -1);
+    EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ends inside its ID3v2 tag"));
+    EXPECT_TRUE(ReadFile(m_strPath) == cut);
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+    EXPECT_TRUE(ReadFile(m_strPath) == head);
+}
+
+TEST_F(WaveSaving, TwoTagsAreLeftAsTheyAre)
+{
+    const std::string first = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0First"s) + Frame(3, "TPE1", "\0Artist"s)));
+    const std::string second = Chunk("ID3 ", Tag(3, Frame(3, "TIT2", "\0Second"s)));
+    const std::string file = Riff(kFormat + first + Chunk("data", kAudio) + second);
+    WriteFile(m_strPath, file);
+    const std::string theirs = TheirTags(m_strPath);
+
+    CWAVInfo wave;
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_FALSE(wave.Set(L"Name", L"New"));
+    EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("more than one ID3v2 tag"));
+    EXPECT_EQ(wave.Close(), -1);
+    EXPECT_TRUE(ReadFile(m_strPath) == file);
+
+    // What does not touch them is saved, and they stay whole.
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
+    ASSERT_EQ(wave.Close(), 0);
+    EXPECT_EQ(TheirTags(m_strPath), theirs);
+    const std::vector<std::string> chunks = ChunksOf(ReadFile(m_strPath));
+    for (const std::string& tag : {first, second})
+        EXPECT_EQ(std::ranges::count(chunks, tag.substr(0, tag.size() - 1)), 1);
+
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+    EXPECT_EQ(ChunkOrder(wave), "fmt |data|UITS");
+}
+
 TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
 {
     const std::string good = Build("fId", kAudio, false);
@@ -220,6 +374,7 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
         wave.Set(L"Name", KXString(kLongText));
         wave.Set(kFieldUITSPayload, L"new");
         EXPECT_EQ(wave.Close(), -1);
+        EXPECT_FALSE(wave.GetLastError().IsEmpty());
         EXPECT_EQ(wave.Close(), 0);
         EXPECT_TRUE(ReadFile(m_strPath) == file);
     };
@@ -248,8 +403,9 @@ TEST_F(WaveSaving, ATagThatWasNotReadWholeStaysByteForByte)
 {
     const std::string frames = Frame(3, "TALB", "\0Album"s) + Frame(3, "TIT2", "\0Old"s);
     const std::string tag = Tag(3, frames, 10);
-    for (const std::string& body : {tag.substr(0, tag.size() - 2), Tag(3, frames + Frame(3, "tpe1", "\0x"s)),
-                                    Tag(2, Frame(2, "TT2", "\0Old"s) + Frame(2, "CRM", "me\0x\0\1"s))})
+    for (const std::string& body :
+         {tag.substr(0, tag.size() - 2), Tag(3, frames + Frame(3, "tpe1", "\0x"s)),
+          Tag(2, Frame(2, "TT2", "\0Old"s) + Frame(2, "CRM", "me\0x\0\1"s)), std::string(99, '\0') + "x"})
     {
         const std::string file = Riff(kFormat + Chunk("id3 ", body) + Chunk("data", kAudio));
         CWAVInfo wave;
@@ -412,9 +568,15 @@ TEST_F(WaveSaving, EveryFailedWriteIsReportedAndEndsTheSave)
                 break;
             }
             EXPECT_EQ(result, -1) << initials << " " << failing;
+            const std::string left = ReadFile(m_strPath);
+            if (wave.GetLastError().ToUTF8().find("moved") == std::string::npos)
+            {
+                // Until chunks move, what was written is put back.
+                EXPECT_TRUE(left == file) << wave.GetLastError().ToUTF8();
+                continue;
+            }
             EXPECT_EQ(stream.m_nWrites, failing + 1);
             // Only the root's size is written after the file has been cut to its new length.
-            const std::string left = ReadFile(m_strPath);
             EXPECT_TRUE(left.size() >= file.size() || left.ends_with(Chunk("UITS", "new\0"s) + "tail"));
         }
     }
@@ -422,7 +584,9 @@ TEST_F(WaveSaving, EveryFailedWriteIsReportedAndEndsTheSave)
 
 TEST_F(WaveSaving, AFullDiskIsNoticedBeforeAnythingMoves)
 {
-    const std::string file = Build("fId", kAudio, false);
+    // Sizes to repair: the root's, and the pad byte of the audio.
+    const std::string data = Chunk("data", kAudio);
+    const std::string file = Riff(kFormat + TagChunk() + data.substr(0, data.size() - 1)).replace(4, 4, Little(9, 4));
     WriteFile(m_strPath, file);
     WatchedStream stream(m_strPath);
     stream.m_nDiskBytes = std::ssize(file) + 100;
@@ -430,6 +594,7 @@ TEST_F(WaveSaving, AFullDiskIsNoticedBeforeAnythingMoves)
     ASSERT_EQ(wave.Open(&stream, true, true), 0);
     wave.Set(L"Name", KXString(kLongText));
     EXPECT_FALSE(wave.SaveMetadataChanges(false));
+    EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("no room on the disk"));
     EXPECT_TRUE(ReadFile(m_strPath) == file);
 
     stream.m_nDiskBytes = LLONG_MAX;

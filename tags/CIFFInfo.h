@@ -171,6 +171,7 @@ private:
     bool GetHasChanges() const;
     bool PlanSave(bool strip, SavePlan& plan);
     void PlanTail(SavePlan& plan);
+    void SetTail(SavePlan& plan, long long start, long long id3v1Position) const;
     bool ReserveRoom(const SavePlan& plan);
     bool WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag, bool pad);
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);

@@ -252,6 +252,14 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         drop(m_nID3ChunkIndex);
     if (plan.m_bAppendUITS && uitsIndex != CUITSChunk::kNotInFile)
         drop(uitsIndex);
+    // A chunk that the end of the file cuts hides whatever follows it, so what is added goes in front of it.
+    const CIFFChunk& last = plan.m_aryKept.back();
+    if ((plan.m_bAppendTag || plan.m_bAppendUITS) && last.m_nID != kChunkData && last.m_nBodyBytes < last.m_nSize &&
+        last.GetBodyEnd() == m_nTotalBytes)
+    {
+        plan.m_aryKept.pop_back();
+        SetTail(plan, plan.m_aryKept.back().GetEnd(), -1);
+    }
 
     plan.m_nNewTailStart = plan.m_nChunksStart;
     for (const CIFFChunk& chunk : plan.m_aryKept)
@@ -291,12 +299,17 @@ void CIFFInfo::PlanTail(SavePlan& plan)
     plan.m_nChunksStart = m_aryChunks.front().m_nPosition;
 
     const CIFFChunk& last = plan.m_aryKept.back();
-    plan.m_nTailStart = last.GetBodyEnd() == id3v1Position ? last.GetBodyEnd() : last.GetEnd();
-    plan.m_nTailBytes = m_nTotalBytes - plan.m_nTailStart;
+    SetTail(plan, last.GetBodyEnd() == id3v1Position ? last.GetBodyEnd() : last.GetEnd(), id3v1Position);
+}
 
+void CIFFInfo::SetTail(SavePlan& plan, long long start, long long id3v1Position) const
+{
+    plan.m_nTailStart = start;
+    plan.m_nTailBytes = m_nTotalBytes - start;
     // A recording that broke off says that it has no audio, and players take all that follows for it.
-    plan.m_bTailMayBeAudio = last.m_nID == kChunkData && last.m_nBodyBytes == 0 && plan.m_nTailBytes > 0 &&
-                             plan.m_nTailStart != id3v1Position;
+    const CIFFChunk& last = plan.m_aryKept.back();
+    plan.m_bTailMayBeAudio =
+        last.m_nID == kChunkData && last.m_nBodyBytes == 0 && plan.m_nTailBytes > 0 && start != id3v1Position;
 }
 
 // A disk that is too full is found out here, while every chunk is still where it was.

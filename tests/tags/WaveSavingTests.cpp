@@ -332,9 +332,17 @@ TEST_F(WaveSaving, ATagChunkThatRunsPastTheEndIsReadOrLeftAlone)
     EXPECT_EQ(wave.Close(), -1);
     EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("ends inside its ID3v2 tag"));
     EXPECT_TRUE(ReadFile(m_strPath) == cut);
+
+    // Whatever is added goes in front of it, where readers find it.
     ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
+    ASSERT_EQ(wave.Close(), 0);
+    EXPECT_TRUE(ReadFile(m_strPath) ==
+                Riff(kFormat + Chunk("data", kAudio) + Chunk("UITS", "new\0"s) + cut.substr(head.size())));
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_EQ(Field(wave, kFieldUITSPayload), "new");
     EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
-    EXPECT_TRUE(ReadFile(m_strPath) == head);
+    EXPECT_TRUE(ReadFile(m_strPath) == Riff(kFormat + Chunk("data", kAudio) + Chunk("UITS", "new\0"s)));
 }
 
 TEST_F(WaveSaving, TwoTagsAreLeftAsTheyAre)

@@ -145,7 +145,7 @@ void FileChooserWnd::OnInitialize()
     OpenFolder(m_strFolder);
     if (!m_strFilter.IsEmpty())
         AddFileTypes();
-    m_wndName->SetWindowText(m_strStartName);
+    ShowName(m_strStartName);
     m_wndName->SetFocus();
 }
 
@@ -204,11 +204,10 @@ void FileChooserWnd::OpenFolder(const KXString& folder)
     m_wndFolder->SetWindowText(m_strFolder);
     m_wndUp->EnableWindow(m_strFolder != L"/");
     m_wndObjection->SetWindowText(L"");
-    m_strListedName.Empty();
     FillList();
     // The name of a file that is yet to be made goes along.
-    if (const KXString name = m_wndName->GetWindowText(); m_nMode != EModes::AnyFile || name.EndsWith(L'/'))
-        m_wndName->Clear();
+    if (m_nMode != EModes::AnyFile || GetName().EndsWith(L'/'))
+        ShowName({});
 }
 
 void FileChooserWnd::FillList()
@@ -230,12 +229,8 @@ void FileChooserWnd::OnUp()
 
 void FileChooserWnd::OnSelectionChanged()
 {
-    const KXReportCtrlItem* row = m_wndList->GetFirstSelectedItem();
-    if (!row)
-        return;
-    m_strListedName = m_wndList->GetItemText(row, 0);
-    m_wndName->SetWindowText(m_strListedName);
-    m_strShownName = m_wndName->GetWindowText();
+    if (const KXReportCtrlItem* row = m_wndList->GetFirstSelectedItem())
+        ShowName(m_wndList->GetItemText(row, 0));
 }
 
 void FileChooserWnd::OnItemActivated()
@@ -247,10 +242,20 @@ void FileChooserWnd::OnItemActivated()
         OnOK();
 }
 
+void FileChooserWnd::ShowName(const KXString& name)
+{
+    m_strName = name;
+    if (name.IsEmpty())
+        m_wndName->Clear();
+    else
+        m_wndName->SetWindowText(name);
+    m_strShownName = m_wndName->GetWindowText();
+}
+
 KXString FileChooserWnd::GetName() const
 {
-    const KXString name = m_wndName->GetWindowText();
-    return !m_strListedName.IsEmpty() && name == m_strShownName ? m_strListedName : name;
+    const KXString shown = m_wndName->GetWindowText();
+    return shown == m_strShownName ? m_strName : shown;
 }
 
 void FileChooserWnd::OnOK()
@@ -258,7 +263,7 @@ void FileChooserWnd::OnOK()
     const KXString path = Resolve(m_strFolder, GetName());
     if (!GetChoosesFolder() && IsFolder(path))
     {
-        m_wndName->Clear();
+        ShowName({});
         return OpenFolder(path);
     }
 

@@ -110,6 +110,13 @@ TEST_P(Chooser, EveryListedNameCanBeChosenByItsBytes)
                 Xdotool("key Escape");
         });
         EXPECT_EQ(chosen, folder + name);
+        // Started on the name, as a path box starts it on its own.
+        const std::string kept = ChooseFile(folder + name, [] {
+            Xdotool("key Return");
+            if (!FindWindows(kChooser).empty())
+                Xdotool("key Escape");
+        });
+        EXPECT_EQ(kept, folder + name);
     }
 
     // A folder is opened from the list, and a file in it chosen by the name typed.

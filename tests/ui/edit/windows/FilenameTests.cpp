@@ -156,6 +156,31 @@ TEST_F(FilenameWnd, TheChooserWalksUpAndKeepsOddNamesWhole)
     }
 }
 
+// The chooser of a new file's name starts on the whole name and takes it along to another folder.
+TEST_F(FilenameWnd, ANameThatTheFieldCannotShowStaysWholeThroughTheChooser)
+{
+    const std::string name = "line\nbreak\t.wav";
+    WriteFile(m_Folder / "Music/" + name, "");
+    const auto box = AddBox(FileName, "Music/" + name);
+    EXPECT_EQ(box->GetWindowText(), PathOf("Music/" + name));
+    for (const char* folder : {"Music/", ""})
+    {
+        Later([folder] {
+            enum Buttons
+            {
+                kOK,
+                kCancel,
+                kUp
+            };
+            if (!*folder)
+                Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton", kUp));
+            Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton", kOK));
+        });
+        Click(box->GetBrowseButton());
+        EXPECT_EQ(box->GetWindowText(), PathOf(folder + name)) << folder;
+    }
+}
+
 TEST_F(FilenameWnd, CancellingTheChooserChangesNothing)
 {
     const auto box = AddBox(File, "Music/old");

@@ -1,6 +1,7 @@
 #include "core/app/HostHelpers.h"
 #include "core/services/IKXZLib.h"
 #include "core/services/Services.h"
+#include "core/text/KXCharacterHelper.h"
 #include "tests/support/Host.h"
 #include "tests/support/Process.h"
 
@@ -72,6 +73,24 @@ tar('a.tar.xz', (D, './', ''), (F, './bin/lame', 'tar'), (S, 'lib/link', '../bin
     struct stat status = {};
     stat((m_Folder / "new/out/bin/lame").c_str(), &status);
     EXPECT_EQ(status.st_mode & 07722, 0700u);
+}
+
+// Bytes that are no UTF-8 stay the bytes of the name.
+TEST_F(Unpack, FindsItsFilesInAFolderWhoseNameIsNoUTF8)
+{
+    const std::string folder = "d\xE9j\xE0/";
+    const auto path = [&](const char* name) {
+        return KXString(KXCharacterHelper::DecodeFileSystemName(m_Folder / folder + name));
+    };
+    test::WriteFile(m_Folder / folder + "in", test::Output({"gzip"}, "gzip"));
+    const std::unique_ptr<IKXZLib> zlib(CreateZLib());
+    IKXZLibStream* opened = zlib->OpenGZipFile(path("in"));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ReadAll(opened) == "gzip");
+
+    Make(R"(os.chdir(b'd\xe9j\xe0'); zip('a.zip', ('f', 'zip')))");
+    ASSERT_TRUE(CArchiveHelper::UnpackFile(path("a.zip"), path("out/")));
+    EXPECT_EQ(Read(folder + "out/f"), "zip");
 }
 
 TEST_F(Unpack, NothingLandsOrLeadsOutsideTheFolder)

@@ -34,7 +34,7 @@ public:
     // Replaces what is not a number by silence and cuts off what is over range.
     virtual void Limit(double* samples, int frames) = 0;
 
-    // Limits, then applies the gain.
+    // Limits, bends what is left above full scale smoothly towards it, then applies the gain.
     virtual void Process(double* samples, int frames) = 0;
 };
 

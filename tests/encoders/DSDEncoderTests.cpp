@@ -29,12 +29,11 @@ double Tones(double time, int channel)
     return std::sin(2 * std::numbers::pi * 1000 * (channel + 1) * time);
 }
 
-// Three tenths of a second.
-std::string Render(const PcmFormat& format, const Waveform& waveform)
+std::string Render(const PcmFormat& format, const Waveform& waveform, double seconds = 0.3)
 {
     const int bits = format.bits;
     std::string pcm;
-    for (uint32_t frame = 0; frame < format.rate * 3 / 10; ++frame)
+    for (uint32_t frame = 0; frame < std::lround(format.rate * seconds); ++frame)
     {
         for (int channel = 0; channel < format.channels; ++channel)
         {
@@ -72,6 +71,42 @@ Tone Measure(const std::vector<double>& samples, int channels, int channel)
     for (size_t i = 0; i < kLength; ++i)
         rest += std::pow(sample(i) - (tone * phasor(i)).real(), 2) / kLength;
     return {std::abs(tone), 10 * std::log10(std::norm(tone) / 2 / rest)};
+}
+
+// Of a signal that repeats every so many samples at the analysis rate: how far above the signal's power, in decibels,
+// the loudest 2 ms of what is left besides its harmonics rise. A modulator that overloads bursts into the audible band.
+double MeasureWorstBurst(const std::vector<double>& samples, int channels, int channel, size_t period)
+{
+    constexpr size_t kWindow = kAnalysisRate / 500;
+    const size_t first = kAnalysisRate / 10;
+    const size_t length = (samples.size() / channels - 2 * first) / period * period;
+    std::vector<double> rest(length);
+    for (size_t i = 0; i < length; ++i)
+        rest[i] = samples.at((first + i) * channels + channel);
+
+    // Over whole periods the harmonics are orthogonal, so each is taken away on its own.
+    double power = 0;
+    for (size_t harmonic = 0; harmonic < period / 2; ++harmonic)
+    {
+        const double step = 2 * std::numbers::pi * static_cast<double>(harmonic) / static_cast<double>(period);
+        std::complex<double> part;
+        for (size_t i = 0; i < length; ++i)
+            part += rest[i] * std::polar(1.0, -step * static_cast<double>(i));
+        part *= (harmonic == 0 ? 1.0 : 2.0) / static_cast<double>(length);
+        power += harmonic == 0 ? std::norm(part) : std::norm(part) / 2;
+        for (size_t i = 0; i < length; ++i)
+            rest[i] -= (part * std::polar(1.0, step * static_cast<double>(i))).real();
+    }
+
+    double loudest = 0;
+    for (size_t start = 0; start + kWindow <= length; start += kWindow / 2)
+    {
+        double window = 0;
+        for (size_t i = start; i < start + kWindow; ++i)
+            window += rest[i] * rest[i] / kWindow;
+        loudest = std::max(loudest, window);
+    }
+    return 10 * std::log10(loudest / power);
 }
 
 class DSDEncoder : public PluginTest
@@ -172,8 +207,33 @@ TEST_F(DSDEncoder, WildFloatsDoNotPoisonWhatFollows)
     ASSERT_TRUE(EncodeAll(*m_pEncoder, format, Render(format, waveform)));
     const std::vector<double> samples = Decode();
     EXPECT_NEAR(samples[kAnalysisRate * 5 / 1000], 0, 0.001);
-    EXPECT_NEAR(samples[kAnalysisRate * 45 / 1000], 0.575, 0.001);
+    // Above full scale what is left is bent below 1.04 times it.
+    EXPECT_NEAR(samples[kAnalysisRate * 45 / 1000], 0.52, 0.001);
     EXPECT_GE(Measure(samples, 1, 0).decibelsAboveRest, 110);
+}
+
+TEST_F(DSDEncoder, EveryAcceptedLevelGivesAStableStream)
+{
+    // Repeating every 44 samples: the most a float may bring, held, and as a tone, and a square wave at full scale,
+    // whose ringing after resampling goes beyond it.
+    constexpr double kPeriod = 44.0 / kAnalysisRate;
+    const auto tone = [](double time, int) { return 1.15 * std::sin(2 * std::numbers::pi * time / kPeriod); };
+    const auto square = [](double time, int) { return std::lround(time * kAnalysisRate) % 44 < 22 ? 1.0 : -1.0; };
+    const auto held = [](double, int) { return 1.15; };
+    const std::pair<PcmFormat, Waveform> cases[] = {
+        {{32, 2, 44100, /*floating=*/true}, held}, {{32, 2, 44100, /*floating=*/true}, tone}, {{16, 2, 44100}, square}};
+    for (const int rate : {kDSD64Rate, kDSD128Rate, kDSD256Rate})
+    {
+        m_pEncoder->SetInfo(L"Settings", KXString("SampleRate=" + std::to_string(rate)));
+        for (size_t kind = 0; kind < std::size(cases); ++kind)
+        {
+            const auto& [format, waveform] = cases[kind];
+            ASSERT_TRUE(EncodeAll(*m_pEncoder, format, Render(format, waveform, 1.2)));
+            const std::vector<double> samples = Decode();
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_LT(MeasureWorstBurst(samples, 2, channel, 44), -90) << rate << " " << kind << " " << channel;
+        }
+    }
 }
 
 TEST_F(DSDEncoder, TheHeaderCountsSamplesAndTheLastBlockIsPadded)

@@ -259,6 +259,11 @@ TEST_F(FileSystem, MakesDirectoryTrees)
     EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"~/made"));
     EXPECT_TRUE(test::Exists(getenv("HOME") + std::string("/made")));
     EXPECT_THAT(m_Folder.List(), ElementsAre("a*", "d\xe9j\xe0", "file"));
+
+    // A home whose name is no UTF-8.
+    setenv("HOME", (m_Folder / "h\xf4me").c_str(), 1);
+    EXPECT_TRUE(KXFileSystem::MakeDirectoryTree(L"~/made"));
+    EXPECT_TRUE(Exists("h\xf4me/made/"));
 }
 
 TEST_F(FileSystem, GuardsSystemFoldersInEverySpelling)

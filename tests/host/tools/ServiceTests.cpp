@@ -4,6 +4,7 @@
 #include "core/services/IKXDateTimeHelper.h"
 #include "core/services/IKXFileSystemManager.h"
 #include "core/services/IKXMessageBoxHelper.h"
+#include "core/services/IKXProductInfo.h"
 #include "core/services/ILogManager.h"
 #include "core/services/IStringHelper.h"
 #include "core/services/Services.h"
@@ -194,6 +195,16 @@ TEST_F(Tools, TellsFilesFoldersAndPatternsApart)
         EXPECT_TRUE(files->CheckPath(path("F/new/deeper/"), 0));
         EXPECT_FALSE(files->CheckPath(path("F/file"), 0) || files->CheckPath(path("F/file/new/"), 0));
     }
+}
+
+// Bytes that are no UTF-8 stay the bytes of the folder.
+TEST_F(Tools, TheProductsDataFolderIsWhereItsVariableLeads)
+{
+    const test::TempFolder folder;
+    setenv("XDG_DATA_HOME", (folder / "d\xE9").c_str(), 1);
+    EXPECT_EQ(KXString(GetProductInfo()->GetApplicationDataFolder()).ToFileSystemName(), folder / "d\xE9/orvane/");
+    EXPECT_TRUE(test::Exists(folder / "d\xE9/orvane/Temp/"));
+    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

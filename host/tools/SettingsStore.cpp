@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -79,6 +80,30 @@ bool GetMayAccess(const std::string& path, int mode)
     return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
 }
 
+// Reading a database in write-ahead mode makes its log and its index beside it, when they are not there.
+std::vector<std::string> GetMissingSideFiles(const std::string& path)
+{
+    std::vector<std::string> missing;
+    for (const char* suffix : {"-wal", "-shm"})
+    {
+        if (access((path + suffix).c_str(), F_OK) != 0)
+            missing.push_back(path + suffix);
+    }
+    return missing;
+}
+
+// The index holds none of the data, and a log is removed only while it is empty, so that no change is lost.
+void RemoveSideFiles(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        struct stat status = {};
+        const bool log = path.ends_with("-wal");
+        if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !(log && status.st_size > 0))
+            unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore() : m_Patience(kLockPatience) {}
@@ -121,9 +146,16 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
     if ((exists && !GetMayAccess(path, W_OK)) || !GetMayAccess(folder, W_OK))
         return Fail(EProblem::CannotWrite, std::strerror(errno));
 
-    // An empty file is one that a run left before it set it up.
-    if (exists && status.st_size > 0 && !CheckFile(path))
-        return false;
+    // An empty file is one that a run left before it set it up. A file that is refused keeps nothing of the look.
+    if (exists && status.st_size > 0)
+    {
+        const std::vector<std::string> missing = GetMissingSideFiles(path);
+        if (!CheckFile(path))
+        {
+            RemoveSideFiles(missing);
+            return false;
+        }
+    }
 
     constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &m_pDatabase, kFlags, nullptr) == SQLITE_OK)

@@ -24,6 +24,11 @@ if kind == 'random bytes':
     open(path, 'wb').write(random.Random(1).randbytes(5000))
 elif kind == 'header and garbage':
     open(path, 'wb').write(b'SQLite format 3\0' + random.Random(2).randbytes(8176))
+elif kind == 'damaged pages':
+    make('PRAGMA journal_mode = WAL', ours, *["INSERT INTO settings VALUES (0, 'Key', 'Value %d', 'x')" % i for i in range(300)])
+    data = bytearray(open(path, 'rb').read())
+    data[4096:] = random.Random(3).randbytes(len(data) - 4096)
+    open(path, 'wb').write(data)
 elif kind == 'truncated':
     make(ours, *["INSERT INTO settings VALUES (0, 'Key', 'Value %d', '%s')" % (i, 'x' * 200) for i in range(300)])
     os.truncate(path, 4096 + 1000)
@@ -43,14 +48,6 @@ store.execute('BEGIN IMMEDIATE')
 print('held', flush=True)
 time.sleep(3600)
 )";
-
-std::vector<std::string> List(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    return names;
-}
 
 class SettingsFile : public ProgramTest
 {
@@ -80,8 +77,8 @@ protected:
 TEST_F(SettingsFile, ADamagedStoreIsNamedAndLeftByteForByte)
 {
     WriteInput();
-    for (const char* kind :
-         {"random bytes", "header and garbage", "truncated", "other columns", "another program", "folder"})
+    for (const char* kind : {"random bytes", "header and garbage", "damaged pages", "truncated", "other columns",
+                             "another program", "folder"})
     {
         SCOPED_TRACE(kind);
         std::filesystem::remove_all(m_Config / "orvane");
@@ -95,13 +92,21 @@ TEST_F(SettingsFile, ADamagedStoreIsNamedAndLeftByteForByte)
             SCOPED_TRACE(command[1]);
             ExpectFailure(test::Run(command), "the settings in " + m_strStore + " cannot be read");
         }
-        EXPECT_THAT(List(m_Config / "orvane"), ElementsAre("settings.db"));
+        EXPECT_THAT(ListFolder(m_Config / "orvane"), ElementsAre("settings.db"));
         if (folder)
             EXPECT_TRUE(std::filesystem::is_empty(m_strStore));
         else
             EXPECT_TRUE(ReadFile(m_strStore) == before);
     }
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+}
+
+// What a first run leaves when it ends before it set the file up.
+TEST_F(SettingsFile, AnEmptyFileIsAStoreStillToBeSetUp)
+{
+    WriteFile(m_strStore, "");
+    Output(Orvane({"register"}));
+    EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("flac"));
 }
 
 TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChange)

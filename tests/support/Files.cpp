@@ -26,11 +26,7 @@ TempFolder::~TempFolder()
 
 std::vector<std::string> TempFolder::List() const
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_strPath))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return ListFolder(m_strPath);
 }
 
 std::string ReadFile(const std::string& path)
@@ -49,6 +45,15 @@ void WriteFile(const std::string& path, std::string_view bytes)
     std::ofstream file(path, std::ios::binary);
     if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
         throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> ListFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool Exists(const std::string& path)

@@ -33,6 +33,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 
 bool Exists(const std::string& path);
 
+// The names of a folder's entries, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
+
 // A path below the folder of the built program and libraries, and one below the root of the sources.
 std::string BuiltPath(std::string_view name = {});
 std::string SourcePath(std::string_view name);

@@ -6,7 +6,6 @@
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/HttpServer.h"
 
-#include <filesystem>
 #include <future>
 #include <linux/capability.h>
 #include <random>
@@ -24,14 +23,6 @@ namespace
 {
 
 constexpr const char* kFailed = "failed";
-
-std::vector<std::string> ListFolder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    return names;
-}
 
 // Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
 class PermissionsHeld
@@ -372,7 +363,7 @@ TEST_F(FileLoader, AFailedLoadInAClosedFolderPutsTheOldContentBack)
         EXPECT_EQ(loaded, result);
         EXPECT_EQ(Read("target"), result == kFailed ? "old" : result);
         EXPECT_THAT(m_Folder.List(), ElementsAre("target"));
-        EXPECT_THAT(ListFolder(KXFileSystem::GetDirectoryTempKX().ToUTF8()), IsEmpty());
+        EXPECT_THAT(test::ListFolder(KXFileSystem::GetDirectoryTempKX().ToUTF8()), IsEmpty());
     }
 }
 

@@ -56,8 +56,8 @@ bool CFileLoader::LoadFile(const KXFilename& source, KXFilename& target, FILE_LO
     if (loaded && load.created && !load.aside.IsEmpty())
         loaded = KXFileSystem::SafeReplaceFile(path, written, 0, /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false);
 
-    // A device that was opened for writing is not the load's to delete.
     const bool restored = !loaded && load.created && !copy.IsEmpty() && CopyFile(copy, path, /*failIfExists=*/false);
+    // A device that was opened for writing is not the load's to delete.
     if (!loaded && load.created && !restored && mode != FILE_LOADER_FILE_EXISTS_RESUME_KEEP &&
         S_ISREG(KXFileInfo(GetOutputName(load)).GetStatus().st_mode))
         KXFileSystem::DeleteFile(written);

@@ -92,15 +92,16 @@ std::vector<std::string> GetMissingSideFiles(const std::string& path)
     return missing;
 }
 
-// The index holds none of the data, and a log is removed only while it is empty, so that no change is lost.
+// The log comes first, and is removed only while it is empty, so that no change is lost; its index goes with it.
 void RemoveSideFiles(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
     {
         struct stat status = {};
         const bool log = path.ends_with("-wal");
-        if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !(log && status.st_size > 0))
-            unlink(path.c_str());
+        if (lstat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || (log && status.st_size > 0)))
+            return;
+        unlink(path.c_str());
     }
 }
 

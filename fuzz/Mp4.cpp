@@ -218,7 +218,7 @@ std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedRef
             static const std::set<std::string> s_Path = {"moov", "trak", "mdia", "minf", "stbl"};
             if (s_Path.contains(box.type))
                 self(self, box.start, box.end, depth + 1);
-            else if (withoutTags && (box.type == "udta" || box.type == "meta"))
+            else if (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst"))
                 continue;
             else if (box.type == "stco" || box.type == "co64")
                 atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));

@@ -117,7 +117,9 @@ std::vector<Box> GetBoxes(const std::string& bytes, size_t start, size_t end, bo
             size = LoadNumber(bytes, start + 8, 8);
             header = 16;
         }
-        if (lenient && (size == 0 || size > end - start))
+        // An atom that the end of the file cuts short is written back as short, perhaps with a larger header.
+        const bool cut = size > end - start && end == bytes.size() && size >= header;
+        if (cut || (lenient && (size == 0 || size > end - start)))
             size = end - start;
         if (size < header || size > end - start)
             break;

@@ -5,8 +5,6 @@
 #include "ui/window/KXSkinningHelpers.h"
 #include "ui/window/KXWndBackground.h"
 
-#include <limits>
-
 namespace
 {
 enum EFrameStates
@@ -40,8 +38,6 @@ constexpr FrameColors kFrameColors[] = {
 constexpr uint32_t kHoveredLinkColor = MakeColor(255, 0, 0);
 // In 128ths of the way from the text to the background.
 constexpr int kInstructionsShare = 51;
-// Lies in no rectangle, and stays clear of overflow when it is moved into a child's coordinates.
-constexpr KXPoint kNowhere(std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2);
 } // namespace
 
 void KXEditCtrl::GetColors()
@@ -64,11 +60,6 @@ bool KXEditCtrl::OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse)
 {
     if (!buffer || !buffer->IsValid())
         return true;
-
-    // The pointer counts only while the field knows it is there: another program holds the pointer while it drags
-    // over the field, and what the picture of the drag uncovers is painted meanwhile, with no leave to paint it again.
-    if (!m_bMouseInside)
-        mouse = kNowhere;
 
     GetColors();
     bool drawText = true;

@@ -186,9 +186,10 @@ KXReportCtrlDrawItemsInfo KXReportCtrlDraw::GetPresentDrawItemsInfo()
     KXReportCtrlDrawItemsInfo info;
     info.m_ptMouseScreen = KXMousePoint();
     info.m_ptMouseClient = info.m_ptMouseScreen - GetClientToScreenOffset();
-    // An item may reach under the header or a scrollbar.
+    // An item may reach under the header or a scrollbar. The rows, like the controls, follow the pointer only while the
+    // control knows it is there.
     info.m_bMouseTracking =
-        GetItemsRect().Contains(info.m_ptMouseClient) &&
+        GetMouseInside() && GetItemsRect().Contains(info.m_ptMouseClient) &&
         KXWndTools::GetWindowPerformMouseTracking(this, info.m_ptMouseScreen, /*ignoreApplicationFocus=*/false);
     info.m_bDisabled = !IsWindowEnabled(/*includeParents=*/false);
     return info;

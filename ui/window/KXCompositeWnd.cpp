@@ -6,6 +6,7 @@
 #include "ui/window/KXControlWnd.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace
@@ -13,6 +14,17 @@ namespace
 KXControlWnd* AsControl(const KXWndPtr& window)
 {
     return window && window->GetObjectDerivedFrom("KXControlWnd") ? static_cast<KXControlWnd*>(window.Get()) : nullptr;
+}
+
+// Lies in no rectangle, and stays clear of overflow when it is moved into a child's coordinates.
+constexpr KXPoint kNowhere(std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2);
+
+// The pointer counts for a control's look only while the control knows it is there: another program holds the pointer
+// while it drags, and what the picture of the drag uncovers is painted meanwhile, with no leave to paint it again.
+KXPoint MouseFor(const KXWnd& control, KXPoint mouse)
+{
+    const auto* core = dynamic_cast<const KXCoreWnd*>(&control);
+    return core && !core->GetMouseInside() ? kNowhere : control.GetClientFromParent(mouse);
 }
 
 void DestroyAndDelete(const KXWndPtr& window)
@@ -204,7 +216,7 @@ void KXCompositeWnd::UpdateDrawState(KXPoint mouse)
     for (int index = 0; index < GetControlCount(); ++index)
     {
         if (KXWnd* control = m_aryControls[index].m_wndControl.Get())
-            control->GetEvents()->UpdateDrawState(control->GetClientFromParent(mouse));
+            control->GetEvents()->UpdateDrawState(MouseFor(*control, mouse));
     }
 }
 
@@ -224,7 +236,7 @@ void KXCompositeWnd::DrawSkinItems(CGDIBuffer* buffer, KXRect rect, KXPoint mous
             continue;
         const KXClipScope clip(image, area);
         image->SetOrigin(image->GetOrigin() + area.TopLeft());
-        control->OnDraw(buffer, KXRect(area.Size()), control->GetClientFromParent(mouse));
+        control->OnDraw(buffer, KXRect(area.Size()), MouseFor(*control, mouse));
     }
 }
 

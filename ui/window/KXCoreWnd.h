@@ -133,6 +133,8 @@ public:
     bool ShowAutoKillMenuItem();
     // False when closing the menu destroyed this window.
     bool HideAutoKillMenuItem(bool force);
+    // From the first move over the window until the leave.
+    bool GetMouseInside() const { return m_bMouseInside; }
 
 protected:
     static constexpr KXPoint kNoMouseMove{-1, 1};

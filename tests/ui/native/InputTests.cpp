@@ -4,9 +4,11 @@
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestWindows.h"
 #include "tests/ui/native/DragSource.h"
 #include "tests/ui/native/Recorder.h"
 #include "ui/edit/KXEditCtrl.h"
+#include "ui/report/KXListReportCtrl.h"
 #include "ui/window/CClipboardHelper.h"
 #include "ui/window/IKXDropHandler.h"
 #include "ui/window/KXKeyboard.h"
@@ -16,6 +18,7 @@
 #include "ui/window/mac/KXNSView.h"
 #include "ui/window/mac/KXNSWindow.h"
 
+#include <climits>
 #include <thread>
 
 using namespace test;
@@ -250,39 +253,50 @@ TEST_F(RealInput, ADragsDataIsAskedForOnlyWhereItCanBeDroppedAndNeverStopsTheLoo
     EXPECT_EQ(handler->dropped->text, "");
 }
 
-// Another program holds the pointer while it drags, so a field that the drag crosses never hears of the pointer. Where
-// the picture of the drag uncovers the field, it is painted as the field is, not as a hovered one.
-TEST_F(RealInput, ADragFromAnotherProgramLeavesNoHoverOnAField)
+// Another program holds the pointer while it drags, so a control that the drag crosses never hears of the pointer.
+// Where the picture of the drag uncovers it, it is painted as it is, not as a hovered one: a field's frame, a list's
+// rows and its scrollbar alike.
+TEST_F(RealInput, ADragFromAnotherProgramLeavesNoHover)
 {
     const auto field = m_Window.AddEdit(L"");
     field->SetWindowPos({10, 260, 230, 290}, SWP_SHOWWINDOW);
-    Xdotool("mousemove 5 5");
-    const KXRect rect = field->GetWindowRect();
-    const platform::Rect area = {rect.left, rect.top, rect.Width(), rect.Height()};
-    const Screenshot before(area);
-
-    DragSource source({{"UTF8_STRING", std::string("x")}});
-    source.HoldPointer();
-    for (int x = 2; x < rect.Width(); x += 6)
-    {
-        const KXPoint at(rect.left + x, rect.top + (x / 6) % rect.Height());
-        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
-        source.MoveTo(at);
-    }
-    source.Leave();
-    Xdotool("mousemove 5 5");
-    source.ReleasePointer();
+    auto* list = AddChild<KXListReportCtrl>(m_Window, {310, 10, 395, 250});
+    list->InsertColumn(INT_MAX, L"Name", COLUMN_LEFT, 60);
+    for (int row = 0; row < 100; ++row)
+        list->InsertItem(row, KXFormatString(L"r%d", row));
     Settle();
-    const Screenshot after(area);
-    after.Save("field-after-a-drag");
-    EXPECT_TRUE(after == before);
 
-    // A hover of the user's own shows, and goes with the pointer.
-    Xdotool("mousemove " + Spot(field).ToString());
-    EXPECT_FALSE(Screenshot(area) == before);
-    Xdotool("mousemove 5 5");
-    AdvanceClock(100);
-    EXPECT_TRUE(Screenshot(area) == before);
+    for (KXWnd* control : std::initializer_list<KXWnd*>{field.Get(), list})
+    {
+        Xdotool("mousemove 5 5");
+        AdvanceClock(100);
+        const KXRect rect = control->GetWindowRect();
+        const platform::Rect area = {rect.left, rect.top, rect.Width(), rect.Height()};
+        const Screenshot before(area);
+
+        DragSource source({{"UTF8_STRING", std::string("x")}});
+        source.HoldPointer();
+        for (int x = 2; x < rect.Width(); x += 6)
+        {
+            const KXPoint at(rect.left + x, rect.top + (x * 7) % rect.Height());
+            Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+            source.MoveTo(at);
+        }
+        source.Leave();
+        Xdotool("mousemove 5 5");
+        source.ReleasePointer();
+        Settle();
+        const Screenshot after(area);
+        after.Save(std::string("after-a-drag-") + control->GetObjectName());
+        EXPECT_TRUE(after == before) << control->GetObjectName();
+
+        // A hover of the user's own shows, and goes with the pointer.
+        Xdotool("mousemove " + Spot(control).ToString());
+        EXPECT_FALSE(Screenshot(area) == before) << control->GetObjectName();
+        Xdotool("mousemove 5 5");
+        AdvanceClock(100);
+        EXPECT_TRUE(PumpUntil([&] { return Screenshot(area) == before; })) << control->GetObjectName();
+    }
 }
 
 TEST_F(RealInput, TabAndTypingReachNestedControls)

@@ -194,14 +194,22 @@ ClipboardContents Selection::Get()
     return contents;
 }
 
+// Best first. Some programs offer their text only by its type for the web, which without a character set is taken as
+// UTF-8, as in a drop.
 std::optional<std::string> Selection::GetText()
 {
     if (const ClipboardContents* own = GetOwnContents())
         return own->texts.empty() ? std::nullopt : std::optional(own->texts.front());
-    if (std::optional<std::string> text = Fetch(m_nUtf8))
-        return text;
-    const std::optional<std::string> latin1 = Fetch(XCB_ATOM_STRING);
-    return latin1 ? std::optional(Latin1ToUtf8(*latin1)) : std::nullopt;
+    for (const std::string_view target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "text/plain"})
+    {
+        const xcb_atom_t atom = m_Connection.Atom(target);
+        std::optional<std::string> text = Fetch(atom);
+        if (text && atom == XCB_ATOM_STRING)
+            return Latin1ToUtf8(*text);
+        if (text)
+            return text;
+    }
+    return std::nullopt;
 }
 
 // Some programs give HTML in UTF-16, with a byte order mark.
@@ -264,7 +272,8 @@ void Selection::RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner)
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
 {
     std::optional<Property> value = Convert(m_nClipboard, target, XCB_CURRENT_TIME);
-    return value && IsText(value->type) ? std::optional(std::move(value->bytes)) : std::nullopt;
+    const bool isText = value && (IsText(value->type) || value->type == target);
+    return isText ? std::optional(std::move(value->bytes)) : std::nullopt;
 }
 
 std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time)

@@ -233,6 +233,16 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
     EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
 }
 
+// Some programs offer their text only as plain text, by its type for the web, with or without its character set.
+TEST_F(BareDisplay, TextOfferedOnlyAsPlainTextIsPasted)
+{
+    for (const std::string target : {"text/plain;charset=utf-8", "text/plain"})
+    {
+        const Process owner({"xclip", "-selection", "clipboard", "-quiet", "-target", target}, "theirs é音 " + target);
+        EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == "theirs é音 " + target; })) << target;
+    }
+}
+
 // What programs ask an owner for, by the conventions of X and by common practice.
 TEST_F(BareDisplay, TheClipboardAnswersEveryTargetThatItOffers)
 {

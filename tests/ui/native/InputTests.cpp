@@ -184,27 +184,30 @@ TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
     }
 }
 
+// The last of the answers that came once there were any.
+DragSource::Answer AwaitAnswer(DragSource& source)
+{
+    std::vector<DragSource::Answer> answers;
+    EXPECT_TRUE(PumpUntil([&] { return !(answers = source.TakeAnswers()).empty(); }));
+    return answers.empty() ? DragSource::Answer() : answers.back();
+}
+
 TEST_F(RealInput, ARefusedOrAbandonedDragDropsNothing)
 {
     auto* handler = new DropRecorder;
     m_Window.SetDropHandler(handler, /*owned=*/true);
     const Spot spot(m_pOuter);
     Xdotool("mousemove " + spot.ToString());
-    const auto awaitAnswer = [](DragSource& source) {
-        std::vector<DragSource::Answer> answers;
-        EXPECT_TRUE(PumpUntil([&] { return !(answers = source.TakeAnswers()).empty(); }));
-        return answers.empty() ? DragSource::Answer() : answers.back();
-    };
 
     DragSource refused({{"UTF8_STRING", std::string("no")}});
     refused.MoveTo(spot.OnScreen(), "XdndActionMove");
-    EXPECT_EQ(awaitAnswer(refused), (DragSource::Answer{"status", false, ""}));
+    EXPECT_EQ(AwaitAnswer(refused), (DragSource::Answer{"status", false, ""}));
     refused.Drop();
-    EXPECT_EQ(awaitAnswer(refused), (DragSource::Answer{"finished", false, ""}));
+    EXPECT_EQ(AwaitAnswer(refused), (DragSource::Answer{"finished", false, ""}));
 
     DragSource abandoned({{"UTF8_STRING", std::string("yes")}});
     abandoned.MoveTo(spot.OnScreen(), "XdndActionMove");
-    EXPECT_EQ(awaitAnswer(abandoned), (DragSource::Answer{"status", true, "XdndActionCopy"}));
+    EXPECT_EQ(AwaitAnswer(abandoned), (DragSource::Answer{"status", true, "XdndActionCopy"}));
     abandoned.Leave();
     Settle();
     EXPECT_FALSE(handler->dropped);
@@ -217,17 +220,12 @@ TEST_F(RealInput, ADragsDataIsAskedForOnlyWhereItCanBeDroppedAndNeverStopsTheLoo
 {
     const Spot spot(m_pOuter);
     Xdotool("mousemove " + spot.ToString());
-    const auto awaitAnswer = [](DragSource& source) {
-        std::vector<DragSource::Answer> answers;
-        EXPECT_TRUE(PumpUntil([&] { return !(answers = source.TakeAnswers()).empty(); }));
-        return answers.empty() ? DragSource::Answer() : answers.back();
-    };
     const DragSource::Answer accepted = {"status", true, "XdndActionCopy"};
 
     {
         DragSource passing({{"UTF8_STRING", std::string("over")}});
         passing.MoveTo(spot.OnScreen());
-        EXPECT_EQ(awaitAnswer(passing), (DragSource::Answer{"status", false, ""}));
+        EXPECT_EQ(AwaitAnswer(passing), (DragSource::Answer{"status", false, ""}));
         passing.Leave();
         EXPECT_EQ(passing.GetRequests(), 0);
     }
@@ -243,14 +241,39 @@ TEST_F(RealInput, ADragsDataIsAskedForOnlyWhereItCanBeDroppedAndNeverStopsTheLoo
     EXPECT_EQ(hung.GetRequests(), 1);
 
     AdvanceClock(5000);
-    EXPECT_EQ(awaitAnswer(hung), accepted);
+    EXPECT_EQ(AwaitAnswer(hung), accepted);
     hung.MoveTo(spot.OnScreen());
-    EXPECT_EQ(awaitAnswer(hung), accepted);
+    EXPECT_EQ(AwaitAnswer(hung), accepted);
     hung.Drop();
-    EXPECT_EQ(awaitAnswer(hung), (DragSource::Answer{"finished", true, "XdndActionCopy"}));
+    EXPECT_EQ(AwaitAnswer(hung), (DragSource::Answer{"finished", true, "XdndActionCopy"}));
     EXPECT_EQ(hung.GetRequests(), 1);
     ASSERT_TRUE(handler->dropped);
     EXPECT_EQ(handler->dropped->text, "");
+
+    // A window that closes while its drag is read is told of nothing once the time runs out, and the next drag is read
+    // afresh.
+    {
+        RecordingWindow closing;
+        Open(closing, {600, 100, 800, 300});
+        auto* gone = new DropRecorder;
+        closing.SetDropHandler(gone, /*owned=*/true);
+        DragSource late({{"UTF8_STRING", std::string("late")}});
+        late.StopAnswering();
+        late.MoveTo(Spot(&closing).OnScreen());
+        EXPECT_TRUE(PumpUntil([&] { return late.GetRequests() == 1; }));
+        closing.DestroyWindow();
+        Settle();
+        AdvanceClock(5000);
+        EXPECT_EQ(AwaitAnswer(late), (DragSource::Answer{"status", false, ""}));
+        EXPECT_EQ(gone->enters + gone->overs, 0);
+    }
+    DragSource next({{"UTF8_STRING", std::string("next")}});
+    next.MoveTo(spot.OnScreen());
+    EXPECT_EQ(AwaitAnswer(next), accepted);
+    next.Drop();
+    EXPECT_EQ(AwaitAnswer(next), (DragSource::Answer{"finished", true, "XdndActionCopy"}));
+    ASSERT_TRUE(handler->dropped);
+    EXPECT_EQ(handler->dropped->text, "next");
 }
 
 // Another program holds the pointer while it drags, so a control that the drag crosses never hears of the pointer.

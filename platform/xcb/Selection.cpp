@@ -251,22 +251,22 @@ void Selection::ForgetOwnersThatChanged()
         HandleOwnerChange(*change);
 }
 
+// Before the owner is first asked, so that no change of hands during the wait goes unseen: X may give the window id of
+// an owner that quits meanwhile to the program that takes its place.
+void Selection::Follow(xcb_atom_t selection)
+{
+    if (m_nOwnerChangeEvent < 0 || !m_FollowedSelections.insert(selection).second)
+        return;
+    constexpr uint32_t kChangesOfHands = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+    xcb_xfixes_select_selection_input(m_Connection, m_nWindow, selection, kChangesOfHands);
+}
+
 void Selection::RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner)
 {
-    if (m_nOwnerChangeEvent < 0)
-        return;
-    if (m_FollowedSelections.insert(selection).second)
-    {
-        constexpr uint32_t kChangesOfHands = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
-        xcb_xfixes_select_selection_input(m_Connection, m_nWindow, selection, kChangesOfHands);
-        // A change between the time-out and this request may have gone unseen: the owner is read again first.
-        const auto now = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
-        if (!now || now->owner != owner)
-            return;
-    }
-    m_mapSilentOwners[selection] = owner;
+    if (m_nOwnerChangeEvent >= 0)
+        m_mapSilentOwners[selection] = owner;
 }
 
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
@@ -284,6 +284,7 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     };
     while (const XEvent late = m_Connection.WaitForEvent(isAnswer, 0))
         HandleLateAnswer(As<xcb_selection_notify_event_t>(*late));
+    Follow(selection);
     const auto owner = m_Connection.Ask(xcb_get_selection_owner, xcb_get_selection_owner_reply, selection);
     if (!owner || owner->owner == XCB_NONE)
         return std::nullopt;

@@ -44,6 +44,7 @@ private:
     const ClipboardContents* GetOwnContents();
     bool Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target);
     bool AnswerEach(xcb_window_t requestor, xcb_atom_t property);
+    void Follow(xcb_atom_t selection);
     void RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner);
     void ForgetOwnersThatChanged();
     std::optional<std::string> Fetch(xcb_atom_t target);

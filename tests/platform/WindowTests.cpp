@@ -108,6 +108,49 @@ struct ForeignClipboardOwner : ForeignClient
     }
 };
 
+// The program behind a window that owns the clipboard: on a thread of its own it answers UTF-8 text while it is awake,
+// and drops the requests that come while it is not.
+class Answerer
+{
+public:
+    Answerer(const ForeignClient& owner, std::string text) : m_Thread([this, &owner, text] { Run(owner, text); }) {}
+    ~Answerer()
+    {
+        m_bStopping = true;
+        m_Thread.join();
+    }
+    Answerer(const Answerer&) = delete;
+    Answerer& operator=(const Answerer&) = delete;
+
+    std::atomic<bool> awake = true;
+    std::atomic<int> dropped = 0;
+
+private:
+    void Run(const ForeignClient& owner, const std::string& text)
+    {
+        const xcb_atom_t utf8 = owner.Atom("UTF8_STRING");
+        while (!m_bStopping)
+        {
+            pollfd socket = {xcb_get_file_descriptor(owner.connection), POLLIN, 0};
+            poll(&socket, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(owner.connection))
+            {
+                const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST && !awake)
+                    ++dropped;
+                else if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                    AnswerSelectionRequest(
+                        owner.connection, request,
+                        request.target == utf8 ? std::optional<std::string_view>(text) : std::nullopt, utf8);
+                std::free(event);
+            }
+        }
+    }
+
+    std::atomic<bool> m_bStopping = false;
+    std::thread m_Thread;
+};
+
 constexpr uint32_t kStandard = kTitled | kClosable | kMiniaturizable | kResizable;
 
 struct TestWindow : Window, View, WindowDelegate
@@ -334,41 +377,48 @@ TEST_F(BareDisplay, AClipboardOwnerThatStoppedAnsweringIsAskedAgainOnceTheClipbo
         EXPECT_EQ(Clipboard::GetText(), std::nullopt);
     }
 
-    // It answers what it is asked only while it is awake, and drops the rest.
     const ForeignClipboardOwner next;
     ASSERT_EQ(next.window, first);
-    std::atomic<bool> awake = true, stopping = false;
-    std::atomic<int> dropped = 0;
-    std::thread program([&] {
-        const xcb_atom_t utf8 = next.Atom("UTF8_STRING");
-        while (!stopping)
+    Answerer program(next, "next");
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
+
+    program.awake = false;
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
+    EXPECT_EQ(program.dropped, 1);
+    program.awake = true;
+    next.TakeClipboard();
+    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
+}
+
+// The first wait for an owner may end after it has quit and another program has taken the clipboard with its window
+// id: that one is asked.
+TEST_F(BareDisplay, AProgramThatTakesTheClipboardWhileItsOwnerIsWaitedForIsAsked)
+{
+    auto silent = std::make_unique<ForeignClipboardOwner>();
+    const xcb_window_t first = silent->window;
+    std::unique_ptr<ForeignClipboardOwner> next;
+    std::optional<Answerer> program;
+    std::thread restart([&] {
+        pollfd socket = {xcb_get_file_descriptor(silent->connection), POLLIN, 0};
+        for (bool asked = false; !asked && poll(&socket, 1, -1) > 0;)
         {
-            pollfd socket = {xcb_get_file_descriptor(next.connection), POLLIN, 0};
-            poll(&socket, 1, 20);
-            while (xcb_generic_event_t* event = xcb_poll_for_event(next.connection))
+            while (xcb_generic_event_t* event = xcb_poll_for_event(silent->connection))
             {
-                const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
-                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST && !awake)
-                    ++dropped;
-                else if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
-                    AnswerSelectionRequest(
-                        next.connection, request,
-                        request.target == utf8 ? std::optional<std::string_view>("next") : std::nullopt, utf8);
+                asked |= (event->response_type & 0x7F) == XCB_SELECTION_REQUEST;
                 std::free(event);
             }
         }
+        silent.reset();
+        // The server may not have seen the first go when the next arrives.
+        for (int attempt = 0; attempt < 50 && (!next || next->window != first); ++attempt)
+            next = std::make_unique<ForeignClipboardOwner>();
+        program.emplace(*next, "next");
     });
-    EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
-
-    awake = false;
     EXPECT_EQ(Clipboard::GetText(), std::nullopt);
-    EXPECT_EQ(Clipboard::GetText(), std::nullopt);
-    EXPECT_EQ(dropped, 1);
-    awake = true;
-    next.TakeClipboard();
+    restart.join();
+    ASSERT_EQ(next->window, first);
     EXPECT_TRUE(PumpUntil([] { return Clipboard::GetText() == "next"; }));
-    stopping = true;
-    program.join();
 }
 
 // An owner that was only busy for a while answers at last, and then its clipboard is read again, as when its program

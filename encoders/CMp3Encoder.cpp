@@ -2,6 +2,7 @@
 
 #include "core/files/KXFile.h"
 #include "core/files/KXFileSystem.h"
+#include "encoders/LameSwitches.h"
 #include "encoders/Mp3Settings.h"
 #include "encoders/ShellText.h"
 #include "encoders/installer/DependencyInstaller.h"
@@ -155,8 +156,10 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     if (m_bAutoConfig)
         LoadSettings(m_nAutoConfigFor);
 
-    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples.
-    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger();
+    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, and in a
+    // mono mode it would take stereo samples for mono ones.
+    const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine));
+    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono;
 
     // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger.
     const bool ignoreLength = m_bSendWAVHeader && (totalBytes <= 0 || totalBytes > kStreamingDataBytes);
@@ -165,7 +168,8 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
     const bool plainName = std::all_of(m_strDestinationFilename.begin(), m_strDestinationFilename.end(),
                                        [](wchar_t c) { return c >= 0 && c <= kLastAscii; });
-    if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(GetLamePath(), ignoreLength)))
+    if ((!plainName && !CreateTempFile()) ||
+        !m_EncoderPipe.Start(BuildCommand(GetLamePath(), switches.strText, ignoreLength)))
     {
         AbandonRun();
         m_strLastError = L"Error starting encoder.";
@@ -211,10 +215,9 @@ const KXString& CMp3Encoder::GetOutputFilename() const
     return m_strTempFilename.IsEmpty() ? m_strDestinationFilename : m_strTempFilename;
 }
 
-KXString CMp3Encoder::BuildCommand(const KXString& program, bool ignoreLength) const
+KXString CMp3Encoder::BuildCommand(const KXString& program, KXString command, bool ignoreLength) const
 {
     const KXString prefix = GetDoubleQuoted(program) + L" -S ";
-    KXString command = GetSetting(kCommandLine);
     if (!ReplaceMarker(command, L"lame.exe ", prefix) && !ReplaceMarker(command, L"lame ", prefix))
         command = prefix + command;
 

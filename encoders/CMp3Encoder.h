@@ -31,7 +31,8 @@ private:
 
     bool CreateTempFile();
     const KXString& GetOutputFilename() const;
-    KXString BuildCommand(const KXString& program, bool ignoreLength) const;
+    // The switches are the user's, without those about LAME's input.
+    KXString BuildCommand(const KXString& program, KXString switches, bool ignoreLength) const;
     void UpdateFreeDiskSpace();
     bool Reserve(uint64_t bytes);
     KXString CompleteRun();

@@ -94,6 +94,44 @@ TEST_F(Mp3Program, SaysWhatIsWrong)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
 }
 
+// Whatever the user's switches say of LAME's input, the file has the input's length and sound, and a mono mode mixes
+// the channels as LAME does with a WAVE file.
+TEST_F(Mp3Program, TheUsersSwitchesKeepTheLengthAndTheSound)
+{
+    const PcmFormat mono{16, 1}, stereo{16, 2};
+    WriteInput(stereo, 88'200);
+    const struct
+    {
+        const char* switches;
+        int channels;
+    } cases[] = {
+        {"-m m", 1},
+        {"-mm -V 2", 1},
+        {"-m l", 1},
+        {"-a", 1},
+        {"-x", 2},
+        {"-r -s 22.05 --bitwidth 8", 2},
+        {"--big-endian --unsigned", 2},
+        {"--mp3input", 2},
+        {"--decode", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.switches);
+        Output(Encode("out.mp3", {"--force", "--set", std::string("CommandLine=") + c.switches}));
+        EXPECT_EQ(Probe(m_Folder / "out.mp3", "channels"), std::to_string(c.channels));
+        EXPECT_NEAR(std::stod(Probe(m_Folder / "out.mp3", "duration")), 2.0, 0.05);
+        if (c.channels == 2)
+        {
+            EXPECT_GT(GetSignalToNoise(DecodeToFloats(m_strInput), DecodeToFloats(m_Folder / "out.mp3")), 20);
+            continue;
+        }
+        Output({"sh", "-c", std::string("lame --quiet ") + c.switches + " \"$0\" \"$1\"", m_strInput,
+                m_Folder / "lame.mp3"});
+        EXPECT_TRUE(DecodePcm(m_Folder / "out.mp3", mono) == DecodePcm(m_Folder / "lame.mp3", mono));
+    }
+}
+
 TEST_F(Mp3Program, NeedsNeitherStreamsNorSignalsFromItsParent)
 {
     WriteInput();

@@ -94,6 +94,41 @@ TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
               "data\xFF\xFF\xFF\x7Fpcm"s);
 }
 
+// The encoder tells LAME how to read what it sends. In a mono mode LAME would take raw stereo for mono samples, so
+// it gets a header that says two channels.
+TEST_F(Mp3Encoder, TheUsersSwitchesAboutTheInputGiveWayToTheEncoders)
+{
+    const std::string raw = "[-r][-s][44100][--bitwidth][16][-]\npcm";
+    const struct
+    {
+        const char* switches;
+        const char* shown;
+    } cases[] = {
+        {"-x -V 2 -r", "[-S][-V][2]"},
+        {"-hx -s 22.05 --bitwidth 8 --big-endian --unsigned", "[-S][-h]"},
+        {"-s22.05 --signed --little-endian --mp1input --mp2input --mp3input --decode --nogap -b 128", "[-S][-b][128]"},
+        {"--tt -x --tc '-r' --scale -1 -q 2 -mj", "[-S][--tt][-x][--tc][-r][--scale][-1][-q][2][-mj]"},
+        {"nice -n 5 lame -Sx -hV2", "[-S][-S][-hV2]"},
+        {"-x 2>/dev/null", "[-S]"},
+        {"-m m -m s", "[-S][-m][m][-m][s]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.switches);
+        EXPECT_EQ(EncodeWith(c.switches), c.shown + raw);
+    }
+
+    for (const std::string mode : {"-m m", "-mm", "-m l", "-hmr", "-m j -m r"})
+    {
+        SCOPED_TRACE(mode);
+        const std::string shown = EncodeWith(mode + " -x");
+        EXPECT_THAT(shown, testing::StartsWith("[-S]"));
+        EXPECT_THAT(shown, HasSubstr("[-]\nRIFF"));
+        EXPECT_THAT(shown, testing::Not(HasSubstr("[-x]")));
+        EXPECT_THAT(shown, testing::Not(HasSubstr("[-r]")));
+    }
+}
+
 TEST_F(Mp3Encoder, RefusesMoreThanTwoChannelsAtTheStart)
 {
     for (const int channels : {3, 6, 8})

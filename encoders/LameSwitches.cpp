@@ -1,0 +1,237 @@
+#include "encoders/LameSwitches.h"
+
+#include "encoders/ShellText.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+// The names that stand for LAME in the switches, in the order in which they are looked for.
+constexpr const wchar_t* kLameNames[] = {L"lame.exe", L"lame"};
+
+// Short switches that take a value, in the same word or the next.
+constexpr std::wstring_view kShortWithValue = L"smqbBVe";
+// Short switches about the input: raw samples, byte swapping, the raw sample rate.
+constexpr std::wstring_view kShortAboutInput = L"rxs";
+// The mode's values that make LAME take raw input for mono: mono, left, right.
+constexpr std::wstring_view kMonoModes = L"mlr";
+
+// Long switches that take the next word as their value.
+constexpr const wchar_t* kLongWithValue[] = {L"--scale",
+                                             L"--scale-l",
+                                             L"--scale-r",
+                                             L"--gain",
+                                             L"--nogapout",
+                                             L"--out-dir",
+                                             L"--preset",
+                                             L"--comp",
+                                             L"--disptime",
+                                             L"--abr",
+                                             L"--lowpass",
+                                             L"--lowpass-width",
+                                             L"--highpass",
+                                             L"--resample",
+                                             L"--tt",
+                                             L"--ta",
+                                             L"--tl",
+                                             L"--ty",
+                                             L"--tc",
+                                             L"--tn",
+                                             L"--tg",
+                                             L"--ti",
+                                             L"--tv",
+                                             L"--bitwidth",
+                                             L"--buffer-constraint",
+                                             L"--highpass-width",
+                                             L"--pad-id3v2-size"};
+// Long switches about the input: the raw samples' form, input that is not PCM, several inputs.
+constexpr const wchar_t* kLongAboutInput[] = {L"--bitwidth",   L"--signed",   L"--unsigned", L"--little-endian",
+                                              L"--big-endian", L"--mp1input", L"--mp2input", L"--mp3input",
+                                              L"--decode",     L"--nogap"};
+
+template <size_t Count>
+bool GetIsIn(const wchar_t* const (&names)[Count], const KXString& name)
+{
+    return std::any_of(std::begin(names), std::end(names), [&](const wchar_t* listed) { return name == listed; });
+}
+
+// A word of the shell text, or an operator that ends a command.
+struct Word
+{
+    int nStart = 0;
+    int nEnd = 0;
+    KXString strValue;    // Without its quotes.
+    bool bLiteral = true; // Nothing in it is expanded by the shell.
+    bool bRedirection = false;
+    bool bOperator = false;
+};
+
+std::vector<Word> SplitWords(const KXString& text)
+{
+    std::vector<Word> words;
+    bool inWord = false;
+    CShellScanner scanner;
+    for (int index = 0; index < text.GetLength(); ++index)
+    {
+        const wchar_t c = text[index];
+        const bool bare = scanner.GetIsBare();
+        const auto quoting = scanner.GetQuoting();
+        if (bare && (c == L' ' || c == L'\t'))
+        {
+            inWord = false;
+        }
+        else if (bare && std::wstring_view(L";&|()\n").find(c) != std::wstring_view::npos)
+        {
+            Word& word = words.emplace_back();
+            word.nStart = index;
+            word.nEnd = index + 1;
+            word.bOperator = true;
+            inWord = false;
+        }
+        else
+        {
+            if (!inWord)
+                words.emplace_back().nStart = index;
+            inWord = true;
+            Word& word = words.back();
+            word.nEnd = index + 1;
+            word.bRedirection |= bare && (c == L'<' || c == L'>');
+            word.bLiteral &= quoting == CShellScanner::EQuoting::Single || (c != L'$' && c != L'`');
+        }
+        scanner.Advance(c);
+        // Quotes and the backslashes that escape are the shell's, not the word's.
+        const bool quotes = scanner.GetQuoting() != quoting && (c == L'"' || c == L'\'');
+        if (inWord && !quotes && !(c == L'\\' && scanner.GetIsEscaped()))
+            words.back().strValue += c;
+    }
+    return words;
+}
+
+bool GetIsLameName(const KXString& text, const Word& word, const wchar_t* name)
+{
+    const int length = static_cast<int>(std::wcslen(name));
+    return !word.bOperator && word.nEnd - word.nStart == length && word.nEnd < text.GetLength() &&
+           text[word.nEnd] == L' ' && text.Mid(word.nStart, length).IsEqualNoCase(name);
+}
+
+// Whether each word is one of LAME's own.
+std::vector<bool> FindLameWords(const KXString& text, const std::vector<Word>& words)
+{
+    std::vector<bool> lames(words.size(), false);
+    for (const wchar_t* name : kLameNames)
+    {
+        bool inLame = false;
+        bool found = false;
+        bool target = false; // The word after a redirection that ends with its operator.
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            const Word& word = words[i];
+            if (word.bOperator)
+                inLame = false;
+            else if (GetIsLameName(text, word, name))
+                inLame = found = true;
+            else
+                lames[i] = inLame && !word.bRedirection && !target;
+            target = word.bRedirection && (word.strValue.EndsWith(L'<') || word.strValue.EndsWith(L'>'));
+        }
+        if (found)
+            return lames;
+        std::fill(lames.begin(), lames.end(), false);
+    }
+
+    // No name: the prefix goes in front of the text, which is all LAME's up to the first operator.
+    for (size_t i = 0; i < words.size() && !words[i].bOperator; ++i)
+        lames[i] = !words[i].bRedirection;
+    return lames;
+}
+
+struct Edit
+{
+    int nStart;
+    int nEnd;
+    KXString strText;
+};
+
+} // namespace
+
+LameSwitches ReadLameSwitches(const KXString& text)
+{
+    const std::vector<Word> words = SplitWords(text);
+    const std::vector<bool> lames = FindLameWords(text, words);
+    LameSwitches switches;
+    std::vector<Edit> edits;
+    const auto remove = [&](size_t i) { edits.push_back({words[i].nStart, words[i].nEnd, {}}); };
+    const auto lameValue = [&](size_t i) -> const KXString* {
+        return i < words.size() && lames[i] ? &words[i].strValue : nullptr;
+    };
+
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const KXString& value = words[i].strValue;
+        if (!lames[i] || !words[i].bLiteral || value.GetLength() < 2 || value[0] != L'-')
+            continue;
+
+        if (value.BeginsWith(L"--"))
+        {
+            const bool withValue = GetIsIn(kLongWithValue, value) && lameValue(i + 1);
+            if (GetIsIn(kLongAboutInput, value))
+            {
+                remove(i);
+                if (withValue)
+                    remove(i + 1);
+            }
+            i += withValue;
+            continue;
+        }
+
+        // A cluster of short switches, such as -hx or -mm; a switch with a value takes the rest of the word or the
+        // next word.
+        KXString kept = L"-";
+        bool nextTaken = false;
+        for (int at = 1; at < value.GetLength(); ++at)
+        {
+            const wchar_t letter = value[at];
+            if (kShortWithValue.find(letter) == std::wstring_view::npos)
+            {
+                if (kShortAboutInput.find(letter) == std::wstring_view::npos)
+                    kept += letter;
+                continue;
+            }
+            KXString argument = value.Mid(at + 1);
+            if (argument.IsEmpty() && lameValue(i + 1))
+            {
+                argument = *lameValue(i + 1);
+                nextTaken = true;
+            }
+            if (letter == L'm')
+                switches.bMono = !argument.IsEmpty() && kMonoModes.find(argument[0]) != std::wstring_view::npos;
+            if (kShortAboutInput.find(letter) == std::wstring_view::npos)
+            {
+                kept += letter;
+                kept += value.Mid(at + 1);
+            }
+            else if (nextTaken)
+            {
+                remove(i + 1);
+            }
+            break;
+        }
+        if (kept != value)
+            edits.push_back({words[i].nStart, words[i].nEnd, kept == L"-" ? KXString() : GetDoubleQuoted(kept)});
+        i += nextTaken;
+    }
+
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.nStart < b.nStart; });
+    int copied = 0;
+    for (const Edit& edit : edits)
+    {
+        switches.strText += text.Mid(copied, edit.nStart - copied) + edit.strText;
+        copied = edit.nEnd;
+    }
+    switches.strText += text.Mid(copied);
+    return switches;
+}

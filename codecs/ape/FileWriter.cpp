@@ -119,19 +119,27 @@ std::vector<uint8_t> FileWriter::MakeHeaderAndSeekTable() const
     return bytes;
 }
 
-// Frame data is stored in reversed words, which run on from one frame into the next.
+// Frame data is stored in reversed words, which run on from one frame into the next. They are turned a piece at a
+// time, so that no frame is held twice.
 bool FileWriter::WriteFrameData(std::span<const uint8_t> bytes)
 {
+    constexpr size_t kPieceBytes = 64 * 1024;
     m_nFrameDataBytes += bytes.size();
-    m_aryUnwritten.insert(m_aryUnwritten.end(), bytes.begin(), bytes.end());
-    const std::span words(m_aryUnwritten.data(), m_aryUnwritten.size() / kWordBytes * kWordBytes);
-    for (auto word = words.begin(); word != words.end(); word += kWordBytes)
-        std::reverse(word, word + kWordBytes);
+    while (!bytes.empty())
+    {
+        const size_t taken = std::min(bytes.size(), kPieceBytes);
+        m_aryUnwritten.insert(m_aryUnwritten.end(), bytes.begin(), bytes.begin() + std::ssize(bytes.first(taken)));
+        bytes = bytes.subspan(taken);
 
-    MD5Update(&m_Digest, words.data(), words.size());
-    const bool written = Write(words);
-    m_aryUnwritten.erase(m_aryUnwritten.begin(), m_aryUnwritten.begin() + std::ssize(words));
-    return written;
+        const std::span words(m_aryUnwritten.data(), m_aryUnwritten.size() / kWordBytes * kWordBytes);
+        for (auto word = words.begin(); word != words.end(); word += kWordBytes)
+            std::reverse(word, word + kWordBytes);
+        MD5Update(&m_Digest, words.data(), words.size());
+        if (!Write(words))
+            return false;
+        m_aryUnwritten.erase(m_aryUnwritten.begin(), m_aryUnwritten.begin() + std::ssize(words));
+    }
+    return true;
 }
 
 bool FileWriter::Write(std::span<const uint8_t> bytes)

@@ -5,7 +5,8 @@
 
 class KXString;
 
-// A command run by the shell in a process group of its own, so that whatever it starts can be ended with it.
+// A command run by the shell in a process group of its own, so that whatever it starts can be ended with it. The group
+// ends with this process too, however this process ends.
 class CShellProcess
 {
 public:
@@ -25,6 +26,8 @@ public:
 
 private:
     bool GetHasEnded() const;
+    void Forget();
 
     pid_t m_nChildPid = 0;
+    int m_nLifeline = -1; // Our end of a pipe that the child watches.
 };

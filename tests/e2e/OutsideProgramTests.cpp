@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace test;
 using testing::ElementsAre;
@@ -183,4 +184,27 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
 
     EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+}
+
+// The user's program runs below a shell; it ends too, although nothing was left to tell it.
+TEST_F(ExternalProgram, EndsWithAProgramKilledOutright)
+{
+    WriteInput();
+    const TempFolder signs;
+    const std::string pidFile = signs / "pid";
+    Process run(EncodeWith("sh", "-c 'echo $$ > " + pidFile + "; exec sleep 600' %in %out"));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile) && !ReadFile(pidFile).empty(); }));
+    const pid_t program = std::stoi(ReadFile(pidFile));
+
+    // One that has ended may wait as a zombie for a parent that reaps it.
+    const auto getIsRunning = [&] {
+        std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        std::string fields;
+        return std::getline(stat, fields) && fields.find(") Z ") == std::string::npos;
+    };
+    ASSERT_TRUE(getIsRunning());
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return !getIsRunning(); }));
+    kill(program, SIGKILL);
 }

@@ -92,6 +92,27 @@ struct ForeignClient
         return Read(into);
     }
 
+    // The server's time now: that of the notice of a change to a property of this client's own window.
+    uint32_t ServerTime() const
+    {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, Atom("THEIR_CLOCK"), XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(connection);
+        for (;;)
+        {
+            xcb_generic_event_t* event = xcb_wait_for_event(connection);
+            if (!event)
+                return 0;
+            const bool notice = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+            const uint32_t time = notice ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+            std::free(event);
+            if (notice)
+                return time;
+        }
+    }
+
     xcb_connection_t* const connection;
     const xcb_window_t window;
 };
@@ -322,7 +343,10 @@ TEST_F(BareDisplay, TheClipboardAnswersEveryTargetThatItOffers)
     const uint32_t owned = timestamp();
     EXPECT_NE(owned, 0u);
     EXPECT_EQ(timestamp(), owned);
-    Application::Synchronize();
+    // The server counts milliseconds: a copy within the same one would own the clipboard from the same time.
+    const ForeignClient clock;
+    for (uint32_t now = clock.ServerTime(); now != 0 && now <= owned;)
+        now = clock.ServerTime();
     Clipboard::SetText("later");
     EXPECT_GT(timestamp(), owned);
 

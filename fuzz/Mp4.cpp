@@ -92,6 +92,7 @@ struct Box
     std::string type;
     size_t start; // Of the body.
     size_t end;
+    bool whole = true; // False for bytes from a header that starts no atom on, and for an atom that the file cuts.
 };
 
 uint64_t LoadNumber(const std::string& bytes, size_t at, size_t width)
@@ -123,11 +124,11 @@ std::vector<Box> GetBoxes(const std::string& bytes, size_t start, size_t end, bo
             size = end - start;
         if (size < header || size > end - start)
             break;
-        boxes.push_back({bytes.substr(start + 4, 4), start + header, start + size});
+        boxes.push_back({bytes.substr(start + 4, 4), start + header, start + size, !cut});
         start += size;
     }
     if (start < end)
-        boxes.push_back({"", start, end});
+        boxes.push_back({"", start, end, false});
     return boxes;
 }
 
@@ -220,7 +221,8 @@ std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedRef
             static const std::set<std::string> s_Path = {"moov", "trak", "mdia", "minf", "stbl"};
             if (s_Path.contains(box.type))
                 self(self, box.start, box.end, depth + 1);
-            else if (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst"))
+            // What this walk cannot delimit may still hold atoms that the library finds, and tags among them.
+            else if (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst" || !box.whole))
                 continue;
             else if (box.type == "stco" || box.type == "co64")
                 atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cwchar>
 #include <cwctype>
+#include <fcntl.h>
 #include <set>
 #include <unistd.h>
 
@@ -36,6 +37,55 @@ pid_t GetCopyMaker(const KXString& path)
     for (; end < name.GetLength() && std::iswdigit(name[end]) && id <= INT_MAX; ++end)
         id = id * 10 + (name[end] - L'0');
     return end > prefixLength && end < name.GetLength() && name[end] == L' ' && id <= INT_MAX ? pid_t(id) : 0;
+}
+
+// A file that has no name until it is given one, so that a process that ends before then, killed say, leaves
+// nothing behind. Not every file system has such files.
+class CUnnamedFile
+{
+public:
+    explicit CUnnamedFile(const KXString& folder)
+        : m_nDescriptor(open(folder.ToUTF8().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
+    {}
+    ~CUnnamedFile()
+    {
+        if (m_nDescriptor >= 0)
+            close(m_nDescriptor);
+    }
+    CUnnamedFile(const CUnnamedFile&) = delete;
+    CUnnamedFile& operator=(const CUnnamedFile&) = delete;
+
+    bool GetIsOpen() const { return m_nDescriptor >= 0; }
+    // Opens the file, also while it has no name.
+    KXString GetPath() const { return KXFormatString(L"/proc/self/fd/%d", m_nDescriptor); }
+    // Fails with EEXIST when the name is taken.
+    bool GiveName(const KXString& path) const
+    {
+        return linkat(AT_FDCWD, GetPath().ToUTF8().c_str(), AT_FDCWD, path.ToUTF8().c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+private:
+    static constexpr mode_t kNewFileMode = 0644;
+
+    int m_nDescriptor;
+};
+
+// A name in the temporary folder that no other process chooses at the same time: its id is in it.
+KXString GetCopyName()
+{
+    return KXFileSystem::GetTemporaryFilename(KXFormatString(L"%s%d", kCopyPrefix, KXProcess::GetCurrentProcessId()),
+                                              kCopyExtension);
+}
+
+// Another process may take the name first.
+void GiveName(const CUnnamedFile& copy, KXString& name)
+{
+    while (!copy.GiveName(name))
+    {
+        if (errno != EEXIST)
+            throw Exception(L"Failed to create temporary file");
+        name = GetCopyName();
+    }
 }
 
 // The atoms that lead from the movie to the positions of a track's samples.
@@ -88,9 +138,7 @@ bool CMp4File::WriteFile()
             throw Exception(L"Only a regular file can be replaced");
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
-        // The thread's id alone may be the same in another process that is choosing its name just now.
-        temporary = KXFileSystem::GetTemporaryFilename(
-            KXFormatString(L"%s%d", kCopyPrefix, KXProcess::GetCurrentProcessId()), kCopyExtension);
+        temporary = GetCopyName();
     });
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
@@ -98,9 +146,17 @@ bool CMp4File::WriteFile()
         }))
         return false;
 
-    if (!WriteCopy(KXFilename::FromLiteral(temporary)))
+    const CUnnamedFile unnamed(KXFileSystem::GetDirectoryTempKX());
+    if (!unnamed.GetIsOpen())
     {
-        KXFileSystem::DeleteFile(temporary);
+        if (!WriteCopy(KXFilename::FromLiteral(temporary)))
+        {
+            KXFileSystem::DeleteFile(temporary);
+            return false;
+        }
+    }
+    else if (!WriteCopy(KXFilename::FromLiteral(unnamed.GetPath())) || !Guarded([&] { GiveName(unnamed, temporary); }))
+    {
         return false;
     }
     return Guarded([&] {

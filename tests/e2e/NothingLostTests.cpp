@@ -121,7 +121,20 @@ protected:
     const std::string m_strName = std::string("out.") + GetParam().extension;
 };
 
+// Whether the process has a file of the folder open.
+bool GetHasOpenIn(pid_t process, const std::string& folder)
+{
+    std::error_code missing;
+    for (const auto& descriptor : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", missing))
+    {
+        if (fs::read_symlink(descriptor.path(), missing).string().starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
 using ChildProgram = EveryEncoder;
+using KilledRun = ProgramTest;
 using PastFourGiB = EveryEncoder;
 
 } // namespace
@@ -169,6 +182,20 @@ TEST_P(ChildProgram, AKilledChildLeavesTheOldFile)
     kill(child, SIGKILL);
     ExpectFailure(run.Wait(), "encoder failed");
     ExpectOldFileAlone();
+}
+
+// The copy that an M4A file is put together in has no name until it is complete, so a run killed meanwhile leaves
+// nothing in the temporary folder.
+TEST_F(KilledRun, AppleLosslessLeavesNoCopyInTheTemporaryFolder)
+{
+    WriteInput({.bits = 24}, 8'000'000, Signal::Noise);
+    const TempFolder data;
+    const std::string temporary = data / "orvane/Temp";
+    Process run(Join({"env", "XDG_DATA_HOME=" + data.Path()}, Encode("out.m4a")));
+    ASSERT_TRUE(WaitUntil([&] { return GetHasOpenIn(run.Id(), temporary); }));
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

@@ -206,8 +206,8 @@ std::vector<std::vector<int>> GetSampleBytes(const std::string& bytes)
 }
 
 // The atoms of a file, each as its type and body, down through the atoms that lead to the samples, with the sizes of
-// the chunk offset tables only. The last "dref" in the movie itself, which a grown movie ends its atoms with, can be
-// left out, and so can the atoms that may hold tags.
+// the chunk offset tables only, and without what the walk cannot delimit. The last "dref" in the movie itself, which a
+// grown movie ends its atoms with, can be left out, and so can the atoms that may hold tags.
 std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedReferences, bool withoutTags = false)
 {
     std::vector<std::string> atoms;
@@ -221,8 +221,9 @@ std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedRef
             static const std::set<std::string> s_Path = {"moov", "trak", "mdia", "minf", "stbl"};
             if (s_Path.contains(box.type))
                 self(self, box.start, box.end, depth + 1);
-            // What this walk cannot delimit may still hold atoms that the library finds, and tags among them.
-            else if (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst" || !box.whole))
+            // What this walk cannot delimit may still hold atoms that the library finds, such as media data that is
+            // written back with a larger header, or tags.
+            else if (!box.whole || (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst")))
                 continue;
             else if (box.type == "stco" || box.type == "co64")
                 atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));

@@ -46,7 +46,11 @@ int CIFFInfo::Close()
     bool saved = !GetHasChanges() || SaveMetadataChanges(/*remove=*/false);
     // Some file systems report a failed write only when the file is closed.
     if (m_pOwnedReader && m_bOpen && !m_pOwnedReader->Close())
+    {
+        if (saved)
+            m_strLastError = L"Closing the file failed, so what was written to it may not have reached the disk.";
         saved = false;
+    }
     m_ID3Tag.m_bModified = m_bChangeRefused = false;
     if (m_pUITSChunk)
         m_pUITSChunk->m_bChanged = false;

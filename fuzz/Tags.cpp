@@ -122,8 +122,16 @@ std::vector<std::string_view> WalkChunks(std::string_view file)
     const auto startsChunk = [&](size_t position) {
         return holdsChunk(position) && GetIsChunkID(file.substr(position, 4));
     };
+    // One that the end of the file or another chunk follows, so that a size that fits by chance does not decide.
+    const auto startsChain = [&](size_t position) {
+        if (!startsChunk(position))
+            return false;
+        const size_t bytes = 8 + static_cast<size_t>(LoadSize(file.substr(position + 4)));
+        return file.substr(position, 4) == "data" || position + bytes + bytes % 2 >= file.size() ||
+               startsChunk(position + bytes) || startsChunk(position + bytes + 1);
+    };
     const auto getNext = [&](size_t position, size_t bytes) {
-        const bool padMissing = bytes % 2 != 0 && !startsChunk(position + bytes + 1) && startsChunk(position + bytes);
+        const bool padMissing = bytes % 2 != 0 && !startsChunk(position + bytes + 1) && startsChain(position + bytes);
         return position + bytes + (padMissing ? 0 : bytes % 2);
     };
 

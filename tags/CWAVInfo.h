@@ -58,6 +58,7 @@ private:
     long long ReadRoot();
     long long ReadDataSize64();
     bool GetStartsChunk(long long position);
+    bool GetStartsChunkChain(long long position);
     bool GetPadIsMissing(const CIFFChunk& chunk);
     bool WalkChunks(long long position, bool onlyPCM, bool allChunks);
 

@@ -125,6 +125,18 @@ bool CWAVInfo::GetStartsChunk(long long position)
            (header.m_nID == kChunkData || position + kChunkHeaderBytes + header.m_nSize <= m_nTotalBytes);
 }
 
+// Whether a chunk starts there that the end of the file or another chunk follows. A size that fits by chance would
+// otherwise decide, and stop fitting, or start to, as a save changes the file's length.
+bool CWAVInfo::GetStartsChunkChain(long long position)
+{
+    IFFChunkHeader header;
+    if (!GetStartsChunk(position) || !ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
+        return false;
+    const long long end = position + kChunkHeaderBytes + header.m_nSize;
+    return header.m_nID == kChunkData || PadToEven(end - position) + position >= m_nTotalBytes || GetStartsChunk(end) ||
+           GetStartsChunk(end + 1);
+}
+
 // Where the padded position starts no chunk and the one without the pad does, the writer left the pad out, as other
 // readers take it.
 bool CWAVInfo::GetPadIsMissing(const CIFFChunk& chunk)
@@ -133,7 +145,8 @@ bool CWAVInfo::GetPadIsMissing(const CIFFChunk& chunk)
         return false;
     if (chunk.GetBodyEnd() >= m_nTotalBytes)
         return true;
-    return !m_pReader->GetIsStreaming() && !GetStartsChunk(chunk.GetPaddedEnd()) && GetStartsChunk(chunk.GetBodyEnd());
+    return !m_pReader->GetIsStreaming() && !GetStartsChunk(chunk.GetPaddedEnd()) &&
+           GetStartsChunkChain(chunk.GetBodyEnd());
 }
 
 // True when no chunk is left unread.

@@ -105,7 +105,7 @@ protected:
 };
 
 // The chunks of a RIFF file, each its header and body, as a walk finds them that takes a pad byte to be missing where
-// the padded position starts no chunk and the other one does.
+// the padded position starts no chunk and the other one starts one that the end of the file or a chunk follows.
 std::vector<std::string> ChunksOf(const std::string& file)
 {
     const auto sizeAt = [&](size_t position) {
@@ -118,12 +118,18 @@ std::vector<std::string> ChunksOf(const std::string& file)
         const bool printable = std::ranges::all_of(id, [](char c) { return c >= ' ' && c <= '~'; });
         return printable && position + 8 + sizeAt(position) <= file.size();
     };
+    // One that the end of the file or another chunk follows.
+    const auto startsChain = [&](size_t position) {
+        const size_t bytes = 8 + sizeAt(position);
+        return startsChunk(position) && (position + bytes + bytes % 2 >= file.size() || startsChunk(position + bytes) ||
+                                         startsChunk(position + bytes + 1));
+    };
     std::vector<std::string> chunks;
     for (size_t position = 12; startsChunk(position);)
     {
         const size_t bytes = 8 + sizeAt(position);
         chunks.push_back(file.substr(position, bytes));
-        const bool padded = bytes % 2 == 0 || startsChunk(position + bytes + 1) || !startsChunk(position + bytes);
+        const bool padded = bytes % 2 == 0 || startsChunk(position + bytes + 1) || !startsChain(position + bytes);
         position += bytes + (padded ? bytes % 2 : 0);
     }
     return chunks;

@@ -120,9 +120,11 @@ std::vector<std::string> ChunksOf(const std::string& file)
     };
     // One that the end of the file or another chunk follows.
     const auto startsChain = [&](size_t position) {
+        if (!startsChunk(position))
+            return false;
         const size_t bytes = 8 + sizeAt(position);
-        return startsChunk(position) && (position + bytes + bytes % 2 >= file.size() || startsChunk(position + bytes) ||
-                                         startsChunk(position + bytes + 1));
+        return position + bytes + bytes % 2 >= file.size() || startsChunk(position + bytes) ||
+               startsChunk(position + bytes + 1);
     };
     std::vector<std::string> chunks;
     for (size_t position = 12; startsChunk(position);)

@@ -96,8 +96,8 @@ bool GetIsChunkID(std::string_view id)
     return std::ranges::all_of(id, [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-// Each chunk's header and body, found as other readers find them: where the padded position starts no chunk and the
-// other one does, the writer left out the pad byte.
+// Each chunk's header and body, found as the reader finds them: where the padded position starts no chunk and the
+// other one starts one that the end of the file or another chunk follows, the writer left out the pad byte.
 std::vector<std::string_view> WalkChunks(std::string_view file)
 {
     // The audio may run to the end of the file, and in RF64 its length is in the ds64 record. The reader cuts it to

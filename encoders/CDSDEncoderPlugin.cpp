@@ -20,18 +20,31 @@ constexpr auto kReversedBits = [] {
     return table;
 }();
 
+// Empty for a format that the converter takes: `record` as the host gave it, `format` as read from it.
+KXString GetUnsupportedReason(const tWAVEFORMATEX& record, const CAudioFormat& format)
+{
+    // The sample type is asked of the record itself, because CAudioFormat takes a tag that it does not know, and floats
+    // of other sizes, for integers.
+    const bool floating = HasFormatTag(record, WAVE_FORMAT_IEEE_FLOAT);
+    const int bits = floating ? record.wBitsPerSample : format.wBitsPerSample;
+    if (floating ? bits != 32 && bits != 64 : !HasFormatTag(record, WAVE_FORMAT_PCM) || bits < 8 || bits > 32)
+        return L"DSD takes integer samples of up to 32 bits and floats of 32 or 64 bits";
+    if (format.nChannels == 0 || format.nChannels >= std::size(kChannelTypes))
+        return L"DSD takes 1 to 6 channels";
+    if (format.nSamplesPerSec < CDSDEncoder::kLowestInputRate)
+        return L"DSD takes no input below 100 Hz";
+    return {};
+}
+
 } // namespace
 
 bool CDSDEncoderPlugin::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
 {
     m_bRunning = false;
     m_pReader.reset();
-
-    // Asked of the record itself, because CAudioFormat takes a tag that it does not know for PCM.
-    if (format && !HasFormatTag(*format, WAVE_FORMAT_PCM) && !HasFormatTag(*format, WAVE_FORMAT_IEEE_FLOAT))
-        return false;
     m_PCMFormat.SetFormat(format);
-    if (m_PCMFormat.nChannels >= std::size(kChannelTypes))
+    m_strLastError = GetUnsupportedReason(format ? *format : m_PCMFormat, m_PCMFormat);
+    if (!m_strLastError.IsEmpty())
         return false;
 
     // The converter comes first: what it refuses must not cost an existing file.

@@ -18,9 +18,6 @@ constexpr double kPackedScale = 1.0 / (1 << 23);
 constexpr int64_t kChunkFrames = 16384;
 constexpr size_t kChunksInFlight = 4;
 
-// Below this the resampler's own buffers grow beyond what a run may hold, which is far more than such input is worth.
-constexpr uint32_t kLowestInputRate = 100;
-
 // The modulator overloads not far above half of full scale.
 constexpr double kInputGain = 0.5;
 

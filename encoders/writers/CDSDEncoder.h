@@ -26,6 +26,9 @@ public:
     static constexpr GUID kPackedSubformat = {
         0x759FB349, 0xE701, 0x4AFB, {0x92, 0x76, 0xA2, 0xDD, 0xD8, 0x75, 0x35, 0xD5}};
 
+    // Below this the resampler's own buffers grow beyond what a run may hold, far more than such input is worth.
+    static constexpr uint32_t kLowestInputRate = 100;
+
     CDSDEncoder() = default;
     CDSDEncoder(const CDSDEncoder&) = delete;
     CDSDEncoder& operator=(const CDSDEncoder&) = delete;

@@ -258,12 +258,30 @@ TEST_F(DSDEncoder, TheHeaderCountsSamplesAndTheLastBlockIsPadded)
 
 TEST_F(DSDEncoder, ARefusalLeavesTheDestinationAlone)
 {
-    WriteFile(m_strOutput, "precious");
-    for (const PcmFormat& format :
-         {PcmFormat{.channels = 7}, {.channels = 0}, {.rate = 0}, {.rate = 99}, {.bits = 0}, {.bits = 64}})
-        EXPECT_FALSE(Start(*m_pEncoder, format)) << format;
+    constexpr const char* kSampleTypes = "DSD takes integer samples of up to 32 bits and floats of 32 or 64 bits";
+    constexpr const char* kChannels = "DSD takes 1 to 6 channels";
+    constexpr const char* kRates = "DSD takes no input below 100 Hz";
+    const std::pair<PcmFormat, const char*> cases[] = {
+        {{.channels = 7}, kChannels},
+        {{.channels = 0}, kChannels},
+        {{.rate = 0}, kRates},
+        {{.rate = 99}, kRates},
+        {{.bits = 0}, kSampleTypes},
+        {{.bits = 64}, kSampleTypes},
+        {{.bits = 16, .floating = true}, kSampleTypes},
+        {{.rate = 100}, ""},
+    };
+    for (const auto& [format, reason] : cases)
+    {
+        WriteFile(m_strOutput, "precious");
+        EXPECT_EQ(Start(*m_pEncoder, format), !*reason) << format;
+        EXPECT_EQ(Info(*m_pEncoder, L"Last Error"), reason) << format;
+        EXPECT_EQ(ReadFile(m_strOutput) == "precious", !!*reason) << format;
+    }
     const tWAVEFORMATEX muLaw = {WAVE_FORMAT_MULAW, 2, 8000, 16000, 2, 8, 0};
     EXPECT_FALSE(m_pEncoder->StartBufferBased(&muLaw, -1));
+    EXPECT_EQ(Info(*m_pEncoder, L"Last Error"), kSampleTypes);
+    WriteFile(m_strOutput, "precious");
 
     // Without settings there is no rate.
     m_pEncoder = CreateBare(ENCODER_INDEX_DSD);

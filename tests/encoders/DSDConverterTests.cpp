@@ -1,4 +1,5 @@
 #include "bench/PlainModulator.h"
+#include "core/services/Services.h"
 #include "encoders/writers/CDSDEncoder.h"
 #include "platform/RunLoop.h"
 #include "tests/support/Host.h"
@@ -91,6 +92,42 @@ TEST_F(DSDConverter, RefusesOtherRatesAndEmptyFormats)
     EXPECT_TRUE(CDSDEncoder().Initialize(MakeFormat(100), kDSD64Rate, /*packedOutput=*/false));
     EXPECT_FALSE(m_Encoder.Initialize(MakeFormat(44100, 0), kDSD64Rate, /*packedOutput=*/false));
     EXPECT_FALSE(m_Encoder.Encode(0, /*last=*/true));
+}
+
+// What the modulator is given: full scale to the bit, and above it a bend that starts with the straight line's slope.
+TEST_F(DSDConverter, TheProcessorKeepsFullScaleAndBendsWhatLiesAbove)
+{
+    KXPtr<IKXAudioPlayerInputProcessor> processor;
+    processor.Assign(CreateKXAudioPlayerInputProcessor(IKXAudioPlayerInputProcessor::kGainType, nullptr));
+    ASSERT_TRUE(processor);
+    processor->SetGain(0.5);
+    const auto process = [&](double sample) {
+        processor->Process(&sample, 1);
+        return sample;
+    };
+    for (const double sample : {0.0, 1e-300, 0.3, -0.7, std::nextafter(1.0, 0.0), 1.0, -1.0})
+        EXPECT_EQ(process(sample), sample * 0.5) << sample;
+
+    double last = 0.5;
+    for (double sample = 1 + 1e-6; sample <= 1.15; sample += 1e-4)
+    {
+        const double bent = process(sample);
+        ASSERT_GT(bent, last) << sample;
+        ASSERT_LT(bent, 0.52) << sample;
+        EXPECT_EQ(process(-sample), -bent);
+        last = bent;
+    }
+    EXPECT_NEAR(process(1 + 1e-6) - 0.5, 0.5e-6, 1e-9);
+    EXPECT_EQ(process(INFINITY), process(1.15));
+    EXPECT_EQ(process(NAN), 0);
+
+    // What the resampler is given is only cut off.
+    for (const auto& [sample, limited] : {std::pair{1.1, 1.1}, {-2.0, -1.15}, {INFINITY, 1.15}, {NAN, 0.0}})
+    {
+        double value = sample;
+        processor->Limit(&value, 1);
+        EXPECT_EQ(value, limited) << sample;
+    }
 }
 
 TEST_F(DSDConverter, PacksPairsOfBytesAndKeepsAnOddFrameWaiting)

@@ -43,8 +43,8 @@ public:
     void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
 
     // Files opened from now on are read for their format and audio alone, without write access: the other chunks are
-    // passed over unread whatever their size, so no field can be read or changed, and the format is left for the
-    // caller to judge.
+    // passed over unread whatever their size or number and left out of GetChunks, so no field can be read or changed,
+    // and the format is left for the caller to judge.
     void SetAudioOnly(bool audioOnly) { m_bAudioOnly = audioOnly; }
 
     bool GetIsOpen() const { return m_bOpen; }

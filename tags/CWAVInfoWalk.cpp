@@ -189,7 +189,9 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
         if (const EChunkResult result = ReadChunk(chunk, onlyPCM); result != EChunkResult::Taken)
             return result == EChunkResult::Unusable;
         chunk.m_bPadMissing = GetPadIsMissing(chunk);
-        m_aryChunks.push_back(chunk);
+        // Chunks passed over may come in any number, and nothing is saved in this mode.
+        if (!m_bAudioOnly || chunk.m_nID == kChunkFormat || chunk.m_nID == kChunkData)
+            m_aryChunks.push_back(chunk);
         position = chunk.GetEnd();
     }
     return !m_pReader->GetIsStreaming();

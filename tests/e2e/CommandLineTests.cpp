@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,31 +158,59 @@ TEST_F(CommandLine, RefusesAnInputWithAudioThatItsHeaderLeavesOut)
     }
 }
 
-// A tag of 4 GB ahead of the audio is passed over, not read.
+// Chunks that hold no audio are passed over unread and unkept, whatever their size or number: the peak memory of
+// such an input is that of the plain file.
 TEST_F(CommandLine, PassesOverChunksThatHoldNoAudio)
 {
     constexpr uint32_t kListBytes = 4'000'000'000;
-    constexpr long kMostKilobytes = 256 * 1024;
+    constexpr int kSmallChunks = 3'000'000;
+    constexpr long kMostExtraKilobytes = 32 * 1024;
     const std::string pcm = MakePcm({}, 1000);
     const std::string wave = MakeWave({}, pcm);
     const size_t data = wave.find("data");
+    const auto writeNumber = [](std::ofstream& file, uint32_t value) {
+        file.write(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto getPeak = [&] {
+        const std::string peak = Python("import resource, subprocess, sys\n"
+                                        "subprocess.run(sys.argv[1:], check=True)\n"
+                                        "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)",
+                                        Encode("out.flac", {"--quiet", "--force"}));
+        EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
+        return std::stol(peak);
+    };
+    WriteFile(m_strInput, wave);
+    const long plainPeak = getPeak();
+
+    // A sparse tag of 4 GB, and many small chunks of which one has an odd size and no pad byte.
+    const std::function<void(std::ofstream&)> writeChunks[] = {
+        [&](std::ofstream& file) {
+            file << "LIST";
+            writeNumber(file, kListBytes);
+            file << "INFO";
+            file.seekp(kListBytes - 4, std::ios::cur);
+        },
+        [&](std::ofstream& file) {
+            file << "odd ";
+            writeNumber(file, 3);
+            file << "abc";
+            for (int chunk = 0; chunk < kSmallChunks; ++chunk)
+                file.write("junk\2\0\0\0xy", 10);
+        },
+    };
+    for (const auto& writeChunk : writeChunks)
     {
-        std::ofstream file(m_strInput, std::ios::binary);
-        const auto writeNumber = [&](uint32_t value) { file.write(reinterpret_cast<const char*>(&value), 4); };
-        file << "RIFF";
-        writeNumber(static_cast<uint32_t>(wave.size() - 8 + 8 + kListBytes));
-        file << wave.substr(8, data - 8) << "LIST";
-        writeNumber(kListBytes);
-        file << "INFO";
-        file.seekp(kListBytes - 4, std::ios::cur);
-        file << wave.substr(data);
+        {
+            std::ofstream file(m_strInput, std::ios::binary | std::ios::trunc);
+            file << wave.substr(0, data);
+            writeChunk(file);
+            file << wave.substr(data);
+            const auto riffBytes = static_cast<uint64_t>(file.tellp()) - 8;
+            file.seekp(4);
+            writeNumber(file, static_cast<uint32_t>(std::min<uint64_t>(riffBytes, UINT32_MAX)));
+        }
+        EXPECT_LT(getPeak() - plainPeak, kMostExtraKilobytes);
     }
-    const std::string peak = Python("import resource, subprocess, sys\n"
-                                    "subprocess.run(sys.argv[1:], check=True)\n"
-                                    "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)",
-                                    Encode("out.flac", {"--quiet"}));
-    EXPECT_LT(std::stol(peak), kMostKilobytes);
-    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
 }
 
 TEST_F(CommandLine, TakesAMissingBlockAlignButNoWrongOne)

@@ -162,12 +162,12 @@ void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
     if (stat(KXSystemPath(existingFile), &status) != 0)
         return;
     const KXSystemPath path(newFile);
-    // Only a privileged process may give a file away. A group that the user is not in stays the user's own.
-    if (chown(path, status.st_uid, status.st_gid) != 0)
-    {
-        [[maybe_unused]] const int grouped = chown(path, static_cast<uid_t>(-1), status.st_gid);
-    }
-    chmod(path, status.st_mode & ALLPERMS);
+    // Only a privileged process may give a file away. A group that the user is not in stays the user's own, which may
+    // hold others: it gets no more than anyone.
+    mode_t mode = status.st_mode & ALLPERMS;
+    if (chown(path, status.st_uid, status.st_gid) != 0 && chown(path, static_cast<uid_t>(-1), status.st_gid) != 0)
+        mode &= ~(S_IRWXG & ~(mode << 3));
+    chmod(path, mode);
 }
 
 // A rename replaces the file in one step. Only a copy from another volume can break off half-way and needs a backup.

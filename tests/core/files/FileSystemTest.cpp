@@ -11,6 +11,9 @@
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/Process.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testing::ElementsAre;
@@ -371,6 +374,65 @@ TEST_F(FileSystem, SafeReplaceChangesTheFileALinkLeadsTo)
     EXPECT_EQ(Read("music/absent.m4a"), "fresh");
     EXPECT_TRUE(S_ISLNK(getMode("music/Dangling.m4a")));
     EXPECT_THAT(m_Folder.List(), ElementsAre("Chain.m4a", "Link.m4a", "music"));
+}
+
+// A user may give a file only to a group that they are in, and never away. Where the group cannot be kept, the user's
+// own group, which may hold others, gets no more than anyone else had.
+TEST_F(FileSystem, SafeReplaceByAUserKeepsWhatTheUserMayGive)
+{
+    constexpr uid_t kUser = 4321;
+    constexpr uid_t kOwner = 5555;
+    constexpr gid_t kUsersGroup = 4321;
+    constexpr gid_t kSharedGroup = 8765;
+    constexpr gid_t kOtherGroup = 9999;
+    const struct
+    {
+        gid_t group;
+        mode_t mode;
+        gid_t keptGroup;
+        mode_t keptMode;
+    } cases[] = {
+        {kSharedGroup, 02660, kSharedGroup, 02660},
+        {kOtherGroup, 0664, kUsersGroup, 0644},
+        {kOtherGroup, 0660, kUsersGroup, 0600},
+        {kOtherGroup, 0604, kUsersGroup, 0604},
+    };
+    // The user must reach the folder, which the test's own may not let them.
+    const char* const temporary = getenv("TMPDIR");
+    const std::string oldTemporary = temporary ? temporary : "";
+    setenv("TMPDIR", "/dev/shm", 1);
+    const test::TempFolder folder;
+    temporary ? setenv("TMPDIR", oldTemporary.c_str(), 1) : unsetenv("TMPDIR");
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+
+    const std::string song = folder / "Song.m4a";
+    const std::string replacement = folder / "new";
+    for (const auto& c : cases)
+    {
+        test::WriteFile(song, "old");
+        ASSERT_EQ(chown(song.c_str(), kOwner, c.group), 0);
+        ASSERT_EQ(chmod(song.c_str(), c.mode), 0);
+        test::WriteFile(replacement, "new");
+        ASSERT_EQ(chown(replacement.c_str(), kUser, kUsersGroup), 0);
+
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const bool dropped = setgroups(1, &kSharedGroup) == 0 && setgid(kUsersGroup) == 0 && setuid(kUser) == 0;
+            _exit(dropped && KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, true, false) ? 0
+                                                                                                                  : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(status, 0);
+        struct stat replaced = {};
+        ASSERT_EQ(stat(song.c_str(), &replaced), 0);
+        EXPECT_EQ(test::ReadFile(song), "new");
+        EXPECT_EQ(replaced.st_uid, kUser);
+        EXPECT_EQ(replaced.st_gid, c.keptGroup);
+        EXPECT_EQ(replaced.st_mode & ALLPERMS, c.keptMode) << std::oct << c.mode;
+    }
+    EXPECT_THAT(folder.List(), ElementsAre("Song.m4a"));
 }
 
 TEST_F(FileSystem, AnyEntryTakesAName)

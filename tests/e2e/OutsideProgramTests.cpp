@@ -186,25 +186,57 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
-// The user's program runs below a shell; it ends too, although nothing was left to tell it.
-TEST_F(ExternalProgram, EndsWithAProgramKilledOutright)
+// The user's program runs below a shell; it ends with the program however the program ends, also when nothing was left
+// to tell it.
+TEST_F(ExternalProgram, EndsWithTheProgram)
 {
     WriteInput();
     const TempFolder signs;
     const std::string pidFile = signs / "pid";
-    Process run(EncodeWith("sh", "-c 'echo $$ > " + pidFile + "; exec sleep 600' %in %out"));
-    ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile) && !ReadFile(pidFile).empty(); }));
-    const pid_t program = std::stoi(ReadFile(pidFile));
+    const std::pair<int, int> endings[] = {{SIGTERM, 1}, {SIGINT, 1}, {SIGKILL, 128 + SIGKILL}};
+    for (const auto& [signal, status] : endings)
+    {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(pidFile);
+        Process run(EncodeWith("sh", "-c 'echo $$ > " + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
+                                         "; exec sleep 600' %in %out"));
+        ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile); }));
+        const pid_t program = std::stoi(ReadFile(pidFile));
 
-    // One that has ended may wait as a zombie for a parent that reaps it.
-    const auto getIsRunning = [&] {
-        std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-        std::string fields;
-        return std::getline(stat, fields) && fields.find(") Z ") == std::string::npos;
-    };
-    ASSERT_TRUE(getIsRunning());
-    run.Signal(SIGKILL);
-    EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
-    EXPECT_TRUE(WaitUntil([&] { return !getIsRunning(); }));
-    kill(program, SIGKILL);
+        // One that has ended may wait as a zombie for a parent that reaps it.
+        const auto getIsRunning = [&] {
+            std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+            std::string fields;
+            return std::getline(stat, fields) && fields.find(") Z ") == std::string::npos;
+        };
+        ASSERT_TRUE(getIsRunning());
+        run.Signal(signal);
+        EXPECT_EQ(run.Wait().status, status);
+        EXPECT_TRUE(WaitUntil([&] { return !getIsRunning(); }));
+        kill(program, SIGKILL);
+        // Only a signal that cannot be caught leaves the folder of the output behind.
+        if (signal != SIGKILL)
+        {
+            EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+        }
+    }
+}
+
+// Nothing that the program holds open reaches the user's program beside its standard streams.
+TEST_F(ExternalProgram, HandsOnlyTheStandardStreams)
+{
+    WriteInput();
+    const TempFolder signs;
+    WriteFile(signs / "program.py", "import os, shutil, sys\n"
+                                    "def is_open(descriptor):\n"
+                                    "    try:\n"
+                                    "        return os.fstat(descriptor) is not None\n"
+                                    "    except OSError:\n"
+                                    "        return False\n"
+                                    "held = [str(d) for d in range(os.sysconf('SC_OPEN_MAX')) if is_open(d)]\n"
+                                    "open(sys.argv[1], 'w').write(' '.join(held))\n"
+                                    "shutil.copy(sys.argv[2], sys.argv[3])\n");
+    Output(EncodeWith("python3", signs / "program.py" + " " + signs / "open" + " %in %out"));
+    EXPECT_EQ(ReadFile(signs / "open"), "0 1 2");
+    EXPECT_TRUE(ReadFile(m_Folder / "out.flac") == ReadFile(m_strInput));
 }

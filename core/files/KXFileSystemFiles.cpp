@@ -134,7 +134,7 @@ bool MoveToFreeName(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-// The file that a name leads to through any links, which need not exist. Empty for a loop.
+// The file that a name leads to through any links, which need not exist. Empty for a loop, with errno telling why.
 KXString FollowLinks(KXString path)
 {
     constexpr int kMaxLinks = 40;
@@ -151,6 +151,7 @@ KXString FollowLinks(KXString path)
         const KXString next(KXCharacterHelper::DecodeFileSystemName(target));
         path = next.BeginsWith(L'/') ? next : path.Left(path.ReverseFind(L'/') + 1) + next;
     }
+    errno = ELOOP;
     return {};
 }
 

@@ -290,7 +290,11 @@ TEST_F(CommandLine, ForceKeepsTheOldFilesAccessAndTheLinkToIt)
         EXPECT_TRUE(std::filesystem::is_symlink(m_Folder / "link.flac")) << name;
         WriteFile(target, "precious");
     }
-    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "link.flac", "music"));
+
+    std::filesystem::create_symlink("loop.flac", m_Folder / "loop.flac");
+    ExpectFailure(test::Run(Encode("loop.flac", {"--force"})),
+                  "cannot replace " + m_Folder / "loop.flac" + ": Too many levels of symbolic links");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "link.flac", "loop.flac", "music"));
 }
 
 TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone)

@@ -1,5 +1,7 @@
 #include "tests/support/Program.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -211,6 +213,25 @@ TEST_F(CommandLine, PassesOverChunksThatHoldNoAudio)
         }
         EXPECT_LT(getPeak() - plainPeak, kMostExtraKilobytes);
     }
+}
+
+// The input is only ever read: opening it for writing would break the lease that the test holds on it.
+TEST_F(CommandLine, NeverOpensTheInputForWriting)
+{
+    const std::string pcm = WriteInput();
+    std::signal(SIGIO, SIG_IGN);
+    const int input = open(m_strInput.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(fcntl(input, F_SETLEASE, F_RDLCK), 0);
+    const auto getIsLeased = [&] { return fcntl(input, F_GETLEASE) == F_RDLCK; };
+
+    Process run(Encode("out.flac"));
+    EXPECT_TRUE(WaitUntil([&] { return run.HasEnded() || !getIsLeased(); }));
+    EXPECT_TRUE(getIsLeased());
+    fcntl(input, F_SETLEASE, F_UNLCK);
+    close(input);
+    EXPECT_EQ(run.Wait().status, 0);
+    std::signal(SIGIO, SIG_DFL);
+    EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
 }
 
 TEST_F(CommandLine, TakesAMissingBlockAlignButNoWrongOne)

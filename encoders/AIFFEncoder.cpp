@@ -2,7 +2,10 @@
 
 bool AIFFEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes)
 {
-    return KXEncoderBase::StartBufferBased(format, totalBytes) &&
+    if (!KXEncoderBase::StartBufferBased(format, totalBytes))
+        return false;
+    m_strLastError = AIFFCreator::GetUnsupportedReason(m_AudioFormat);
+    return m_strLastError.IsEmpty() &&
            m_AIFFCreator.CreateAIFF(m_strDestinationFilename, m_AudioFormat, totalBytes) == AIFFCreator::kSuccess;
 }
 

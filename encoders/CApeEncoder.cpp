@@ -14,6 +14,19 @@ int64_t GetMaxAudioBytes(int64_t totalBytes)
     return totalBytes + (totalBytes + 2) / 5;
 }
 
+// What the compressor takes, for a format that it refused.
+KXString GetUnsupportedReason(const tWAVEFORMATEX& format)
+{
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
+        return L"Monkey's Audio takes a plain format record, not an extensible one";
+    if (format.wFormatTag != WAVE_FORMAT_PCM ||
+        (format.wBitsPerSample != 8 && format.wBitsPerSample != 16 && format.wBitsPerSample != 24))
+        return L"Monkey's Audio takes integer samples of 8, 16 or 24 bits";
+    if (format.nChannels != 1 && format.nChannels != 2)
+        return L"Monkey's Audio takes one or two channels";
+    return L"the format gives no sample rate";
+}
+
 } // namespace
 
 bool CApeEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBytes)
@@ -23,8 +36,11 @@ bool CApeEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
     m_pAPECompress = APE::CreateIAPECompress(GetUsableProcessorCount());
     const APE::WaveFormat input{format->wFormatTag, format->nChannels, format->nSamplesPerSec, format->wBitsPerSample};
-    return m_pAPECompress->Start(KXFilename(m_strDestinationFilename).GetSystemPath(), input,
-                                 GetMaxAudioBytes(totalBytes), GetSettingInt(kSettingCompression)) == APE::Status::Ok;
+    const APE::Status status = m_pAPECompress->Start(KXFilename(m_strDestinationFilename).GetSystemPath(), input,
+                                                     GetMaxAudioBytes(totalBytes), GetSettingInt(kSettingCompression));
+    if (status == APE::Status::BadFormat)
+        m_strLastError = GetUnsupportedReason(*format);
+    return status == APE::Status::Ok;
 }
 
 bool CApeEncoder::EncodeBufferBased(unsigned char* data, int bytes)

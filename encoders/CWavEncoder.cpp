@@ -9,7 +9,9 @@ bool CWavEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     m_WAVCreator.FinalizeWAV();
     m_WAVCreator.m_bWriteHeader = !GetIsHeaderless();
     m_WAVCreator.m_bByteSwap = GetSettingInt(kSettingL16) != 0 || GetSettingInt(kSettingL24) != 0;
-    return m_WAVCreator.CreateWAV(m_strDestinationFilename, m_AudioFormat, totalBytes) == CWAVCreator::kSuccess;
+    m_strLastError = CWAVCreator::GetUnsupportedReason(m_AudioFormat);
+    return m_strLastError.IsEmpty() &&
+           m_WAVCreator.CreateWAV(m_strDestinationFilename, m_AudioFormat, totalBytes) == CWAVCreator::kSuccess;
 }
 
 bool CWavEncoder::EncodeBufferBased(unsigned char* data, int bytes)

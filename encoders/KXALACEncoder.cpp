@@ -96,6 +96,18 @@ void ReorderFromWave(std::span<const uint8_t> wave, std::span<const uint8_t> pla
     }
 }
 
+// Empty for a format that the codec takes.
+KXString GetUnsupportedReason(const tWAVEFORMATEX& format)
+{
+    if (!HasFormatTag(format, WAVE_FORMAT_PCM) || ALACEncoder::GetDepthFlags(format.wBitsPerSample) == 0)
+        return L"Apple Lossless takes integer samples of 16, 20, 24 or 32 bits";
+    if (format.nChannels == 0 || format.nChannels > kMostChannels)
+        return L"Apple Lossless takes 1 to 8 channels";
+    if (format.nSamplesPerSec == 0)
+        return L"the format gives no sample rate";
+    return {};
+}
+
 AudioFormatDescription DescribeInput(const tWAVEFORMATEX& format)
 {
     const uint32_t frameBytes = (format.wBitsPerSample + CHAR_BIT - 1) / CHAR_BIT * format.nChannels;
@@ -293,6 +305,10 @@ KXALACEncoder::~KXALACEncoder() = default;
 bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
 {
     CMp4File::s_RemoveCopiesOfEndedProcesses();
+    m_pRun.reset();
+    m_strLastError = format ? GetUnsupportedReason(*format) : KXString();
+    if (!m_strLastError.IsEmpty())
+        return false;
     m_pRun = std::make_unique<CRun>();
     if (!format || !m_pRun->Start(*format, m_strDestinationFilename))
         m_pRun.reset();

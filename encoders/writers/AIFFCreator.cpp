@@ -55,14 +55,26 @@ AIFFCreator::~AIFFCreator()
     FinalizeAIFF();
 }
 
+KXString AIFFCreator::GetUnsupportedReason(const CAudioFormat& format)
+{
+    const CAudioFormat plain = GetPlainFormat(format);
+    if (plain.wFormatTag != WAVE_FORMAT_PCM || plain.wBitsPerSample > AiffHeader::kLargestSampleBits)
+        return L"AIFF takes integer samples of up to 32 bits";
+    if (plain.nChannels == 0 || plain.nChannels > AiffHeader::kMostChannels)
+        return L"AIFF takes 1 to 32,767 channels";
+    if (plain.nSamplesPerSec == 0)
+        return L"the format gives no sample rate";
+    if (plain.nBlockAlign == 0)
+        return L"the format gives no size of a frame";
+    return {};
+}
+
 int AIFFCreator::CreateAIFF(const wchar_t* filename, const CAudioFormat& format, int64_t totalBytes)
 {
     FinalizeAIFF();
 
     m_AudioFormat = GetPlainFormat(format);
-    if (m_AudioFormat.wFormatTag != WAVE_FORMAT_PCM || m_AudioFormat.wBitsPerSample > AiffHeader::kLargestSampleBits ||
-        m_AudioFormat.nChannels > AiffHeader::kMostChannels || m_AudioFormat.nSamplesPerSec == 0 ||
-        m_AudioFormat.nBlockAlign == 0)
+    if (!GetUnsupportedReason(m_AudioFormat).IsEmpty())
         return kFailure;
     m_nBytesPerFrame = m_AudioFormat.nChannels * (m_AudioFormat.wBitsPerSample / 8);
 

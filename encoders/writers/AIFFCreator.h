@@ -10,7 +10,9 @@ public:
     // Finalises a file that is still open.
     ~AIFFCreator() override;
 
-    // Takes integer PCM of up to 32 bits and 32,767 channels. Another format leaves the file untouched.
+    // Empty for a format that the header can hold: integer PCM of up to 32 bits and 32,767 channels.
+    static KXString GetUnsupportedReason(const CAudioFormat& format);
+    // Another format than those leaves the file untouched.
     int CreateAIFF(const wchar_t* filename, const CAudioFormat& format, int64_t totalBytes);
 
     // Closes the file even when it fails.

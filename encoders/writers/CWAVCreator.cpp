@@ -50,7 +50,7 @@ int CWAVCreator::CreateWAV(const wchar_t* filename, const CAudioFormat& format, 
     FinalizeWAV();
 
     m_AudioFormat = GetPlainFormat(format);
-    if (m_AudioFormat.wFormatTag != WAVE_FORMAT_PCM && m_AudioFormat.wFormatTag != WAVE_FORMAT_IEEE_FLOAT)
+    if (!GetUnsupportedReason(m_AudioFormat).IsEmpty())
         return kFailure;
     if (!CreateStream(filename))
         return kFailure;
@@ -106,6 +106,14 @@ int CWAVCreator::FinalizeWAV()
     }
     complete &= CloseStream();
     return complete ? kSuccess : kFailure;
+}
+
+KXString CWAVCreator::GetUnsupportedReason(const CAudioFormat& format)
+{
+    const CAudioFormat plain = GetPlainFormat(format);
+    if (plain.wFormatTag != WAVE_FORMAT_PCM && plain.wFormatTag != WAVE_FORMAT_IEEE_FLOAT)
+        return L"WAV takes integer and floating-point samples";
+    return {};
 }
 
 CAudioFormat CWAVCreator::GetPlainFormat(const CAudioFormat& format)

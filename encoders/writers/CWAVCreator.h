@@ -19,8 +19,10 @@ public:
     // Finalises a file that is still open.
     virtual ~CWAVCreator();
 
-    // Takes integer and floating-point PCM. Another format leaves the file untouched. The total may be negative for
-    // "unknown"; the header is corrected in the end anyway.
+    // Empty for a format that the writer takes: integer and floating-point PCM.
+    static KXString GetUnsupportedReason(const CAudioFormat& format);
+    // Another format than those leaves the file untouched. The total may be negative for "unknown"; the header is
+    // corrected in the end anyway.
     int CreateWAV(const wchar_t* filename, const CAudioFormat& format, int64_t totalBytes);
 
     // Swaps bytes in the caller's buffer. Refuses, whole, a buffer that the header's 32-bit sizes could not count.

@@ -220,6 +220,13 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
     constexpr const char* kFlacBits = "FLAC takes integer samples of 8, 16 or 24 bits";
     constexpr const char* kFlacChannels = "FLAC takes 1 to 8 channels";
     constexpr const char* kFlacRates = "FLAC takes rates up to 65,535 Hz, and multiples of 10 Hz up to 655,350 Hz";
+    constexpr const char* kAiffBits = "AIFF takes integer samples of up to 32 bits";
+    constexpr const char* kAiffChannels = "AIFF takes 1 to 32,767 channels";
+    constexpr const char* kAlacBits = "Apple Lossless takes integer samples of 16, 20, 24 or 32 bits";
+    constexpr const char* kAlacChannels = "Apple Lossless takes 1 to 8 channels";
+    constexpr const char* kApeBits = "Monkey's Audio takes integer samples of 8, 16 or 24 bits";
+    constexpr const char* kApeChannels = "Monkey's Audio takes one or two channels";
+    constexpr const char* kNoRate = "the format gives no sample rate";
     const struct
     {
         int index;
@@ -234,19 +241,27 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
         {ENCODER_INDEX_FLAC, {.channels = 9}, kFlacChannels},
         {ENCODER_INDEX_FLAC, {.rate = 2822400}, kFlacRates},
         {ENCODER_INDEX_FLAC, {.rate = 65536}, kFlacRates},
-        {ENCODER_INDEX_AIFF, floats, ""},
-        {ENCODER_INDEX_AIFF, {.bits = 64, .extensible = true}, ""},
-        {ENCODER_INDEX_AIFF, {.rate = 0}, ""},
-        {ENCODER_INDEX_AIFF, {.channels = 0}, ""},
-        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 32768}, ""},
-        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 65535}, ""},
-        {ENCODER_INDEX_ALAC, floats, ""},
-        {ENCODER_INDEX_ALAC, {.bits = 32, .floating = true, .extensible = true}, ""},
-        {ENCODER_INDEX_ALAC, {.bits = 8}, ""},
-        {ENCODER_INDEX_ALAC, {.bits = 28}, ""},
-        {ENCODER_INDEX_ALAC, {.rate = 0}, ""},
-        {ENCODER_INDEX_ALAC, {.channels = 0}, ""},
-        {ENCODER_INDEX_ALAC, {.channels = 9}, ""},
+        {ENCODER_INDEX_AIFF, floats, kAiffBits},
+        {ENCODER_INDEX_AIFF, {.bits = 64, .extensible = true}, kAiffBits},
+        {ENCODER_INDEX_AIFF, {.rate = 0}, kNoRate},
+        {ENCODER_INDEX_AIFF, {.channels = 0}, kAiffChannels},
+        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 32768}, kAiffChannels},
+        {ENCODER_INDEX_AIFF, {.bits = 8, .channels = 65535}, kAiffChannels},
+        {ENCODER_INDEX_ALAC, floats, kAlacBits},
+        {ENCODER_INDEX_ALAC, {.bits = 32, .floating = true, .extensible = true}, kAlacBits},
+        {ENCODER_INDEX_ALAC, {.bits = 8}, kAlacBits},
+        {ENCODER_INDEX_ALAC, {.bits = 28}, kAlacBits},
+        {ENCODER_INDEX_ALAC, {.rate = 0}, kNoRate},
+        {ENCODER_INDEX_ALAC, {.channels = 0}, kAlacChannels},
+        {ENCODER_INDEX_ALAC, {.channels = 9}, kAlacChannels},
+        {ENCODER_INDEX_APE, floats, kApeBits},
+        {ENCODER_INDEX_APE, {.bits = 32}, kApeBits},
+        {ENCODER_INDEX_APE,
+         {.bits = 16, .extensible = true},
+         "Monkey's Audio takes a plain format record, not an extensible one"},
+        {ENCODER_INDEX_APE, {.rate = 0}, kNoRate},
+        {ENCODER_INDEX_APE, {.channels = 0}, kApeChannels},
+        {ENCODER_INDEX_APE, {.bits = 8, .channels = 3}, kApeChannels},
     };
     WriteFile(m_strOutput, "precious");
     for (const auto& c : cases)
@@ -258,7 +273,9 @@ TEST_F(Plugin, ARefusedFormatLeavesTheDestinationAlone)
         EXPECT_EQ(Info(*encoder, L"Last Error"), c.error);
     }
     const tWAVEFORMATEX mpeg = {WAVE_FORMAT_MPEG, 2, 44100, 0, 0, 16, 0};
-    EXPECT_FALSE(Create(ENCODER_INDEX_WAV)->StartBufferBased(&mpeg, 0));
+    const Encoder wav = Create(ENCODER_INDEX_WAV);
+    EXPECT_FALSE(wav->StartBufferBased(&mpeg, 0));
+    EXPECT_EQ(Info(*wav, L"Last Error"), "WAV takes integer and floating-point samples");
     EXPECT_EQ(ReadFile(m_strOutput), "precious");
 }
 

@@ -2,8 +2,12 @@
 
 #include "tests/support/Process.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sched.h>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace test
@@ -42,7 +46,30 @@ private:
     cpu_set_t m_Usual;
 };
 
-// The threads of this process. The first thread started can bring one of a sanitizer's own, which this counts.
+// Whether a thread of this process has begun to exit. A thread that has been joined stays listed for a moment, until
+// the kernel takes it away, but it is exiting from before the join returned.
+inline bool GetIsExiting(const std::filesystem::path& task)
+{
+    constexpr unsigned long kExiting = 0x4;
+    std::ifstream file(task / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    // The fields after the name, which ends at the last parenthesis: state, parent, group, session, terminal,
+    // terminal group, flags.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return true;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string skipped;
+    unsigned long flags = kExiting;
+    for (int field = 0; field < 6; ++field)
+        fields >> skipped;
+    fields >> flags;
+    return (flags & kExiting) != 0;
+}
+
+// The threads of this process that are not exiting. The first thread started can bring one of a sanitizer's own,
+// which this counts.
 inline size_t CountThreads()
 {
     static const bool kStarted = [] {
@@ -50,7 +77,9 @@ inline size_t CountThreads()
         return true;
     }();
     (void)kStarted;
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+    std::error_code gone;
+    return static_cast<size_t>(std::ranges::count_if(std::filesystem::directory_iterator("/proc/self/task", gone),
+                                                     [](const auto& task) { return !GetIsExiting(task.path()); }));
 }
 
 // The program's encode of a WAVE file, on all processors or pinned to one by `taskset`.

@@ -73,22 +73,22 @@ uint64_t GetFreeSpaceFor(const KXString& filename, uint64_t whenUnknown)
 bool GetHasContent(const KXString& filename)
 {
     struct stat status;
-    return stat(filename.ToUTF8().c_str(), &status) == 0 && (status.st_size > 0 || !S_ISREG(status.st_mode));
+    return stat(KXSystemPath(filename), &status) == 0 && (status.st_size > 0 || !S_ISREG(status.st_mode));
 }
 
 // LAME does not notice when its last write fails. A file that was cut short that way has no room for another byte.
 bool GetMayBeCutShort(const KXString& filename)
 {
-    const std::string path = filename.ToUTF8();
+    const KXSystemPath path(filename);
     struct stat status;
     KXFile file;
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) ||
         !file.Open(KXFilename::FromLiteral(filename), KXFile::AccessWrite, KXFile::ShareReadWrite,
                    KXFile::OpenExisting))
         return false;
 
     const bool grew = file.SetPosition(status.st_size) == status.st_size && file.Write("", 1) && file.Close();
-    return truncate(path.c_str(), status.st_size) != 0 || !grew;
+    return truncate(path, status.st_size) != 0 || !grew;
 }
 
 } // namespace

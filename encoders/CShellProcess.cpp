@@ -136,7 +136,7 @@ bool CShellProcess::Start(const KXString& command)
 {
     Terminate();
 
-    std::string shell = "sh", option = "-c", text = command.ToUTF8();
+    std::string shell = "sh", option = "-c", text = command.ToFileSystemName();
     char* const arguments[] = {shell.data(), option.data(), text.data(), nullptr};
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)

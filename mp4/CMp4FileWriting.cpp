@@ -45,7 +45,7 @@ class CUnnamedFile
 {
 public:
     explicit CUnnamedFile(const KXString& folder)
-        : m_nDescriptor(open(folder.ToUTF8().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
+        : m_nDescriptor(open(KXSystemPath(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
     {}
     ~CUnnamedFile()
     {
@@ -61,7 +61,7 @@ public:
     // Fails with EEXIST when the name is taken.
     bool GiveName(const KXString& path) const
     {
-        return linkat(AT_FDCWD, GetPath().ToUTF8().c_str(), AT_FDCWD, path.ToUTF8().c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return linkat(AT_FDCWD, KXSystemPath(GetPath()), AT_FDCWD, KXSystemPath(path), AT_SYMLINK_FOLLOW) == 0;
     }
 
 private:

@@ -86,7 +86,7 @@ bool DownloadPackage(const CLogHelper& log, const KXString& address, KXFilename 
 
 bool MakeExecutable(const KXString& path)
 {
-    return KXFileSystem::FileExistsLowLevel(path) && chmod(path.ToUTF8().c_str(), kProgramMode) == 0;
+    return KXFileSystem::FileExistsLowLevel(path) && chmod(KXSystemPath(path), kProgramMode) == 0;
 }
 
 } // namespace

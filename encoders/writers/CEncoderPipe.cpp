@@ -10,7 +10,7 @@ bool CEncoderPipe::Start(const KXString& command)
     Finish();
     std::signal(SIGPIPE, SIG_IGN);
     // Closed on exec: a copy in another child would keep this command from ever seeing the end of its input.
-    m_pFile = popen(command.ToUTF8().c_str(), "we");
+    m_pFile = popen(command.ToFileSystemName().c_str(), "we");
     return GetIsOpen();
 }
 

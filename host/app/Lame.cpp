@@ -1,5 +1,6 @@
 #include "host/app/Lame.h"
 
+#include "core/text/KXCharacterHelper.h"
 #include "core/threads/KXGlobalSingleLock.h"
 #include "encoders/installer/DependencyInstaller.h"
 #include "encoders/loader/CEncoderPlugin.h"
@@ -22,10 +23,10 @@ KXString FindFolderOnPath(const KXString& program)
     std::istringstream folders(path ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');)
     {
-        const auto file = std::filesystem::path(folder) / program.ToUTF8();
+        const auto file = std::filesystem::path(folder) / program.ToFileSystemName();
         std::error_code ignored;
         if (file.is_absolute() && std::filesystem::is_regular_file(file, ignored) && access(file.c_str(), X_OK) == 0)
-            return KXString((file.parent_path() / "").string());
+            return KXString(KXCharacterHelper::DecodeFileSystemName((file.parent_path() / "").string()));
     }
     return {};
 }

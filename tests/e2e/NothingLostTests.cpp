@@ -185,17 +185,21 @@ TEST_P(ChildProgram, AKilledChildLeavesTheOldFile)
 }
 
 // The copy that an M4A file is put together in has no name until it is complete, so a run killed meanwhile leaves
-// nothing in the temporary folder.
+// nothing in the temporary folder, also where the folder's name is not UTF-8.
 TEST_F(KilledRun, AppleLosslessLeavesNoCopyInTheTemporaryFolder)
 {
     WriteInput({.bits = 24}, 8'000'000, Signal::Noise);
     const TempFolder data;
-    const std::string temporary = data / "orvane/Temp";
-    Process run(Join({"env", "XDG_DATA_HOME=" + data.Path()}, Encode("out.m4a")));
-    ASSERT_TRUE(WaitUntil([&] { return GetHasOpenIn(run.Id(), temporary); }));
-    run.Signal(SIGKILL);
-    EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
-    EXPECT_TRUE(fs::is_empty(temporary));
+    for (const std::string& home : {data / "plain", data / "not \xFF UTF-8"})
+    {
+        SCOPED_TRACE(home);
+        const std::string temporary = home + "/orvane/Temp";
+        Process run(Join({"env", "XDG_DATA_HOME=" + home}, Encode("out.m4a")));
+        ASSERT_TRUE(WaitUntil([&] { return GetHasOpenIn(run.Id(), temporary); }));
+        run.Signal(SIGKILL);
+        EXPECT_EQ(run.Wait().status, 128 + SIGKILL);
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

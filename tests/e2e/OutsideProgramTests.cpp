@@ -83,6 +83,19 @@ TEST_P(Mp3Input, DecodesToTheInputsTones)
 
 INSTANTIATE_TEST_SUITE_P(, Mp3Input, testing::ValuesIn(kMp3Cases));
 
+// The folder on PATH is taken by its bytes.
+TEST_F(Mp3Program, FindsLameInAFolderOnPathWhoseNameIsNotUTF8)
+{
+    WriteInput();
+    const std::string folder = m_Folder / "bin \xFF";
+    std::string lame = Output({"sh", "-c", "command -v lame"});
+    lame.erase(lame.find_last_not_of('\n') + 1);
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(lame, folder + "/lame");
+    Output(Join({"env", "PATH=" + folder + ":/usr/bin:/bin"}, Encode("out.mp3")));
+    EXPECT_EQ(Probe(m_Folder / "out.mp3", "channels"), "2");
+}
+
 TEST_F(Mp3Program, SaysWhatIsWrong)
 {
     WriteInput();

@@ -2,6 +2,7 @@
 #include "core/containers/KXBuffer.h"
 #include "encoders/installer/DependencyDownloadThread.h"
 #include "encoders/installer/DependencyInstaller.h"
+#include "tests/encoders/PluginTest.h"
 #include "tests/support/Host.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Wave.h"
@@ -45,7 +46,7 @@ protected:
 
     static std::string Get(bool install, DependencyInstaller::DEPENDENCIES id = kLame)
     {
-        return DependencyInstaller::GetInstalledFilename(id, install).ToUTF8();
+        return DependencyInstaller::GetInstalledFilename(id, install).ToFileSystemName();
     }
 
     void Offer(const std::string& package)
@@ -56,9 +57,12 @@ protected:
 
     Host m_Host;
     HttpServer m_Server;
-    std::string m_strBase = DependencyInstaller::GetInstallBaseDirectory().ToUTF8();
+    std::string m_strBase = DependencyInstaller::GetInstallBaseDirectory().ToFileSystemName();
     std::string m_strFolder = m_strBase + "mac_mp3_encoder/";
 };
+
+struct InstallerNotUTF8 : DataFolderNotUTF8, Installer
+{};
 
 } // namespace
 
@@ -80,6 +84,14 @@ TEST_F(Installer, InstallsOnceAndOnlyInItsOwnFolder)
     EXPECT_EQ(COptionsHelper(L"Dependencies\\mac_mp3_encoder").Get(L"mac_mp3_encoder_v3", L"").ToUTF8(), m_strFolder);
     EXPECT_FALSE(Exists(m_strFolder + "old") || Exists(m_strBase + kPackage));
     EXPECT_EQ(ReadFile(foreign / "other"), "precious");
+}
+
+TEST_F(InstallerNotUTF8, InstallsInAFolderWhoseNameIsNotUTF8)
+{
+    ASSERT_TRUE(m_strBase.starts_with(m_strDataFolder + "/"));
+    Offer(Zip({"lame", "program"}));
+    EXPECT_EQ(Get(/*install=*/true), m_strFolder + "lame");
+    EXPECT_EQ(fs::status(m_strFolder + "lame").permissions(), fs::perms{0755});
 }
 
 TEST_F(Installer, TwoProgramsThatRaceDownloadOnce)

@@ -49,7 +49,7 @@ protected:
         return ReadFile(m_strOutput);
     }
 
-    static bool TemporaryFolderIsEmpty() { return fs::is_empty(KXFileSystem::GetDirectoryTempKX().ToUTF8()); }
+    static bool TemporaryFolderIsEmpty() { return fs::is_empty(KXFileSystem::GetDirectoryTempKX().ToFileSystemName()); }
 
     TempFolder m_Programs;
     std::string m_strLameFolder = m_Programs / "\"odd\" $HOME `place` \\/";
@@ -64,7 +64,7 @@ protected:
         m_pEncoder = Create(ENCODER_INDEX_EXTERNAL,
                             Setting(L"Program Path", program) + L'|' + Setting(L"Program Parameters", parameters),
                             destination, &m_Log);
-        m_pEncoder->SetInfo(L"Source Filename", KXString(source));
+        m_pEncoder->SetInfo(L"Source Filename", ToPath(source));
         m_Log.m_aryCalls.clear();
         return m_pEncoder->StartFileBased();
     }
@@ -76,6 +76,9 @@ protected:
 };
 
 using Transcode = PluginTest;
+
+struct Mp3EncoderNotUTF8 : DataFolderNotUTF8, Mp3Encoder
+{};
 
 } // namespace
 
@@ -96,6 +99,20 @@ TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
 
 // The encoder tells LAME how to read what it sends. In a mono mode LAME would take raw stereo for mono samples, so
 // it gets a header that says two channels.
+// LAME, its output and the temporary file that it writes first are reached by their bytes.
+TEST_F(Mp3EncoderNotUTF8, ReachesLameAndItsFilesInFoldersWhoseNamesAreNotUTF8)
+{
+    const std::string folder = m_Folder / "not \xFF UTF-8/";
+    fs::create_directories(folder + "lame/");
+    fs::copy_file(m_strLameFolder + "lame", folder + "lame/lame");
+    DependencyInstaller::RecordInstallation(DependencyInstaller::MP3_ENCODER, ToPath(folder + "lame/"));
+
+    const Encoder encoder = Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", "-V 4"), folder + "out.mp3");
+    ASSERT_TRUE(EncodeAll(*encoder, {}, "pcm", 3)) << Info(*encoder, L"Last Error");
+    EXPECT_EQ(ReadFile(folder + "out.mp3"), "[-S][-V][4][-r][-s][44100][--bitwidth][16][-]\npcm");
+    EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
 TEST_F(Mp3Encoder, TheUsersSwitchesAboutTheInputGiveWayToTheEncoders)
 {
     const std::string raw = "[-r][-s][44100][--bitwidth][16][-]\npcm";
@@ -300,6 +317,17 @@ TEST_F(ExternalEncoder, NamesArriveLiterallyUnderAnyQuoting)
     ASSERT_TRUE(StartRun(program, "%out; cat <<E >/dev/null\nit's\nE\n: '%in'", name, "-out"));
     EXPECT_EQ(GetEnd(), "finished");
     EXPECT_THAT(m_Folder.List(), ElementsAre("arguments"));
+}
+
+// The command reaches the shell with the names' own bytes.
+TEST_F(ExternalEncoder, ReachesFilesInAFolderWhoseNameIsNotUTF8)
+{
+    const std::string folder = m_Folder / "not \xFF UTF-8/";
+    fs::create_directories(folder);
+    WriteFile(folder + "in", "audio");
+    ASSERT_TRUE(StartRun("cp", "%in %out", folder + "in", folder + "out"));
+    EXPECT_EQ(GetEnd(), "finished");
+    EXPECT_EQ(ReadFile(folder + "out"), "audio");
 }
 
 TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/WaveFormat.h"
+#include "core/text/KXCharacterHelper.h"
 #include "encoders/loader/CEncoderPlugin.h"
 #include "platform/RunLoop.h"
 #include "tests/support/Host.h"
@@ -11,6 +12,25 @@
 
 namespace test
 {
+
+// A path of the system, by its bytes, as the libraries take it.
+inline KXString ToPath(const std::string& bytes)
+{
+    return KXString(KXCharacterHelper::DecodeFileSystemName(bytes));
+}
+
+// Makes the data folder, and so the temporary one, a folder whose name is not UTF-8. A base of a fixture, so that it
+// comes before the host.
+class DataFolderNotUTF8
+{
+protected:
+    DataFolderNotUTF8() { setenv("XDG_DATA_HOME", m_strDataFolder.c_str(), 1); }
+    ~DataFolderNotUTF8() { unsetenv("XDG_DATA_HOME"); }
+    DataFolderNotUTF8(const DataFolderNotUTF8&) = delete;
+    DataFolderNotUTF8& operator=(const DataFolderNotUTF8&) = delete;
+
+    const std::string m_strDataFolder = std::string(std::getenv("HOME")) + "/data \xFF";
+};
 
 // For tests of the built plug-in, reached through its exports.
 class PluginTest : public testing::Test
@@ -31,7 +51,7 @@ protected:
         Encoder encoder = CreateBare(index, callback);
         encoder->SetInfo(L"Settings", settings);
         encoder->SetInfo(L"Add Output Extension", L"0");
-        encoder->SetInfo(L"Destination Filename", KXString(destination.empty() ? m_strOutput : destination));
+        encoder->SetInfo(L"Destination Filename", ToPath(destination.empty() ? m_strOutput : destination));
         return encoder;
     }
 

@@ -62,4 +62,9 @@ struct CIFFChunk : IFFChunkHeader
     long long GetPaddedEnd() const { return GetBodyPosition() + PadToEven(m_nBodyBytes); }
     // Where the next chunk starts.
     long long GetEnd() const { return m_bPadMissing ? GetBodyEnd() : GetPaddedEnd(); }
+    // Whether the end of the file comes before the end that the size field gives.
+    bool GetIsCut(long long fileBytes) const
+    {
+        return m_nID != kChunkData && m_nBodyBytes < m_nSize && GetBodyEnd() == fileBytes;
+    }
 };

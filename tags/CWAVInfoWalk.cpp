@@ -59,6 +59,13 @@ CAudioFormat MakeAudioFormat(const WAVEFORMATEXTENSIBLE& stored)
     return format;
 }
 
+// The chunks whose content the walk reads.
+bool GetIsReadChunk(uint32_t id)
+{
+    return id == ChunkID("LIST") || id == kChunkUITS || id == ChunkID("bext") || id == ChunkID("BEXT") ||
+           CIFFInfo::ChunkIsID3(reinterpret_cast<const char*>(&id));
+}
+
 } // namespace
 
 int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
@@ -179,8 +186,9 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
         }
         if (chunk.m_nID != kChunkData && chunk.GetBodyEnd() > m_nTotalBytes)
         {
-            // The tag that is there is read. A save gives its chunk the real size, or refuses to lose the rest.
-            if (!ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID)))
+            // What is there of a chunk that we read is read. A save that rewrites it gives it the real size, or
+            // refuses to lose the rest; one that adds chunks puts them in front of it.
+            if (!GetIsReadChunk(chunk.m_nID))
                 break;
             chunk.m_nBodyBytes = m_nTotalBytes - chunk.GetBodyPosition();
         }
@@ -221,7 +229,7 @@ CWAVInfo::EChunkResult CWAVInfo::ReadChunk(CIFFChunk& chunk, bool onlyPCM)
 bool CWAVInfo::ReadTagChunk(const CIFFChunk& chunk)
 {
     // A tag is read, and written back, by its size field, unless the file ends first.
-    const bool cut = chunk.GetBodyEnd() == m_nTotalBytes && chunk.m_nBodyBytes < chunk.m_nSize;
+    const bool cut = chunk.GetIsCut(m_nTotalBytes);
     if ((chunk.m_nBodyBytes != chunk.m_nSize && !cut) ||
         ReadID3Tags(static_cast<unsigned int>(chunk.m_nBodyBytes)) == kID3ReadFailed)
         return false;
@@ -307,14 +315,15 @@ bool CWAVInfo::ReadListChunk(const CIFFChunk& chunk)
 
 bool CWAVInfo::ReadUITSChunk(const CIFFChunk& chunk)
 {
-    // The payload is written back by the size field.
-    if (chunk.m_nBodyBytes != chunk.m_nSize)
+    // The payload is written back by the size field, or by what the file holds of it.
+    if (chunk.m_nBodyBytes != chunk.m_nSize && !chunk.GetIsCut(m_nTotalBytes))
         return false;
     auto uits = std::make_unique<CWAVUITSChunk>();
     if (!ReadBuffer(*m_pReader, uits->m_bufPayload, chunk.m_nBodyBytes))
         return false;
     uits->m_bufPayload.PadForBlockAlign(2);
-    uits->m_nSize = uits->m_nSizeAsRead = chunk.m_nSize;
+    uits->m_nSize = static_cast<uint32_t>(chunk.m_nBodyBytes);
+    uits->m_nSizeAsRead = chunk.m_nSize;
     uits->m_nChunkIndex = static_cast<int>(m_aryChunks.size());
     m_pUITSChunk = std::move(uits);
     return true;

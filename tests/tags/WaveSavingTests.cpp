@@ -353,6 +353,40 @@ TEST_F(WaveSaving, ATagChunkThatRunsPastTheEndIsReadOrLeftAlone)
     EXPECT_TRUE(ReadFile(m_strPath) == Riff(kFormat + Chunk("data", kAudio) + Chunk("UITS", "new\0"s)));
 }
 
+TEST_F(WaveSaving, AUITSOrInfoChunkThatRunsPastTheEndIsReadAndKeptOnce)
+{
+    const std::string head = Riff(kFormat + Chunk("data", kAudio));
+    const std::string payload = "old payload";
+    const std::string uits = "UITS" + Little(payload.size() + 500, 4) + payload;
+    const std::string info = "INFO" + Chunk("INAM", "Old\0"s);
+    const std::string list = "LIST" + Little(info.size() + 500, 4) + info;
+
+    CWAVInfo wave;
+    for (const wchar_t* name : {L"Name", kFieldUITSPayload})
+    {
+        ASSERT_EQ(OpenBytes(wave, head + uits), 0);
+        EXPECT_EQ(Field(wave, kFieldUITSPayload), payload);
+        ASSERT_TRUE(wave.Set(name, L"New"));
+        ASSERT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
+        const std::string kept = name == kFieldUITSPayload ? "New\0"s : payload;
+        EXPECT_EQ(Field(wave, kFieldUITSPayload), kept.c_str());
+        const std::string saved = ReadFile(m_strPath);
+        EXPECT_TRUE(saved.ends_with(Chunk("UITS", kept)));
+        EXPECT_EQ(saved.find("UITS"), saved.rfind("UITS"));
+        ExpectRootSizeIsRight();
+        wave.Close();
+    }
+
+    ASSERT_EQ(OpenBytes(wave, head + list), 0);
+    EXPECT_EQ(Field(wave, L"Name"), "Old");
+    ASSERT_TRUE(wave.Set(L"Artist", L"New"));
+    ASSERT_EQ(wave.Close(), 0);
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_EQ(Field(wave, L"Artist") + Field(wave, L"Name"), "NewOld");
+    EXPECT_TRUE(ReadFile(m_strPath).ends_with(list));
+}
+
 TEST_F(WaveSaving, TwoTagsAreLeftAsTheyAre)
 {
     const std::string first = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0First"s) + Frame(3, "TPE1", "\0Artist"s)));

@@ -33,7 +33,6 @@ constexpr const wchar_t* kFieldEpisodeURL = L"Episode URL";
 constexpr const wchar_t* kFieldPodcastFlag = L"iTunes Podcast Flag";
 
 // Not for callers: saving fills these from the ordinary fields.
-constexpr const wchar_t* kInternalFieldPrefix = L"!@#$% ";
 constexpr const wchar_t* kInternalPodcastDescription = L"!@#$% iTunes Podcast Description !@#$%";
 constexpr const wchar_t* kInternalPodcastFeedURL = L"!@#$% iTunes Podcast Feed URL !@#$%";
 constexpr const wchar_t* kInternalPodcastEpisodeURL = L"!@#$% iTunes Podcast Episode URL !@#$%";

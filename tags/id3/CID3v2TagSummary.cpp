@@ -45,9 +45,7 @@ KXString CID3v2Tag::GetFrameSummary(int index) const
     KXString label = frame.m_mapProperties.GetProperty(kPropertyDescription);
     if (label.IsEmpty())
     {
-        // The names that saving fills are not for people.
-        const int row = FindField(frame.m_Header.m_aryID, label, ID3V2_FIELD_ANY_FLAGS);
-        if (row >= 0 && !m_aryFields[row]->m_strName.BeginsWith(kInternalFieldPrefix))
+        if (const int row = FindField(frame.m_Header.m_aryID, label, ID3V2_FIELD_ANY_FLAGS); row >= 0)
             label = m_aryFields[row]->m_strName;
     }
     label = TidyLabel(label);

@@ -576,7 +576,7 @@ TEST_F(ID3v2Tag, PodcastFramesFollowTheOrdinaryFields)
     m_Tag.Set(kFieldFeedURL, L"");
     Save();
     EXPECT_THAT(Summaries(),
-                ElementsAre("TDES: About", "TGID (Episode URL): http://episode", "TDRL (Date): 2021-07-04"));
+                ElementsAre("TDES (!@#$% iTunes Podca..): About", "TGID (Episode URL): http://episode", "TDRL (Date): 2021-07-04"));
 
     Load(Tag(3, podcast));
     m_Tag.Set(kFieldDate, L"");

@@ -575,8 +575,8 @@ TEST_F(ID3v2Tag, PodcastFramesFollowTheOrdinaryFields)
     // No longer a podcast: the feed and the flag go, what it said of itself stays.
     m_Tag.Set(kFieldFeedURL, L"");
     Save();
-    EXPECT_THAT(Summaries(),
-                ElementsAre("TDES (!@#$% iTunes Podca..): About", "TGID (Episode URL): http://episode", "TDRL (Date): 2021-07-04"));
+    EXPECT_THAT(Summaries(), ElementsAre("TDES (!@#$% iTunes Podca..): About", "TGID (Episode URL): http://episode",
+                                         "TDRL (Date): 2021-07-04"));
 
     Load(Tag(3, podcast));
     m_Tag.Set(kFieldDate, L"");

@@ -428,8 +428,13 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
         EXPECT_EQ(wave.Close(), 0);
         EXPECT_TRUE(ReadFile(m_strPath) == file);
     };
+    // An AIFF file, whose odd chunks always have their pad byte, is none of ours.
+    const std::string tag = Tag(3, Frame(3, "TIT2", "\0n"s), 2);
+    const std::string aiffChunks = "COMM" + Big(18, 4) + std::string(18, '\1') + "SSND" + Big(kAudio.size(), 4) +
+                                   kAudio + '\0' + "ID3 " + Big(tag.size(), 4) + tag + '\0';
+    const std::string aiff = "FORM" + Big(aiffChunks.size() + 4, 4) + "AIFF" + aiffChunks;
     for (const std::string& file :
-         {Noise(500), Riff(TagChunk() + Chunk("fmt ", FormatFields(0x55, 2, 8000, 0)) + Chunk("data", kAudio))})
+         {Noise(500), aiff, Riff(TagChunk() + Chunk("fmt ", FormatFields(0x55, 2, 8000, 0)) + Chunk("data", kAudio))})
     {
         EXPECT_EQ(OpenBytes(wave, file), -1);
         expectRefusal(file);

@@ -230,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wave.GetLengthMS();
     wave.GetTotalSamples();
     const KXBuffer audio = ReadAudio(wave);
+    const KXString payload = GetField(wave, kFieldUITSPayload);
 
     // RF64 has one length for all data chunks, so with several there is no telling what the audio is.
     if (wave.GetDataSize64() && std::ranges::count(wave.GetChunks(), kChunkData, &CIFFChunk::m_nID) > 1)
@@ -284,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(ReadAudio(wave) == audio, "the audio changed");
     if (nameSet && !(choices & REMOVE_TAG))
         Require(GetField(wave, L"Name") == name, "the name is lost");
-    if (choices & SET_UITS)
-        Require(GetField(wave, kFieldUITSPayload) == L"payload", "the UITS payload is lost");
+    Require(GetField(wave, kFieldUITSPayload) == (choices & SET_UITS ? KXString(L"payload") : payload),
+            "the UITS payload is lost");
     return 0;
 }

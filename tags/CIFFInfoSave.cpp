@@ -252,13 +252,13 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         drop(m_nID3ChunkIndex);
     if (plan.m_bAppendUITS && uitsIndex != CUITSChunk::kNotInFile)
         drop(uitsIndex);
-    // A chunk that the end of the file cuts hides whatever follows it, so what is added goes in front of it.
-    const CIFFChunk& last = plan.m_aryKept.back();
-    if ((plan.m_bAppendTag || plan.m_bAppendUITS) && last.m_nID != kChunkData && last.m_nBodyBytes < last.m_nSize &&
-        last.GetBodyEnd() == m_nTotalBytes)
+    // A chunk that the end of the file cuts hides whatever follows it, so what is added goes in front of it. A chunk
+    // that is dropped in front of it stays out of the tail.
+    if (const CIFFChunk last = plan.m_aryKept.back();
+        (plan.m_bAppendTag || plan.m_bAppendUITS) && last.GetIsCut(m_nTotalBytes))
     {
         plan.m_aryKept.pop_back();
-        SetTail(plan, plan.m_aryKept.back().GetEnd(), -1);
+        SetTail(plan, last.m_nPosition, -1);
     }
 
     plan.m_nNewTailStart = plan.m_nChunksStart;

@@ -378,13 +378,19 @@ TEST_F(WaveSaving, AUITSOrInfoChunkThatRunsPastTheEndIsReadAndKeptOnce)
         wave.Close();
     }
 
-    ASSERT_EQ(OpenBytes(wave, head + list), 0);
+    // What is added goes in front of it, and what moves away from in front of it is gone.
+    ASSERT_EQ(OpenBytes(wave, Riff(kFormat + Chunk("UITS", "old\0"s) + Chunk("data", kAudio) + TagChunk()) + list), 0);
     EXPECT_EQ(Field(wave, L"Name"), "Old");
     ASSERT_TRUE(wave.Set(L"Artist", L"New"));
+    ASSERT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
     ASSERT_EQ(wave.Close(), 0);
     ASSERT_EQ(Open(wave), 0);
-    EXPECT_EQ(Field(wave, L"Artist") + Field(wave, L"Name"), "NewOld");
-    EXPECT_TRUE(ReadFile(m_strPath).ends_with(list));
+    EXPECT_EQ(Field(wave, L"Artist") + Field(wave, L"Album") + Field(wave, L"Name") + Field(wave, kFieldUITSPayload),
+              "NewAlbumOldnew");
+    const std::string saved = ReadFile(m_strPath);
+    EXPECT_TRUE(saved.ends_with(list));
+    EXPECT_EQ(saved.find("UITS"), saved.rfind("UITS"));
+    EXPECT_EQ(saved.find("ID3"), saved.rfind("ID3"));
 }
 
 TEST_F(WaveSaving, TwoTagsAreLeftAsTheyAre)

@@ -68,9 +68,16 @@ int CIFFInfo::Walk(bool allChunks)
 
 bool CIFFInfo::CompleteWalk()
 {
-    if (!m_bOpen || m_bWalkComplete)
+    if (m_bAudioOnly)
+    {
+        m_strLastError = L"The file was opened for its audio alone, so its tags were not read.";
+        return false;
+    }
+    if (!m_bOpen || m_bWalkComplete ||
+        (!m_pReader->GetIsStreaming() && Walk(/*allChunks=*/true) == kSuccess && m_bWalkComplete))
         return true;
-    return !m_pReader->GetIsStreaming() && Walk(/*allChunks=*/true) == kSuccess && m_bWalkComplete;
+    m_strLastError = L"The chunks behind the audio cannot be read.";
+    return false;
 }
 
 void CIFFInfo::Reset()

@@ -131,7 +131,8 @@ protected:
     virtual int OpenInternal(bool onlyPCM, bool allChunks) = 0;
     virtual void Reset();
 
-    // Makes sure that the chunks behind the audio are known. Nothing may change before that.
+    // Makes sure that the chunks behind the audio are known. Nothing may change before that, nor when it fails, for
+    // the reason that it gives.
     bool CompleteWalk();
 
     // Loads the tag from the next `size` bytes: 1 when they hold one, 0 when not, or kID3ReadFailed.
@@ -162,6 +163,7 @@ protected:
     std::unique_ptr<CUITSChunk> m_pUITSChunk;
     bool m_bAudioOnly = false;
     KXString m_strChunkRefusal; // Why the file's chunks do not let the tag change.
+    KXString m_strLastError;
 
 private:
     struct SavePlan;
@@ -184,6 +186,5 @@ private:
     bool m_bReadOnly = false;
     bool m_bOnlyPCM = false;
     bool m_bReadFailed = false;
-    KXString m_strLastError;
     bool m_bChangeRefused = false;
 };

@@ -80,10 +80,7 @@ bool CIFFInfo::Set(const KXString& name, KXString value)
         return false;
     }
     if (!CompleteWalk())
-    {
-        m_strLastError = L"The chunks behind the audio cannot be read.";
         return false;
-    }
     m_strLastError = GetTagRefusal();
     m_bChangeRefused = m_bChangeRefused || !m_strLastError.IsEmpty();
     if (!m_strLastError.IsEmpty())

@@ -114,10 +114,7 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         return false;
     }
     if (remove && !CompleteWalk())
-    {
-        m_strLastError = L"The chunks behind the audio cannot be read.";
         return false;
-    }
     const bool strip = remove && m_nID3ChunkIndex >= 0;
     if (!strip && m_bChangeRefused)
     {
@@ -126,6 +123,11 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     }
     if (!strip && !GetHasChanges())
         return true;
+    if (m_pOwnedReader && m_bReadOnly)
+    {
+        m_strLastError = L"The file was opened without write access, so it is left as it is.";
+        return false;
+    }
 
     // Another length means that someone else has changed the file, and that our offsets cannot be trusted.
     if (m_pReader->GetSize() != m_nTotalBytes)

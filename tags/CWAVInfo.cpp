@@ -69,6 +69,7 @@ bool CWAVInfo::Set(const KXString& name, KXString value)
 {
     if (!name.IsEqualNoCase(kFieldUITSPayload))
         return CIFFInfo::Set(name, value);
+    m_strLastError = KXString();
     if (!CompleteWalk())
         return false;
     if (!m_pUITSChunk)

@@ -430,9 +430,11 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
         wave.Set(L"Name", KXString(kLongText));
         wave.Set(kFieldUITSPayload, L"new");
         EXPECT_EQ(wave.Close(), -1);
-        EXPECT_FALSE(wave.GetLastError().IsEmpty());
+        const std::string reason = wave.GetLastError().ToUTF8();
+        EXPECT_FALSE(reason.empty());
         EXPECT_EQ(wave.Close(), 0);
         EXPECT_TRUE(ReadFile(m_strPath) == file);
+        return reason;
     };
     // An AIFF file, whose odd chunks always have their pad byte, is none of ours.
     const std::string tag = Tag(3, Frame(3, "TIT2", "\0n"s), 2);
@@ -457,7 +459,20 @@ TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
 
     wave.SetReadOnly(true);
     ASSERT_EQ(OpenBytes(wave, good), 0);
-    expectRefusal(good);
+    EXPECT_THAT(expectRefusal(good), HasSubstr("without write access"));
+
+    // A file opened for its audio alone has no tags to change.
+    wave.SetAudioOnly(true);
+    ASSERT_EQ(OpenBytes(wave, good), 0);
+    for (const wchar_t* name : {L"Name", kFieldUITSPayload})
+    {
+        EXPECT_FALSE(wave.Set(name, L"new"));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("audio alone"));
+    }
+    EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/true));
+    EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("audio alone"));
+    EXPECT_EQ(wave.Close(), 0);
+    EXPECT_TRUE(ReadFile(m_strPath) == good);
 }
 
 TEST_F(WaveSaving, ATagThatWasNotReadWholeStaysByteForByte)

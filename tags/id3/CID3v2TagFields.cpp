@@ -36,9 +36,10 @@ constexpr StandardField kStandardFields[] = {
     {"TCON", L"Genre", kBoth | ID3V2_FIELD_GENRE},
 
     {"TYER", kFieldYear, kV23},
-    // Version 2.4 keeps the year in the date. A tag of version 2.3 that holds this frame keeps it as it is.
-    {"TDRC", kFieldYear, kV24 | ID3V2_FIELD_YEAR},
     {"TDRC", kFieldDate, kV24 | ID3V2_FIELD_DATE},
+    // Version 2.4 keeps the year in the date, whose frame is named after the date. A tag of version 2.3 that holds
+    // this frame keeps it as it is.
+    {"TDRC", kFieldYear, kV24 | ID3V2_FIELD_YEAR},
     {"TXXX", kFieldDate, kV23 | ID3V2_FIELD_DATE, kFieldDate},
     {"TDRL", kFieldDate, kOnlyRead | ID3V2_FIELD_DATE},
     {"TYER", kFieldDate, kOnlyRead | ID3V2_FIELD_DATE},

@@ -618,13 +618,13 @@ TEST_F(ID3v2Tag, SummarisesFramesInOneLine)
     Load(Tag(3, Frame(3, "COMM", Text("eng quillor: Mood \0a\r\nb\nc"s)) +
                     Frame(3, "TXXX", Text("abcdefghijklmnopqrstu\0"s + std::string(128, 'v'))) +
                     Frame(3, "TXXX", Text("abcdefghijklmnopqrst\0"s + std::string(129, 'v'))) + Picture(3, "", "abc") +
-                    Picture(4, "Back", "abc") + Frame(3, "TOWN", Text("me"))));
+                    Picture(4, "Back", "abc") + Frame(3, "TOWN", Text("me")) + Frame(3, "TDRC", Text("2021-07-04"))));
     EXPECT_THAT(Summaries(),
                 ElementsAre("COMM (Mood): a\\nb\\nc", "TXXX (abcdefghijklmnopqr..): " + std::string(128, 'v'),
                             "TXXX (abcdefghijklmnopqrst): <too large to display>", "APIC (Image File) (Cover): YWJj",
-                            "APIC (Back) (4): YWJj", "TOWN: me"));
+                            "APIC (Back) (4): YWJj", "TOWN: me", "TDRC (Date): 2021-07-04"));
     EXPECT_EQ(m_Tag.GetFrameSummary(-1), L"<invalid frame>");
-    EXPECT_EQ(m_Tag.GetFrameSummary(6), L"<invalid frame>");
+    EXPECT_EQ(m_Tag.GetFrameSummary(7), L"<invalid frame>");
 }
 
 } // namespace

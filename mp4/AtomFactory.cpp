@@ -208,6 +208,18 @@ int GetDepth(const CAtom* atom)
     return depth;
 }
 
+// Whether an atom of an ordinary size that fits into `left` starts here. The reader stays where it is.
+bool GetStartsAtom(CGeneralReader& reader, uint64_t left)
+{
+    if (reader.GetBytesLeft() < CAtom::kHeaderBytes)
+        return false;
+    const uint64_t position = reader.GetPosition();
+    const auto size = reader.Get<uint32_t>();
+    if (!reader.Seek(position))
+        throw Exception(Exception::kSeekFailed);
+    return size >= CAtom::kHeaderBytes && size <= left;
+}
+
 } // namespace
 
 std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64_t parentLeft)
@@ -237,6 +249,13 @@ std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64
     CAtomBody body(reader, {type, position, size, parent});
     const Maker make = Find(kAnywhere, type, ChooseByParent(type, parent ? parent->GetType() : 0));
     std::unique_ptr<CAtom> atom = make(body);
+    if (type == "trak"_4cc && body.GetSizeLeft() > 0 && body.GetSizeLeft() < kHeaderBytes &&
+        GetStartsAtom(reader, parentLeft - (size - body.GetSizeLeft())))
+    {
+        // Other readers end such a track with its last atom, so that the atom behind it is whole again.
+        atom->m_nSize -= body.GetSizeLeft();
+        body.Consume(body.GetSizeLeft());
+    }
     body.RequireEmpty();
     return atom;
 }

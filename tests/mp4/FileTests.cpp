@@ -44,9 +44,29 @@ constexpr Recipe kRecipes[] = {
     {"mov_pcm_keys", "-c:a pcm_s16le -movflags use_metadata_tags+faststart -f mov", AUDIO_TYPE_PCM_LITTLE_ENDIAN},
 };
 
+const uint8_t* Bytes(const std::string& bytes)
+{
+    return reinterpret_cast<const uint8_t*>(bytes.data());
+}
+
 class Files : public Mp4Test
 {
 protected:
+    // Gives the first track the size that `resize` makes of its own and the movie's, and answers the bytes.
+    std::string MakeWithTrackSize(const Recipe& recipe, uint32_t (*resize)(uint32_t track, uint32_t movie))
+    {
+        std::filesystem::remove(m_strPath);
+        Make(recipe);
+        std::string bytes = ReadFile(m_strPath);
+        const size_t movie = bytes.find("moov") - 4, track = bytes.find("trak") - 4;
+        const auto sizeAt = [&](size_t at) { return LoadBigEndian<uint32_t>(Bytes(bytes) + at); };
+        bytes.replace(track, 4, Words({resize(sizeAt(track), sizeAt(movie))}));
+        WriteFile(m_strPath, bytes);
+        return bytes;
+    }
+
+    std::string Decode() const { return Output({"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"}); }
+
     void Make(const Recipe& recipe)
     {
         Command command = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=r=22050:d=1.5"};
@@ -99,11 +119,6 @@ protected:
 
     CMp4File m_File{/*verifyLevel=*/1};
 };
-
-const uint8_t* Bytes(const std::string& bytes)
-{
-    return reinterpret_cast<const uint8_t*>(bytes.data());
-}
 
 } // namespace
 
@@ -588,16 +603,8 @@ TEST_F(Files, ATrackThatCannotBeDelimitedKeepsItsMediaDataWhereItWas)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.options);
-        std::filesystem::remove(m_strPath);
-        Make({"", c.options, 0});
-        std::string bytes = ReadFile(m_strPath);
-        const size_t movie = bytes.find("moov") - 4, track = bytes.find("trak") - 4;
-        const auto sizeAt = [&](size_t at) { return LoadBigEndian<uint32_t>(Bytes(bytes) + at); };
-        const std::string size = Words({c.size(sizeAt(track), sizeAt(movie))});
-        bytes.replace(track, 4, size);
-        WriteFile(m_strPath, bytes);
-        const Command decode = {"ffmpeg", "-v", "error", "-i", m_strPath, "-f", "framemd5", "-"};
-        const std::string frames = Output(decode);
+        const std::string bytes = MakeWithTrackSize({"", c.options, 0}, c.size);
+        const std::string frames = Decode();
         ASSERT_THAT(frames, HasSubstr("0,"));
 
         CMp4File file;
@@ -613,7 +620,7 @@ TEST_F(Files, ATrackThatCannotBeDelimitedKeepsItsMediaDataWhereItWas)
         }
         else
             EXPECT_GT(ReadFile(m_strPath).size(), bytes.size());
-        EXPECT_EQ(Output(decode), frames);
+        EXPECT_EQ(Decode(), frames);
     }
 }
 
@@ -703,5 +710,33 @@ from mutagen.mp4 import MP4
 print(MP4(sys.argv[1])['\xa9nam'][0]))",
                          {m_strPath}),
                   "A longer title\n");
+    }
+}
+
+// ffmpeg plays a track whose size reaches a few bytes into the atom behind it: it ends where its atoms do.
+TEST_F(Files, ATrackThatReachesIntoTheNextAtomIsReadAndWrittenWithItsOwnSize)
+{
+    for (const Recipe& recipe : {kRecipes[0], kRecipes[1], kRecipes[2]})
+    {
+        for (const uint32_t over : {1, 7})
+        {
+            SCOPED_TRACE(testing::Message() << recipe.name << " " << over);
+            const std::string bytes = MakeWithTrackSize(
+                recipe, over == 1 ? +[](uint32_t track, uint32_t) { return track + 1; }
+                                  : +[](uint32_t track, uint32_t) { return track + 7; });
+            const size_t track = bytes.find("trak") - 4;
+            ASSERT_EQ(bytes.substr(track + LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over + 4, 4), "udta");
+            const std::string frames = Decode();
+            ASSERT_THAT(frames, HasSubstr("0,"));
+
+            CMp4File file;
+            ASSERT_TRUE(Load(file)) << file.GetErrorText();
+            EXPECT_TRUE(At<CNameAtom>(*ItemList(file).GetChildren()[0]).Set(std::wstring(300, L'n').c_str()));
+            ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+            const std::string written = ReadFile(m_strPath);
+            EXPECT_EQ(LoadBigEndian<uint32_t>(Bytes(written) + written.find("trak") - 4),
+                      LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over);
+            EXPECT_EQ(Decode(), frames);
+        }
     }
 }

@@ -222,8 +222,10 @@ std::vector<std::string> GetAtoms(const std::string& bytes, bool withoutAddedRef
             if (s_Path.contains(box.type))
                 self(self, box.start, box.end, depth + 1);
             // What this walk cannot delimit may still hold atoms that the library finds, such as media data that is
-            // written back with a larger header, or tags.
-            else if (!box.whole || (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst")))
+            // written back with a larger header, or tags. Media data inside another atom may be written back with a
+            // smaller one.
+            else if (!box.whole || (withoutTags && (box.type == "udta" || box.type == "meta" || box.type == "ilst")) ||
+                     bytes.substr(box.start, box.end - box.start).find("mdat") != std::string::npos)
                 continue;
             else if (box.type == "stco" || box.type == "co64")
                 atoms.push_back("chunk offsets " + std::to_string(LoadNumber(bytes, box.start + 4, 4)));

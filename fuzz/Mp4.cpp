@@ -124,6 +124,16 @@ std::vector<Box> GetBoxes(const std::string& bytes, size_t start, size_t end, bo
             size = end - start;
         if (size < header || size > end - start)
             break;
+        // A track whose atoms end a few bytes before it, where an atom that fits starts, ends with its atoms.
+        if (bytes.compare(start + 4, 4, "trak") == 0)
+        {
+            const std::vector<Box> inner = GetBoxes(bytes, start + header, start + size, lenient);
+            const size_t own = inner.empty() ? start + size : inner.back().start;
+            const uint64_t next = LoadNumber(bytes, own, 4);
+            if (!inner.empty() && inner.back().type.empty() && inner.back().end - own < 8 && end - own >= 8 &&
+                next >= 8 && next <= end - own)
+                size = own - start;
+        }
         boxes.push_back({bytes.substr(start + 4, 4), start + header, start + size, !cut});
         start += size;
     }

@@ -68,6 +68,11 @@ public:
     static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
                                 bool deleteNewOnFailure, bool keepTimeInfo);
 
+    // The file that a name leads to through any links, which need not exist: the one SafeReplaceFile replaces, and in
+    // whose folder a replacement is written so that it takes the name in one step. Empty for a loop, with errno telling
+    // why.
+    static KXString FollowLinks(KXString path);
+
     // Always false: this platform carries no times over.
     static bool SetNewFileTimeInfo(const KXString& existingFile, const KXString& newFile, bool, bool, bool);
 

@@ -134,27 +134,6 @@ bool MoveToFreeName(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-// The file that a name leads to through any links, which need not exist. Empty for a loop, with errno telling why.
-KXString FollowLinks(KXString path)
-{
-    constexpr int kMaxLinks = 40;
-    for (int links = 0; links <= kMaxLinks; ++links)
-    {
-        struct stat status;
-        if (lstat(KXSystemPath(path), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
-        const ssize_t length = readlink(KXSystemPath(path), target.data(), target.size());
-        if (length < 0 || static_cast<size_t>(length) >= target.size())
-            return {};
-        target.resize(static_cast<size_t>(length));
-        const KXString next(KXCharacterHelper::DecodeFileSystemName(target));
-        path = next.BeginsWith(L'/') ? next : path.Left(path.ReverseFind(L'/') + 1) + next;
-    }
-    errno = ELOOP;
-    return {};
-}
-
 // The new file takes the place of the old one as it was: its owner and group where they may be given, and its
 // permissions, which a change of owner may have cleared.
 void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
@@ -216,7 +195,7 @@ bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* n
 {
     const KXFileInfo replacement = GetInfo(newFile);
     // A link stays a link: the file it leads to is replaced.
-    const KXString target = FollowLinks(existingFile);
+    const KXString target = KXFileSystem::FollowLinks(existingFile);
     if (!target.IsEmpty() && !replacement.GetIsDirectory() &&
         replacement.GetFileSize() >= static_cast<unsigned>(minimumSize))
     {
@@ -229,6 +208,26 @@ bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* n
     if (deleteNewOnFailure)
         DeleteFile(newFile);
     return false;
+}
+
+KXString KXFileSystem::FollowLinks(KXString path)
+{
+    constexpr int kMaxLinks = 40;
+    for (int links = 0; links <= kMaxLinks; ++links)
+    {
+        struct stat status;
+        if (lstat(KXSystemPath(path), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = readlink(KXSystemPath(path), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size())
+            return {};
+        target.resize(static_cast<size_t>(length));
+        const KXString next(KXCharacterHelper::DecodeFileSystemName(target));
+        path = next.BeginsWith(L'/') ? next : path.Left(path.ReverseFind(L'/') + 1) + next;
+    }
+    errno = ELOOP;
+    return {};
 }
 
 bool KXFileSystem::SetNewFileTimeInfo(const KXString&, const KXString&, bool, bool, bool)

@@ -1,5 +1,6 @@
 #include "core/text/KXString.h"
 
+#include "core/text/KXCharacterHelper.h"
 #include "core/text/KXStringGlobals.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ bool IsHexDigit(wchar_t c)
     return c < kFirstNonASCII && KXStringGlobals::GetHexDigit(c) >= 0;
 }
 
-// Reads every run of marked characters as UTF-8 bytes.
+// Reads every run of marked characters as UTF-8 bytes. A byte that starts no sequence stays that byte, as in a name.
 KXString DecodeMarkedBytes(std::wstring_view text, const std::vector<bool>& isByte)
 {
     KXString decoded;
@@ -26,10 +27,11 @@ KXString DecodeMarkedBytes(std::wstring_view text, const std::vector<bool>& isBy
     {
         while (end < text.size() && isByte[end] == isByte[start])
             end++;
-        KXString run(text.substr(start, end - start));
+        const std::wstring_view run = text.substr(start, end - start);
         if (isByte[start])
-            run.FromUTF8(run);
-        decoded += run;
+            decoded += KXString(KXCharacterHelper::DecodeFileSystemName(std::string(run.begin(), run.end())));
+        else
+            decoded += KXString(run);
     }
     return decoded;
 }
@@ -74,7 +76,7 @@ void KXString::Hexify(wchar_t escape)
     if (std::none_of(begin(), end(), GetHexifyCharacter))
         return;
     KXString escaped;
-    for (const unsigned char byte : ToUTF8())
+    for (const unsigned char byte : ToFileSystemName())
         escaped.AppendCharacterWithHexify(byte, escape);
     *this = escaped;
 }

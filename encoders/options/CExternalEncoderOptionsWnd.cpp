@@ -78,10 +78,13 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
         LayoutControlTop(row, layout);
 }
 
-// The box's own text would be cut at a ";" that follows an extension.
+// The box's own text would be cut at a ";" that follows an extension. Left as it opened, the box names the stored
+// program even where it had to spell the name otherwise.
 KXString CExternalEncoderOptionsWnd::GetProgramPath() const
 {
-    return m_pFilenameProgram->GetEdit()->GetWindowText();
+    const KXString stored = m_pEncoder->GetSetting(Encoder::kSettingProgramPath);
+    const KXString path = m_pFilenameProgram->GetEdit()->GetWindowText();
+    return path == KXFilename::FromLiteral(stored).GetFilename() ? stored : path;
 }
 
 void CExternalEncoderOptionsWnd::OnFilenameChanged()

@@ -34,17 +34,18 @@ KXString AsFolder(const KXString& path)
     return path.EndsWith(L'/') ? path : path + L'/';
 }
 
-// Without "." and "..".
-KXString Resolve(const KXString& folder, KXString name)
+// Without "." and "..". A typed name may start from the home folder; a listed one is taken as it stands.
+KXString Resolve(const KXString& folder, KXString name, bool typed = true)
 {
-    KXFileSystem::ExpandHomeDirectory(name);
+    if (typed)
+        KXFileSystem::ExpandHomeDirectory(name);
     const std::filesystem::path path = std::filesystem::path(folder.ToFileSystemName()) / name.ToFileSystemName();
     return KXString(KXCharacterHelper::DecodeFileSystemName(path.lexically_normal().native()));
 }
 
 KXString GetParentFolder(const KXString& path)
 {
-    return Resolve(path, L"..");
+    return Resolve(path, L"..", /*typed=*/false);
 }
 
 KXStringArray ListNames(const KXString& folder, bool folders)
@@ -244,23 +245,19 @@ void FileChooserWnd::OnItemActivated()
 
 void FileChooserWnd::ShowName(const KXString& name)
 {
-    m_strName = name;
+    m_wndName->SetWindowText(name);
     if (name.IsEmpty())
         m_wndName->Clear();
-    else
-        m_wndName->SetWindowText(name);
-    m_strShownName = m_wndName->GetWindowText();
 }
 
 KXString FileChooserWnd::GetName() const
 {
-    const KXString shown = m_wndName->GetWindowText();
-    return shown == m_strShownName ? m_strName : shown;
+    return m_wndName->GetWindowText();
 }
 
 void FileChooserWnd::OnOK()
 {
-    const KXString path = Resolve(m_strFolder, GetName());
+    const KXString path = Resolve(m_strFolder, GetName(), /*typed=*/!m_wndName->GetShowsGivenText());
     if (!GetChoosesFolder() && IsFolder(path))
     {
         ShowName({});

@@ -38,8 +38,7 @@ private:
     void AddFileTypes();
     void OpenFolder(const KXString& folder);
     void FillList();
-    // What the Name field names. A field cannot hold every character of a name, such as a line break, so the name last
-    // put into it, from the list or at the start, stands for what the field shows of it until the user changes that.
+    // What the Name field names: the name last put into it, from the list or at the start, until the user types.
     void ShowName(const KXString& name);
     KXString GetName() const;
     // Null when the path may be chosen.
@@ -58,8 +57,6 @@ private:
     // The names in the folder, in the order they are listed. Those of folders end with "/".
     KXStringArray m_aryEntries;
     KXString m_strChosen;
-    KXString m_strName;
-    KXString m_strShownName;
 
     KXTypedWndPtr<KXStatic> m_wndFolder;
     KXTypedWndPtr<KXButton> m_wndUp;

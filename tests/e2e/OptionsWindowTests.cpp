@@ -347,3 +347,74 @@ TEST_F(OptionsWindow, AKnownProgramAnywhereInThePathFillsItInWhetherTypedOrPaste
                           HasSubstr("Support Long Filenames=0"), HasSubstr("external  mp3")));
     }
 }
+
+// A field cannot show a line break, a tab or a byte that is no UTF-8, yet OK keeps every value that the user did not
+// change as it was, to the byte, in every window.
+TEST_F(OptionsWindow, OKKeepsEveryUntouchedValueToTheByte)
+{
+    const std::string odd = "a%0Ab%09c%0D%0Ad%E9%FF";
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* key;
+        std::string stored;
+    } cases[] = {
+        {"external", "External Encoder", "External Encoder",
+         "Program Path=%2Fbin%2Fs%0Ah%09%E9|Program Parameters=-c%0A%09x%0D%0A%E9|Target File Extension=w%09a%0Av|"
+         "Kept=" +
+             odd},
+        {"mp3", "MP3 Encoder", "MP3 Encoder", "Mode=2|CommandLine=--tt%20%22one%0Atwo%09%E9%22|Kept=" + odd},
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Kept=" + odd},
+        {"dsd", "DSD", "DSD", "Kept=" + odd},
+        {"ape", "Monkey's Audio (APE)", "Monkey''s Audio (APE)", "Kept=" + odd},
+        {"wav", "WAVE/AIFF plugin configuration", "Uncompressed Wave", "Kept=" + odd},
+    };
+    const auto pairs = [](const std::string& settings) {
+        std::vector<std::string> split;
+        for (std::string rest = settings + '|'; !rest.empty(); rest.erase(0, rest.find('|') + 1))
+            split.push_back(rest.substr(0, rest.find('|')));
+        return split;
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.encoder);
+        const std::string row = "key = 'Plugins\\Encoders\\" + std::string(c.key) + "' AND name = 'Settings'";
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\" + std::string(c.key) + "', 'Settings', '" +
+              c.stored + "')");
+        Open(c.encoder, c.title);
+        CloseWith("Return");
+        EXPECT_THAT(pairs(Store("SELECT value FROM settings WHERE " + row)), testing::IsSupersetOf(pairs(c.stored)));
+    }
+}
+
+// Shell text with lines of its own still works after OK, here-document and quoted line break alike.
+TEST_F(OptionsWindow, ShellTextOfManyLinesWorksAsWellAfterOK)
+{
+    const std::string pcm = WriteInput();
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
+          "'Program Path=%2Fbin%2Fsh|Target File Extension=wav|Program Parameters=-c%20%27cat%20%3C%3CEND%0Aend%0A"
+          "END%0Acp%20%22%241%22%20%22%242%22%27%20sh%20%25in%20%25out')");
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\MP3 Encoder', 'Settings', "
+          "'Mode=2|CommandLine=--tt%20%22one%0Atwo%09three%22')");
+    for (const bool afterOK : {false, true})
+    {
+        SCOPED_TRACE(afterOK ? "after OK" : "before");
+        if (afterOK)
+        {
+            Open("external", "External Encoder");
+            CloseWith("Return");
+            Open("mp3", "MP3 Encoder");
+            CloseWith("Return");
+        }
+        const Outcome copied = test::Run(Encode("copy.wav", {"--encoder", "external", "--force"}));
+        EXPECT_EQ(copied.status, 0) << copied.err;
+        EXPECT_EQ(ReadFile(m_Folder / "copy.wav"), ReadFile(m_strInput));
+        Output(Encode("tagged.mp3", {"--force"}));
+        EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1",
+                          m_Folder / "tagged.mp3"}),
+                  "one\ntwo\tthree\n");
+    }
+}

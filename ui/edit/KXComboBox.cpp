@@ -101,7 +101,7 @@ void KXComboBox::OnChange()
 {
     if (!std::exchange(m_bSynchronizing, true))
     {
-        SetText(GetWindowText(), nullptr, nullptr);
+        SetText(GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY), nullptr, nullptr);
         m_bSynchronizing = false;
     }
     KXEditCtrl::OnChange();
@@ -353,9 +353,10 @@ void KXComboBox::UpdateDrawState(KXPoint mouse)
 bool KXComboBox::RenderBackground(CGDIBuffer* buffer, KXRect rect, KXPoint mouse, bool& drawText)
 {
     const bool formatted = m_bListOnly && m_pController && m_pController->GetSupportTextFormatting();
-    KXSkinningHelpers::DrawComboBox(buffer, rect, m_bListOnly ? GetWindowText() : KXString(), /*comboBack=*/true,
-                                    IsWindowEnabled(/*includeParents=*/false), /*pressed=*/m_bDropDownShowing,
-                                    GetIsHot(mouse), /*arrow=*/false, /*noEllipsis=*/formatted, /*special=*/false);
+    KXSkinningHelpers::DrawComboBox(buffer, rect, m_bListOnly ? GetText(false, EDIT_DATA_DISPLAY) : KXString(),
+                                    /*comboBack=*/true, IsWindowEnabled(/*includeParents=*/false),
+                                    /*pressed=*/m_bDropDownShowing, GetIsHot(mouse), /*arrow=*/false,
+                                    /*noEllipsis=*/formatted, /*special=*/false);
     if (m_bListOnly)
         drawText = false;
     return true;

@@ -39,7 +39,7 @@ KXTypedWndPtr<KXEditCtrl> KXCompositeWnd::AddEdit(const KXString& text)
     auto* edit = new KXEditCtrl;
     edit->Create(this);
     if (!text.IsEmpty())
-        edit->SetText(text, EDIT_FIRE_NEVER, EDIT_DATA_DISPLAY);
+        edit->SetGivenText(text, EDIT_FIRE_NEVER);
     return AddControl(edit, /*owned=*/true);
 }
 
@@ -82,6 +82,39 @@ void KXEditCtrl::OnTerminate()
     m_bChangesStopPending = false;
     HideSuggestions();
     KXControlWnd::OnTerminate();
+}
+
+KXString KXEditCtrl::GetWindowText()
+{
+    return GetShowsGivenText() ? m_strGiven : GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+}
+
+void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
+{
+    if (GetShowsGivenText() && text == m_strGiven)
+        return;
+    m_bShowsGiven = false;
+    const KXWndDeleteProbe probe(this);
+    m_bGivingText = true;
+    SetText(text, fire, EDIT_DATA_DISPLAY);
+    if (probe.GetDeleted())
+        return;
+    m_bGivingText = false;
+    m_strGiven = text;
+    m_strShownGiven = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+    m_bShowsGiven = true;
+}
+
+bool KXEditCtrl::GetShowsGivenText() const
+{
+    return m_bShowsGiven && GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY) == m_strShownGiven;
+}
+
+void KXEditCtrl::OnChange()
+{
+    if (!m_bGivingText)
+        m_bShowsGiven = false;
+    FireEvent(EVENT_TEXT_CHANGED);
 }
 
 KXSuggestion* KXEditCtrl::CreateSuggestionObject()

@@ -21,9 +21,14 @@ public:
     KXEditCtrl();
     ~KXEditCtrl() override;
 
-    // The display text. Setting another one fires EVENT_TEXT_CHANGED.
-    KXString GetWindowText() override { return GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY); }
-    void SetWindowText(const wchar_t* text) override { SetText(text, EDIT_FIRE_IF_CHANGED, EDIT_DATA_DISPLAY); }
+    // The text last given, for as long as the field shows it untouched, and otherwise the display text. A field cannot
+    // show every character (a line break, a tab), so what it shows of a text stands for that text until it changes.
+    // Setting another text fires EVENT_TEXT_CHANGED.
+    KXString GetWindowText() override;
+    void SetWindowText(const wchar_t* text) override { SetGivenText(text, EDIT_FIRE_IF_CHANGED); }
+    void SetGivenText(const KXString& text, KXEditFireUpdateModes fire);
+    // False once the text has changed in any way since it was given, even back to what it was.
+    bool GetShowsGivenText() const;
 
     using KXControlWnd::SetFont;
     void SetFont(IKXFont* font, bool redraw, bool owned) override;
@@ -66,7 +71,7 @@ public:
     // For the engine
     KXControlWnd* GetWnd() override { return this; }
     KXFont* GetMainFont() override { return &m_font; }
-    void OnChange() override { FireEvent(EVENT_TEXT_CHANGED); }
+    void OnChange() override;
     void OnChangesStop() override { FireEvent(EVENT_TEXT_CHANGES_STOPPED); }
     void OnEditFinished() override { FireEvent(EVENT_EDIT_FINISHED); }
     bool LayoutScrollbars(CLayoutHelper& layout) override;
@@ -115,6 +120,10 @@ private:
     bool GetKeepsEditingFor(const KXWndPtr& next);
 
     KXScrollbarCustomControlHelper m_Scrollbars;
+    KXString m_strGiven;
+    KXString m_strShownGiven;
+    bool m_bShowsGiven = false;
+    bool m_bGivingText = false;
     // The inner margins of the frame.
     KXRect m_rcIndent;
     KXString m_strTooltip;

@@ -85,7 +85,7 @@ void KXFilenameWnd::OnInitialize()
         m_wndEdit->Create(this);
     }
     KXEditCtrl* field = AddControl(GetEdit().Get(), /*owned=*/true);
-    ShowFilename(*field);
+    field->SetWindowText(m_Filename.GetFilename());
     field->m_nIdealWidth = kIdealCharacters;
 
     m_wndBrowse = AddButton(TranslateString(L"Browse"));
@@ -101,10 +101,7 @@ KXFilename KXFilenameWnd::GetFilename()
 {
     if (const KXTypedWndPtr<KXEditCtrl> field = GetEdit(); field.IsWindow())
     {
-        const KXString shown = field->GetWindowText();
-        // A field cannot hold every character of a name, a line break for one: what it shows of the name stands for it.
-        KXString text = shown == m_strShown ? m_Filename.GetFilename() : shown;
-        m_strShown = shown;
+        KXString text = field->GetWindowText();
         if (GetIsFolderStyle())
             text.FixDirectoryPath();
         // Read anew, a browsed path would lose whatever follows a ";" behind its extension.
@@ -128,13 +125,7 @@ void KXFilenameWnd::SetFilenameInternal(const KXFilename& filename, bool updateF
 {
     m_Filename = filename;
     if (const KXTypedWndPtr<KXEditCtrl> field = GetEdit(); updateField && field.IsWindow())
-        ShowFilename(*field);
-}
-
-void KXFilenameWnd::ShowFilename(KXEditCtrl& field)
-{
-    field.SetWindowText(m_Filename.GetFilename());
-    m_strShown = field.GetWindowText();
+        field->SetWindowText(filename.GetFilename());
 }
 
 bool KXFilenameWnd::GetAutoCompleteTokenChoices(KXString text, KXStringArray& choices) const

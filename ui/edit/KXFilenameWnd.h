@@ -50,7 +50,6 @@ private:
     bool GetIsFolderStyle() const;
     bool GetUsesComboBox() const;
     void SetFilenameInternal(const KXFilename& filename, bool updateField);
-    void ShowFilename(KXEditCtrl& field);
     KXString RunChooser();
 
     KXTypedWndPtr<KXButton> m_wndBrowse;
@@ -58,7 +57,5 @@ private:
     KXTypedWndPtr<KXFilenameComboBox> m_wndCombo;
     EKXFilenameWndStyles m_nStyle = EKXFilenameWndStyles::None;
     KXFilename m_Filename;
-    // The field's text when it last showed or gave the name.
-    KXString m_strShown;
     KXString m_strFilter;
 };

@@ -381,8 +381,11 @@ TEST(StringEscaping, DehexifyIsTheInverseOfHexify)
     EXPECT_EQ(AFTER(L"%2541", Dehexify(L'%', false)), L"A");
     EXPECT_EQ(AFTER(L"%41%4 %zz%", Dehexify(L'%', false)), L"A%4 %zz%");
     EXPECT_EQ(AFTER(L"+a+%2B", Dehexify(L'%', true, true)), L" a +");
-    EXPECT_EQ(AFTER(L"\u0416%C3%A9\u00C3%A9", Dehexify()), L"\u0416\u00E9\u00C3\u00A9");
-    EXPECT_EQ(AFTER(L"%C0%AF", Dehexify()), L"\u00C0\u00AF");
+    // A byte that is no UTF-8, on its own or beside a character that no escape gave, comes back as it was.
+    EXPECT_EQ(AFTER(L"\u0416%C3%A9\u00C3%A9", Dehexify()), KXString(std::wstring{0x416, 0xE9, 0xC3, 0xDCA9}));
+    EXPECT_EQ(AFTER(L"%C0%AF", Dehexify()), KXString(std::wstring{0xDCC0, 0xDCAF}));
+    for (const wchar_t* text : {L"caf%E9", L"%FF%0A%ED%A0%80", L"%C3%A9%E9%C3"})
+        EXPECT_EQ(AFTER(AFTER(text, Dehexify()), Hexify()), text);
 }
 
 TEST(StringEscaping, WritesAndReadsEntities)

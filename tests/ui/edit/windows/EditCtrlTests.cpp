@@ -154,6 +154,35 @@ TEST_F(EditCtrl, ReportsChangesKeysAndTheLossOfTheFocus)
     EXPECT_EQ(other->GetWindowText(), L"");
 }
 
+// A single-line field shows a line break as a blank and a tab as four: what it shows stands for the text it was given,
+// to the byte, until the text changes; then it is what the field shows.
+TEST_F(EditCtrl, GivesBackTheTextItWasGivenUntilTheTextChanges)
+{
+    const KXString odd(std::wstring{L'a', L'\n', L'b', L'\t', L'c', L'\r', L'\n', 0xDCE9, L'z'});
+    const auto edit = Add(m_pPage->AddEdit(odd));
+    const auto combo = AddCombo(/*listOnly=*/false, {}, {L"mp3"});
+    combo->SetWindowText(odd);
+    for (KXEditCtrl* field : {static_cast<KXEditCtrl*>(edit.Get()), static_cast<KXEditCtrl*>(combo.Get())})
+    {
+        EXPECT_EQ(field->GetText(false, EDIT_DATA_DISPLAY), L"a b    c \xDCE9z");
+        EXPECT_EQ(field->GetWindowText(), odd);
+        m_pPage->Listen(field, {EVENT_TEXT_CHANGED});
+        field->SetWindowText(odd);
+        EXPECT_THAT(m_pPage->TakeEvents(), IsEmpty());
+
+        field->SetFocus();
+        PressKey(kKeyEnd);
+        Type(L"x");
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9zx");
+        // Back to what it showed, the text is still the typed one.
+        PressKey(kKeyBackspace);
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        field->SetWindowText(odd);
+        EXPECT_EQ(field->GetWindowText(), odd);
+        EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_TEXT_CHANGED, EVENT_TEXT_CHANGED));
+    }
+}
+
 TEST_F(EditCtrl, MayBeDestroyedAtAnyOfItsEvents)
 {
     const auto other = Add(m_pPage->AddEdit({}));

@@ -3,6 +3,7 @@
 #include "tests/support/Screenshot.h"
 
 #include <csignal>
+#include <filesystem>
 
 using namespace test;
 using testing::AllOf;
@@ -416,5 +417,44 @@ TEST_F(OptionsWindow, ShellTextOfManyLinesWorksAsWellAfterOK)
         EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1",
                           m_Folder / "tagged.mp3"}),
                   "one\ntwo\tthree\n");
+    }
+}
+
+// A program whose name the field cannot show, chosen by the keyboard, by a double click or by a click and OK, runs.
+TEST_F(OptionsWindow, AProgramChosenInTheChooserRunsWhateverItsName)
+{
+    const std::string pcm = WriteInput();
+    const std::string folder = m_Folder / "programs/";
+    List();
+    for (const std::string name : {"line\nbreak", "tab\there", "cr\r\nlf", "caf\xE9"})
+    {
+        SCOPED_TRACE(testing::PrintToString(name));
+        std::filesystem::remove_all(folder);
+        WriteFile(folder + name, "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+        std::filesystem::permissions(folder + name, std::filesystem::perms::owner_all);
+        for (const char* way : {"keyboard", "double click", "click and OK"})
+        {
+            SCOPED_TRACE(way);
+            Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', "
+                  "'Program Path=" +
+                  folder + "none|Program Parameters=%25in%20%25out|Target File Extension=wav')");
+            Open("external", "External Encoder");
+            Press("Tab Tab Tab space");
+            AwaitKeyboard("Select Filename");
+            const platform::Rect chooser = GetWindowArea();
+            const std::string firstRow = std::to_string(chooser.x + 30) + " " + std::to_string(chooser.y + 48);
+            if (way == std::string("keyboard"))
+                Press("shift+Tab Down Return");
+            else if (way == std::string("double click"))
+                Xdotool("mousemove " + firstRow + " click --repeat 2 --delay 1 1");
+            else
+                Xdotool("mousemove " + firstRow + " click 1 mousemove " + std::to_string(chooser.Right() - 130) + " " +
+                        std::to_string(chooser.Bottom() - 20) + " click 1");
+            AwaitKeyboard("External Encoder");
+            CloseWith("shift+Tab shift+Tab shift+Tab Return");
+            std::filesystem::remove(m_Folder / "out.wav");
+            Output(Encode("out.wav", {"--encoder", "external"}));
+            EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/text/KXCharacterHelper.h"
 #include "tests/support/Files.h"
 #include "tests/ui/edit/FieldTest.h"
+#include "ui/controls/KXButton.h"
 #include "ui/window/KXControlsWnd.h"
 
 #include <filesystem>
@@ -129,6 +130,38 @@ TEST_P(Chooser, EveryListedNameCanBeChosenByItsBytes)
             Xdotool("key Escape");
     });
     EXPECT_EQ(chosen, folder + "below/inside");
+}
+
+// A listed name is taken as it stands: a folder or a file named ~ is that one, not the home folder. A typed ~ is home.
+TEST_P(Chooser, AListedTildeIsNoHomeFolder)
+{
+    TempFolder top;
+    const std::string folders = top / "folders/", files = top / "files/";
+    WriteFile(folders + "~/inside", "");
+    WriteFile(files + "~", "");
+    const auto clickOK = [] { Click(FindControl<KXButton>(FindNewest(kChooser), "KXButton")); };
+    const std::string chosen = ChooseFile(folders, [&] {
+        Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"~/").ToString() + " click 1");
+        clickOK();
+        EXPECT_TRUE(PumpUntil([] { return Rows() == Texts{"inside"}; }));
+        Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"inside").ToString() + " click 1");
+        clickOK();
+    });
+    EXPECT_EQ(chosen, folders + "~/inside");
+    EXPECT_EQ(ChooseFile(files,
+                         [&] {
+                             Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"~").ToString() + " click 1");
+                             clickOK();
+                         }),
+              files + "~");
+
+    WriteFile(std::string(std::getenv("HOME")) + "/home-marker/x", "");
+    ChooseFile(folders, [] {
+        Xdotool("type ~/");
+        Xdotool("key Return");
+        EXPECT_TRUE(PumpUntil([] { return testing::Value(Rows(), Contains("home-marker/")); }));
+        Xdotool("key Escape");
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));

@@ -248,6 +248,8 @@ void EventSource::HandleServerEvent(Connection& connection, const xcb_generic_ev
         return WithWindow(As<xcb_visibility_notify_event_t>(event).window, &XWindow::HandleAppearance);
     case XCB_UNMAP_NOTIFY:
         return WithWindow(As<xcb_unmap_notify_event_t>(event).window, &XWindow::HandleDisappearance);
+    case XCB_DESTROY_NOTIFY:
+        return WithWindow(As<xcb_destroy_notify_event_t>(event).window, &XWindow::HandleDestruction);
     case XCB_CONFIGURE_NOTIFY:
         return WithWindow(As<xcb_configure_notify_event_t>(event).window, &XWindow::HandleConfigure);
     case XCB_CLIENT_MESSAGE:

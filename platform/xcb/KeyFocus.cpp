@@ -87,7 +87,7 @@ void KeyFocus::Activate()
     TakeInputFocus();
 }
 
-void KeyFocus::Withdraw(XWindow& window)
+void KeyFocus::Withdraw(XWindow& window, bool regain)
 {
     XWindow* key = GetKeyWindow();
     bool holdsKey = window.m_nNumber == m_nKeyNumber;
@@ -104,7 +104,7 @@ void KeyFocus::Withdraw(XWindow& window)
     }
     if (!next && window.m_pParent && window.m_pParent->IsVisibleWithParents())
         next = window.m_pParent;
-    Become(next, m_bActive && next);
+    Become(next, (m_bActive || regain) && next);
     m_bWaitingForScreen = false;
     if (m_bActive)
         TakeInputFocus();

@@ -21,7 +21,8 @@ public:
     void MakeKey(XWindow& window);
     void Activate();
     // The window is being hidden or closed: the keys go back to the one that had them before.
-    void Withdraw(XWindow& window);
+    // With `regain`, the window that is next takes the input focus even where the server has moved it elsewhere.
+    void Withdraw(XWindow& window, bool regain = false);
     void Reset();
 
     // True when the click gave the window the keyboard.

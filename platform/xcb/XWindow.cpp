@@ -314,6 +314,22 @@ void XWindow::HandleDisappearance()
         m_bOnScreen = false;
 }
 
+// It closes as if the user had closed it, after the modal window that it owns, and is no longer on the screen. Its top
+// level answers for a window inside another.
+void XWindow::HandleDestruction()
+{
+    if (m_pParent)
+        return;
+    m_bVisible = m_bOnScreen = false;
+    // The server has moved the focus away already; the user's own close would give it to the window behind.
+    KeyFocus::Get().Withdraw(*this, /*regain=*/true);
+    const int number = m_nNumber;
+    if (XWindow& front = GetModalFront(); &front != this)
+        front.m_Window.PerformClose();
+    if (XWindow* window = FromNumber(number))
+        window->m_Window.PerformClose();
+}
+
 void XWindow::SetShape(int kind, const std::optional<Rect>& shape) const
 {
     if (!m_pConnection)

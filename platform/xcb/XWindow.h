@@ -60,6 +60,8 @@ public:
     // What the server reports. Each may end with the window deleted.
     void HandleAppearance();
     void HandleDisappearance();
+    // Another client destroyed it, as a window manager or a desktop tool may.
+    void HandleDestruction();
     void HandleConfigure();
     void HandleStateChange();
     static void HandleMark(int mark);

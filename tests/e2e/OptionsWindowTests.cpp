@@ -458,3 +458,33 @@ TEST_F(OptionsWindow, AProgramChosenInTheChooserRunsWhateverItsName)
         }
     }
 }
+
+// A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
+TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
+{
+    constexpr const char* kRows =
+        "SELECT key || ' ' || name || '=' || value || char(10) FROM settings WHERE all_users = 0 ORDER BY key, name";
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\MP3 Encoder', 'Settings', 'Mode=3')");
+    const std::string before = Store(kRows);
+    for (const Page& page : kPages)
+    {
+        SCOPED_TRACE(page.encoder);
+        Open(page.encoder, page.title);
+        Press("Tab Tab space");
+        CloseBy("getwindowfocus windowclose");
+        EXPECT_EQ(Store(kRows), before);
+    }
+
+    // The chooser alone gives the focus back to its window; its window takes the chooser along.
+    Open("external", "External Encoder");
+    Press("Tab Tab Tab space");
+    AwaitKeyboard("Select Filename");
+    Xdotool("getwindowfocus windowclose");
+    AwaitKeyboard("External Encoder");
+    // Browse has the focus again.
+    Press("space");
+    AwaitKeyboard("Select Filename");
+    CloseBy("search --name ^External.Encoder$ windowclose");
+    EXPECT_EQ(Store(kRows), before);
+}

@@ -32,6 +32,67 @@ std::string Utf8ToLatin1(std::string_view utf8)
     return latin1;
 }
 
+namespace
+{
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kControlSequenceIntroducer = 0x9B;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+constexpr char32_t kEscapeBase = 0xDC00;
+constexpr char32_t kFirstEscapedByte = 0xDC80;
+constexpr char32_t kLastEscapedByte = 0xDCFF;
+
+// The character of a well-formed sequence at `at`, and its length; a length of 0 where there is none.
+std::pair<char32_t, size_t> ReadUtf8(std::string_view bytes, size_t at)
+{
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const unsigned char lead = bytes[at];
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > bytes.size())
+        return {0, 0};
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+    {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            return {0, 0};
+        character = character << 6 | (next & 0x3F);
+    }
+    if (character < kLeast[length] || character > 0x10FFFF)
+        return {0, 0};
+    return {character, length};
+}
+
+} // namespace
+
+std::string ValidUtf8(std::string_view utf8)
+{
+    std::string valid;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const auto [character, length] = ReadUtf8(utf8, i);
+        const bool isSurrogate = character >= kFirstSurrogate && character <= kLastSurrogate;
+        const bool isEscape = character >= kFirstEscapedByte && character <= kLastEscapedByte;
+        if (length && !isSurrogate)
+            valid += utf8.substr(i, length);
+        else if (length && isEscape)
+            valid += Latin1ToUtf8(std::string(1, static_cast<char>(character - kEscapeBase)));
+        else
+            valid += Latin1ToUtf8(utf8.substr(i, 1));
+        i += length && (!isSurrogate || isEscape) ? length : 1;
+    }
+    return valid;
+}
+
+std::optional<std::string> CompoundTextToUtf8(std::string_view compound)
+{
+    if (compound.find_first_of(std::string{static_cast<char>(kEscape),
+                                           static_cast<char>(kControlSequenceIntroducer)}) != std::string_view::npos)
+        return std::nullopt;
+    return Latin1ToUtf8(compound);
+}
+
 std::string Utf16ToUtf8(std::string_view bytes)
 {
     std::string utf8;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace platform
 std::string Latin1ToUtf8(std::string_view latin1);
 // A character that Latin-1 lacks becomes a question mark.
 std::string Utf8ToLatin1(std::string_view utf8);
+// Text that others can read. A byte that a name holds outside UTF-8, which comes as the UTF-8 form of a character
+// from U+DC80 to U+DCFF, is read as Latin-1, as is any other byte that starts no sequence.
+std::string ValidUtf8(std::string_view utf8);
+// Compound text that switches to no other character set is Latin-1; null for any other.
+std::optional<std::string> CompoundTextToUtf8(std::string_view compound);
 // Little-endian; a byte order mark is dropped.
 std::string Utf16ToUtf8(std::string_view bytes);
 

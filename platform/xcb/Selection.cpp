@@ -55,6 +55,8 @@ xcb_timestamp_t Selection::GetServerTime()
 
 bool Selection::Set(ClipboardContents contents)
 {
+    m_pServedText =
+        contents.texts.empty() ? nullptr : std::make_shared<const std::string>(ValidUtf8(contents.texts[0]));
     m_pContents = std::make_shared<const ClipboardContents>(std::move(contents));
     m_nOwnedSince = GetServerTime();
     xcb_set_selection_owner(m_Connection, m_nWindow, m_nClipboard, m_nOwnedSince);
@@ -117,15 +119,15 @@ bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t t
     else if (contents.texts.empty())
         return false;
     else if (target == m_nUtf8 || target == utf8Plain || target == plain)
-        value = stored(contents.texts.front());
+        value = m_pServedText;
     else if (target == XCB_ATOM_STRING)
-        value = std::make_shared<const std::string>(Utf8ToLatin1(contents.texts.front()));
+        value = std::make_shared<const std::string>(Utf8ToLatin1(*m_pServedText));
     else if (target == text)
     {
         // Latin-1 where that loses nothing, for the programs that know no other encoding.
-        std::string latin1 = Utf8ToLatin1(contents.texts.front());
-        const bool isLatin1 = Latin1ToUtf8(latin1) == contents.texts.front();
-        value = isLatin1 ? std::make_shared<const std::string>(std::move(latin1)) : stored(contents.texts.front());
+        std::string latin1 = Utf8ToLatin1(*m_pServedText);
+        const bool isLatin1 = Latin1ToUtf8(latin1) == *m_pServedText;
+        value = isLatin1 ? std::make_shared<const std::string>(std::move(latin1)) : m_pServedText;
         type = isLatin1 ? xcb_atom_t{XCB_ATOM_STRING} : m_nUtf8;
     }
     if (!value)
@@ -200,13 +202,10 @@ std::optional<std::string> Selection::GetText()
 {
     if (const ClipboardContents* own = GetOwnContents())
         return own->texts.empty() ? std::nullopt : std::optional(own->texts.front());
-    for (const std::string_view target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "text/plain"})
+    for (const std::string_view target :
+         {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "text/plain", "TEXT", "COMPOUND_TEXT"})
     {
-        const xcb_atom_t atom = m_Connection.Atom(target);
-        std::optional<std::string> text = Fetch(atom);
-        if (text && atom == XCB_ATOM_STRING)
-            return Latin1ToUtf8(*text);
-        if (text)
+        if (std::optional<std::string> text = Fetch(m_Connection.Atom(target)))
             return text;
     }
     return std::nullopt;
@@ -269,11 +268,22 @@ void Selection::RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner)
         m_mapSilentOwners[selection] = owner;
 }
 
+// As UTF-8, by the type of the answer: one that asks for TEXT may be given any of the three encodings of text, or, from
+// some owners, text of the type TEXT itself, which is taken as UTF-8 where it is that and else as Latin-1.
 std::optional<std::string> Selection::Fetch(xcb_atom_t target)
 {
     std::optional<Property> value = Convert(m_nClipboard, target, XCB_CURRENT_TIME);
-    const bool isText = value && (IsText(value->type) || value->type == target);
-    return isText ? std::optional(std::move(value->bytes)) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    if (value->type == XCB_ATOM_STRING)
+        return Latin1ToUtf8(value->bytes);
+    if (value->type == m_Connection.Atom("COMPOUND_TEXT"))
+        return CompoundTextToUtf8(value->bytes);
+    if (value->type == m_Connection.Atom("TEXT"))
+        return ValidUtf8(value->bytes) == value->bytes ? value->bytes : Latin1ToUtf8(value->bytes);
+    if (value->type == m_nUtf8 || value->type == target)
+        return std::move(value->bytes);
+    return std::nullopt;
 }
 
 std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t target, xcb_timestamp_t time)
@@ -306,21 +316,24 @@ std::optional<Property> Selection::Convert(xcb_atom_t selection, xcb_atom_t targ
     Property value = m_Connection.GetProperty(m_nWindow, m_nMailbox, /*remove=*/true);
     if (value.type != m_Connection.Atom("INCR"))
         return value;
-    std::optional<std::string> whole = FetchPieces();
+    std::optional<Property> whole = FetchPieces();
     if (!whole)
         RememberSilentOwner(selection, owner->owner);
-    return whole ? std::optional(Property{target, std::move(*whole)}) : std::nullopt;
+    return whole;
 }
 
-std::optional<std::string> Selection::FetchPieces()
+// Of the type that the pieces carry.
+std::optional<Property> Selection::FetchPieces()
 {
-    std::string text;
-    while (text.size() <= kLongestText && WaitForNewValue(kPatienceMs))
+    Property whole;
+    while (whole.bytes.size() <= kLongestText && WaitForNewValue(kPatienceMs))
     {
         const Property piece = m_Connection.GetProperty(m_nWindow, m_nMailbox, /*remove=*/true);
+        if (whole.type == XCB_NONE || !piece.bytes.empty())
+            whole.type = piece.type;
         if (piece.bytes.empty())
-            return text;
-        text += piece.bytes;
+            return whole;
+        whole.bytes += piece.bytes;
     }
     return std::nullopt;
 }

@@ -48,8 +48,7 @@ private:
     void RememberSilentOwner(xcb_atom_t selection, xcb_window_t owner);
     void ForgetOwnersThatChanged();
     std::optional<std::string> Fetch(xcb_atom_t target);
-    std::optional<std::string> FetchPieces();
-    bool IsText(xcb_atom_t type) const { return type == m_nUtf8 || type == XCB_ATOM_STRING; }
+    std::optional<Property> FetchPieces();
     bool WaitForNewValue(int timeoutMilliseconds);
 
     Connection& m_Connection;
@@ -58,6 +57,8 @@ private:
     const xcb_atom_t m_nMailbox;
     const xcb_window_t m_nWindow;
     std::shared_ptr<const ClipboardContents> m_pContents;
+    // The first text as others are given it.
+    std::shared_ptr<const std::string> m_pServedText;
     xcb_timestamp_t m_nOwnedSince = XCB_CURRENT_TIME;
     // By selection, the owner that let a request time out and has not answered it since, until the selection changes
     // hands. Without the server's notices of that an owner is not remembered, because its id may pass to another.

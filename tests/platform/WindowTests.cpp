@@ -297,7 +297,8 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
     EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
 }
 
-// Some programs offer their text only as plain text, by its type for the web, with or without its character set.
+// Some programs offer their text only as plain text, by its type for the web, with or without its character set, or
+// only as TEXT or compound text, which are Latin-1 unless they say otherwise.
 TEST_F(BareDisplay, TextOfferedOnlyAsPlainTextIsPasted)
 {
     for (const std::string target : {"text/plain;charset=utf-8", "text/plain"})
@@ -305,6 +306,34 @@ TEST_F(BareDisplay, TextOfferedOnlyAsPlainTextIsPasted)
         const Process owner({"xclip", "-selection", "clipboard", "-quiet", "-target", target}, "theirs é音 " + target);
         EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == "theirs é音 " + target; })) << target;
     }
+    for (const std::string target : {"TEXT", "COMPOUND_TEXT"})
+    {
+        const Process owner({"xclip", "-selection", "clipboard", "-quiet", "-target", target}, "caf\xE9 " + target);
+        EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == "café " + target; })) << target;
+    }
+    // Compound text in another character set is not taken for Latin-1.
+    const Process owner({"xclip", "-selection", "clipboard", "-quiet", "-target", "COMPOUND_TEXT"}, "\x1B$)A\xC4\xE3");
+    EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == std::nullopt; }));
+}
+
+// A name may hold bytes that are no UTF-8. Others are given valid text, read as Latin-1 where UTF-8 has no word for it.
+TEST_F(BareDisplay, TheClipboardGivesValidTextOfANameThatIsNoUTF8)
+{
+    // The name "caf\xE9 \xFF", as a field holds it.
+    ASSERT_TRUE(Clipboard::SetText("caf\xED\xB3\xA9 \xED\xB3\xBF \xED\xA0\x80"));
+    for (const std::string target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+        EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", target}),
+                  "café ÿ \xC3\xAD\xC2\xA0\xC2\x80")
+            << target;
+    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}),
+              "caf\xE9 \xFF \xED\xA0\x80");
+    const ForeignClient reader;
+    const std::optional<ForeignClient::Value> text = reader.Request("TEXT");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->type, XCB_ATOM_STRING);
+    EXPECT_EQ(text->bytes, "caf\xE9 \xFF \xED\xA0\x80");
+    // Pasted back here, the name is whole.
+    EXPECT_EQ(Clipboard::GetText(), "caf\xED\xB3\xA9 \xED\xB3\xBF \xED\xA0\x80");
 }
 
 // What programs ask an owner for, by the conventions of X and by common practice.

@@ -86,6 +86,11 @@ constexpr Page kPages[] = {
     {"dsd", "DSD", 365},           {"ape", "Monkey's Audio (APE)", 365}, {"wav", "WAVE/AIFF plugin configuration", 400},
 };
 
+struct OptionsWindowAtScale3 : OptionsWindow
+{
+    OptionsWindowAtScale3() : OptionsWindow(3) {}
+};
+
 struct EveryOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
 {
     EveryOptionsWindow() : OptionsWindow(GetParam()) {}
@@ -487,4 +492,20 @@ TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothin
     AwaitKeyboard("Select Filename");
     CloseBy("search --name ^External.Encoder$ windowclose");
     EXPECT_EQ(Store(kRows), before);
+}
+
+// At three times the size the external encoder's window is wider than the screen: its title bar and its buttons stay
+// on it, and Cancel takes a click.
+TEST_F(OptionsWindowAtScale3, WiderThanTheScreenKeepsItsTitleBarAndButtonsOnIt)
+{
+    Open("external", "External Encoder");
+    const platform::Rect area = GetWindowArea();
+    EXPECT_EQ(area.width, (585 + 16) * 3);
+    EXPECT_EQ(area.Right(), Display::kWidth);
+    EXPECT_GT(area.y, 0);
+    EXPECT_LT(area.Bottom(), Display::kHeight);
+    const std::string stored = List();
+    Xdotool("mousemove " + std::to_string(area.Right() - 141) + " " + std::to_string(area.Bottom() - 64));
+    CloseBy("click 1");
+    EXPECT_EQ(List(), stored);
 }

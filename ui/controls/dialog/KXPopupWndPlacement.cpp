@@ -98,12 +98,23 @@ KXRect KXPopupWnd::GetValidatedWindowRectangle(KXRect rect)
     return rect;
 }
 
+// A window larger than the work area keeps on it the top, where its title bar is, and the right edge, by which its
+// buttons are.
 KXRect KXPopupWnd::GetPopupCenteredRectangle(KXSize size, pthread_t, KXWndPtr parent, KXWndPtr over, int monitor)
 {
     KXRect area = KXWindowRect(over ? over : parent);
     if (area.IsEmpty())
         area = KXMonitor(monitor).GetMonitorRect(/*workArea=*/true);
-    return GetValidatedWindowRectangle(CLayoutHelper(area).LayoutCenter(size.cx, size.cy));
+    KXRect rect = GetValidatedWindowRectangle(CLayoutHelper(area).LayoutCenter(size.cx, size.cy));
+
+    KXMonitor shownOn;
+    shownOn.SetMonitorFromRect(rect);
+    const KXRect work = shownOn.GetMonitorRect(/*workArea=*/true);
+    if (rect.Width() > work.Width())
+        rect.Offset(work.right - rect.right, 0);
+    if (rect.Height() > work.Height())
+        rect.Offset(0, work.top - rect.top);
+    return rect;
 }
 
 KXRect KXPopupWnd::GetCenteredOverOwner(KXSize size) const

@@ -1,5 +1,6 @@
 // Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed
-// (unless the file may be an unfinished recording), keep the audio, and be found by the next open. A tag that may not
+// (unless the file may be an unfinished recording), keep the audio, and the next open must read what was set and every
+// chunk that the first one read. A tag that may not
 // be changed must say why, and the save must then fail and leave the file as it was, unless it removes the tag.
 // Every chunk that the save had no reason to change keeps its bytes, and so does every frame of a tag of which only
 // the name was set.
@@ -83,89 +84,37 @@ std::string ReadMemoryFile()
     return bytes;
 }
 
-uint32_t LoadSize(std::string_view bytes, bool bigEndian = false)
+uint32_t LoadBigEndian(std::string_view bytes)
 {
     uint8_t stored[4];
     std::memcpy(stored, bytes.data(), sizeof(stored));
-    return bigEndian ? stored[0] << 24 | stored[1] << 16 | stored[2] << 8 | stored[3]
-                     : stored[3] << 24 | stored[2] << 16 | stored[1] << 8 | stored[0];
+    return stored[0] << 24 | stored[1] << 16 | stored[2] << 8 | stored[3];
 }
 
-bool GetIsChunkID(std::string_view id)
+bool GetIsTagChunk(const CIFFChunk& chunk)
 {
-    return std::ranges::all_of(id, [](char c) { return c >= ' ' && c <= '~'; });
+    return CIFFInfo::ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID));
 }
 
-// Each chunk's header and body, found as the reader finds them: where the padded position starts no chunk and the
-// other one starts one that the end of the file or another chunk follows, the writer left out the pad byte.
-std::vector<std::string_view> WalkChunks(std::string_view file)
+// Each chunk's header and body as the reader found them in the file.
+std::vector<std::string_view> GetChunkBytes(const CWAVInfo& wave, std::string_view file)
 {
-    // The audio may run to the end of the file, and in RF64 its length is in the ds64 record. The reader cuts it to
-    // the file.
-    const bool rf64 = file.starts_with("RF64") && file.size() >= DataSize64Header::kPosition + sizeof(DataSize64Header);
-    DataSize64Header sizes = {};
-    if (rf64)
-        std::memcpy(&sizes, file.data() + DataSize64Header::kPosition, sizeof(sizes));
-    const auto getBytes = [&](size_t position) -> size_t {
-        const uint32_t size = LoadSize(file.substr(position + 4));
-        if (file.substr(position, 4) != "data")
-            return 8 + static_cast<size_t>(size);
-        const size_t remaining = file.size() - position - 8;
-        const uint64_t announced = rf64 ? sizes.m_nDataSize : size;
-        const bool unknown = size == kChunkSizeUnknown && (!rf64 || (sizes.m_nDataSize == 0 && sizes.m_nRIFFSize == 0));
-        return 8 + (unknown ? remaining : std::min<uint64_t>(announced, remaining));
-    };
-    // Like the reader, the walk goes on past ids that are no names, such as zeros.
-    const auto holdsChunk = [&](size_t position) {
-        return position + 8 <= file.size() && position + getBytes(position) <= file.size();
-    };
-    const auto startsChunk = [&](size_t position) {
-        return holdsChunk(position) && GetIsChunkID(file.substr(position, 4));
-    };
-    // One that the end of the file or another chunk follows, so that a size that fits by chance does not decide.
-    const auto startsChain = [&](size_t position) {
-        if (!startsChunk(position))
-            return false;
-        const size_t bytes = 8 + static_cast<size_t>(LoadSize(file.substr(position + 4)));
-        return file.substr(position, 4) == "data" || position + bytes + bytes % 2 >= file.size() ||
-               startsChunk(position + bytes) || startsChunk(position + bytes + 1);
-    };
-    const auto getNext = [&](size_t position, size_t bytes) {
-        const bool padMissing = bytes % 2 != 0 && !startsChunk(position + bytes + 1) && startsChain(position + bytes);
-        return position + bytes + (padMissing ? 0 : bytes % 2);
-    };
-
-    // The ds64 record of RF64, with its table, comes before the chunks.
-    size_t position = DataSize64Header::kPosition;
-    if (rf64)
-    {
-        const size_t table = position + sizeof(sizes) + sizes.m_nTableLength * sizeof(ChunkSize64);
-        position = std::max(table, getNext(position, 8 + static_cast<size_t>(sizes.m_nSize)));
-    }
     std::vector<std::string_view> chunks;
-    while (holdsChunk(position))
-    {
-        const size_t bytes = getBytes(position);
-        chunks.push_back(file.substr(position, bytes));
-        position = getNext(position, bytes);
-    }
+    for (const CIFFChunk& chunk : wave.GetChunks())
+        chunks.push_back(file.substr(chunk.m_nPosition, chunk.GetBodyEnd() - chunk.m_nPosition));
     return chunks;
-}
-
-bool GetIsTagChunk(std::string_view chunk)
-{
-    return CIFFInfo::ChunkIsID3(chunk.data());
 }
 
 // The frames of the file's one ID3v2 tag, when it is plain enough to be read here: version 2.3 or 2.4 without
 // unsynchronisation, extended header or footer, and frames up to padding or the end.
-std::optional<std::multiset<std::string_view>> ReadPlainFrames(std::string_view file)
+std::optional<std::multiset<std::string_view>> ReadPlainFrames(const CWAVInfo& wave, std::string_view file)
 {
-    std::vector<std::string_view> tags;
-    std::ranges::copy_if(WalkChunks(file), std::back_inserter(tags), GetIsTagChunk);
-    if (tags.size() != 1 || tags[0].size() < 18 || !tags[0].substr(8).starts_with("ID3"))
+    if (std::ranges::count_if(wave.GetChunks(), GetIsTagChunk) != 1)
         return std::nullopt;
-    const std::string_view tag = tags[0].substr(8);
+    const std::string_view chunk = GetChunkBytes(wave, file)[wave.GetID3ChunkIndex()];
+    if (chunk.size() < 18 || !chunk.substr(8).starts_with("ID3"))
+        return std::nullopt;
+    const std::string_view tag = chunk.substr(8);
     const int version = tag[3];
     if ((version != 3 && version != 4) || tag[5] != 0)
         return std::nullopt;
@@ -175,7 +124,7 @@ std::optional<std::multiset<std::string_view>> ReadPlainFrames(std::string_view 
                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
            }))
     {
-        uint32_t size = LoadSize(rest.substr(4), /*bigEndian=*/true);
+        uint32_t size = LoadBigEndian(rest.substr(4));
         if (version == 4 && (size & 0x80808080) == 0)
             size = (size >> 24 & 0x7F) << 21 | (size >> 16 & 0x7F) << 14 | (size >> 8 & 0x7F) << 7 | (size & 0x7F);
         if (size > rest.size() - 10)
@@ -196,14 +145,15 @@ bool GetContains(const std::multiset<T>& whole, const std::multiset<T>& part)
 
 // All but the chunks that a save may change: the tags, the audio, which is compared by itself, and a new UITS
 // payload.
-std::multiset<std::string_view> GetKeptChunks(std::string_view file, bool uitsChanged)
+std::multiset<std::string_view> GetKeptChunks(const CWAVInfo& wave, std::string_view file, bool uitsChanged)
 {
     std::multiset<std::string_view> kept;
-    for (const std::string_view chunk : WalkChunks(file))
+    const std::vector<std::string_view> bytes = GetChunkBytes(wave, file);
+    for (size_t index = 0; index < bytes.size(); ++index)
     {
-        const std::string_view id = chunk.substr(0, 4);
-        if (!GetIsTagChunk(chunk) && id != "data" && !(uitsChanged && id == "UITS"))
-            kept.insert(chunk);
+        const CIFFChunk& chunk = wave.GetChunks()[index];
+        if (!GetIsTagChunk(chunk) && chunk.m_nID != kChunkData && !(uitsChanged && chunk.m_nID == kChunkUITS))
+            kept.insert(bytes[index]);
     }
     return kept;
 }
@@ -222,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const CHost s_Host;
     const int choices = size > kChoiceOffset ? data[kChoiceOffset] : 0;
     const KXString path = StoreInMemoryFile(data, size);
+    const std::string_view original(reinterpret_cast<const char*>(data), size);
+    const bool setsUITS = choices & SET_UITS;
 
     CWritableWAVInfo wave;
     if (wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) != CWAVInfo::kSuccess)
@@ -231,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wave.GetTotalSamples();
     const KXBuffer audio = ReadAudio(wave);
     const KXString payload = GetField(wave, kFieldUITSPayload);
+    const std::multiset<std::string_view> keptBefore = GetKeptChunks(wave, original, setsUITS);
+    const auto framesBefore = ReadPlainFrames(wave, original);
 
     // RF64 has one length for all data chunks, so with several there is no telling what the audio is.
     if (wave.GetDataSize64() && std::ranges::count(wave.GetChunks(), kChunkData, &CIFFChunk::m_nID) > 1)
@@ -250,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(!refused || !wave.GetLastError().IsEmpty(), "the name was refused without a reason");
     if (choices & SET_FEED)
         refused = (!wave.Set(kFieldFeedURL, L"http://feed") && !wave.GetLastError().IsEmpty()) || refused;
-    if (choices & SET_UITS)
-        wave.Set(kFieldUITSPayload, L"payload");
+    const bool uitsSet = setsUITS && wave.Set(kFieldUITSPayload, L"payload");
+    Require(uitsSet == setsUITS || !wave.GetLastError().IsEmpty(), "the payload was refused without a reason");
+    refused = refused || uitsSet != setsUITS;
     const bool saved = wave.SaveMetadataChanges(choices & REMOVE_TAG);
     if (refused && !(choices & REMOVE_TAG))
     {
@@ -267,25 +222,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Require(wave.Close() == CWAVInfo::kSuccess, "the close failed");
 
-    const std::string_view original(reinterpret_cast<const char*>(data), size);
+    // The next open reads what was set and every chunk that was there.
     const std::string file = ReadMemoryFile();
-    const bool uitsChanged = choices & SET_UITS;
-    Require(GetContains(GetKeptChunks(file, uitsChanged), GetKeptChunks(original, uitsChanged)),
-            "a chunk that the save did not change lost its bytes");
-    const bool onlyName = !(choices & (SET_FIELDS | SET_FEED | REMOVE_TAG));
-    if (const auto before = ReadPlainFrames(original); before && onlyName)
-    {
-        std::multiset<std::string_view> unchanged = *before;
-        std::erase_if(unchanged, [&](std::string_view frame) { return nameSet && frame.starts_with("TIT2"); });
-        const auto after = ReadPlainFrames(file);
-        Require(after && GetContains(*after, unchanged), "a frame that the save did not change lost its bytes");
-    }
-
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");
     if (nameSet && !(choices & REMOVE_TAG))
         Require(GetField(wave, L"Name") == name, "the name is lost");
-    Require(GetField(wave, kFieldUITSPayload) == (choices & SET_UITS ? KXString(L"payload") : payload),
+    Require(GetField(wave, kFieldUITSPayload) == (uitsSet ? KXString(L"payload") : payload),
             "the UITS payload is lost");
+    Require(GetContains(GetKeptChunks(wave, file, setsUITS), keptBefore),
+            "a chunk that the save did not change lost its bytes");
+    const bool onlyName = !(choices & (SET_FIELDS | SET_FEED | REMOVE_TAG));
+    if (framesBefore && onlyName)
+    {
+        std::multiset<std::string_view> unchanged = *framesBefore;
+        std::erase_if(unchanged, [&](std::string_view frame) { return nameSet && frame.starts_with("TIT2"); });
+        const auto after = ReadPlainFrames(wave, file);
+        Require(after && GetContains(*after, unchanged), "a frame that the save did not change lost its bytes");
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // Four characters as they compare when read from a file.
 constexpr uint32_t ChunkID(const char* id)
@@ -45,6 +46,19 @@ constexpr bool GetIsPrintableID(uint32_t id)
     }
     return true;
 }
+
+// The bytes that GetPadIsMissing looks at: where the pad byte of an odd body would be, and one more id.
+constexpr long long kPadProbeBytes = 5;
+
+// Whether the writer of an odd body left out its pad byte, judged by the bytes from where the pad would be: fewer than
+// kPadProbeBytes only where the file ends. The next chunk starts either there (A) or one byte on (B), and only the
+// bytes at those two places decide, never the file's length or a size, so that a save, which adds chunks behind the
+// last one and pads every chunk that it moves, cannot change the answer for a chunk that it leaves in place:
+// - nothing at A (the end of the file) means missing, and a zero at A means there: that is what a pad byte holds;
+// - an id at A means missing, unless the one at B is an id that writers use and the one at A is not;
+// - any other byte at A is a pad only where an id follows it at B. Otherwise no chunk follows, and what does stays
+//   together behind the chunk.
+bool GetPadIsMissing(std::span<const uint8_t> next);
 
 struct CIFFChunk : IFFChunkHeader
 {

@@ -147,6 +147,7 @@ protected:
     bool GetDataEndsFile() const;
     bool PadDataAtEndOfFile();
     bool WriteChunkHeader(long long position, uint32_t id, uint32_t size);
+    bool WriteChunkHeader(IKXReader& stream, long long position, uint32_t id, uint32_t size);
 
     IKXReader* m_pReader = nullptr;
     CAudioFormat m_Format;
@@ -168,6 +169,7 @@ protected:
 private:
     struct SavePlan;
     struct SaveUndo;
+    struct Layout;
 
     int Walk(bool allChunks);
     bool GetHasChanges() const;
@@ -175,10 +177,15 @@ private:
     void PlanTail(SavePlan& plan);
     void SetTail(SavePlan& plan, long long start, long long id3v1Position) const;
     bool ReserveRoom(const SavePlan& plan);
-    bool WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag, bool pad);
+    bool WriteTagChunk(IKXReader& stream, long long position, uint32_t id, const KXBuffer& tag, bool pad);
+    Layout GetLayout(const SavePlan& plan) const;
+    bool GetCanWriteAnew() const;
+    bool WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo);
+    bool WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout);
+    bool WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);
     void Undo(const SaveUndo& undo);
-    bool Rearrange(const SavePlan& plan);
+    bool Rearrange(const SavePlan& plan, const Layout& layout);
 
     std::unique_ptr<IKXReader> m_pOwnedReader;
     KXString m_strFilename;

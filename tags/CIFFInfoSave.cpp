@@ -1,14 +1,22 @@
 #include "tags/CIFFInfo.h"
 
+#include "core/files/KXFileSystem.h"
+#include "core/files/KXFilename.h"
 #include "core/services/IKXReader.h"
+#include "core/services/Services.h"
 #include "tags/StreamAccess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// A save leaves the file as: the chunks that stay, in their order; the new ID3 chunk; the new UITS chunk; the tail,
-// which is whatever followed the last chunk.
+// A save leaves the file as: the chunks that stay, in their order, with the new ID3 chunk and then the new UITS chunk
+// in front of the one at m_nInsertAt (behind the last when there is none); the tail, which is whatever followed the
+// last chunk.
 struct CIFFInfo::SavePlan
 {
     KXBuffer m_bufTag;
@@ -19,6 +27,7 @@ struct CIFFInfo::SavePlan
     bool m_bAppendUITS = false;
 
     std::vector<CIFFChunk> m_aryKept;
+    size_t m_nInsertAt = 0;
     bool m_bDropsChunks = false;
     long long m_nChunksStart = 0;
 
@@ -26,6 +35,8 @@ struct CIFFInfo::SavePlan
     long long m_nTailBytes = 0;
     long long m_nNewTailStart = 0;
     bool m_bTailMayBeAudio = false;
+
+    long long m_nNewChunkBytes = 0;
 
     long long GetNewLength() const { return m_nNewTailStart + m_nTailBytes; }
     bool GetRearranges() const { return m_bDropsChunks || m_bAppendTag || m_bAppendUITS; }
@@ -61,6 +72,7 @@ struct Move
     long long m_nFrom;
     long long m_nTo;
     long long m_nBytes;
+    bool m_bAudio = false;
 };
 
 // The ranges keep their order and do not overlap where they end up. Those that move towards the start go first, from
@@ -96,7 +108,48 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
     return found ? position : -1;
 }
 
+// Names the cause of a write that failed with `error`.
+KXString DescribeWriteFailure(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+        return L"There is no room on the disk for the changed file.";
+    case EDQUOT:
+        return L"The disk quota leaves no room for the changed file.";
+    case EFBIG:
+        return L"The changed file would pass the largest file size that this process may write.";
+    default:
+        return KXFormatString(L"The changed file cannot be written: %s.", strerror(error));
+    }
+}
+
+// Puts what was written on the disk, so that the rename that follows cannot reach it before the content does.
+bool Flush(const KXString& path)
+{
+    const int descriptor = open(KXSystemPath(path), O_RDONLY | O_CLOEXEC);
+    const bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        close(descriptor);
+    return flushed;
+}
+
 } // namespace
+
+// Where everything goes: the moves in file order, the pad bytes that the moved chunks get, and the place of the new
+// chunks.
+struct CIFFInfo::Layout
+{
+    std::vector<Move> m_aryMoves;
+    std::vector<long long> m_aryPads;
+    long long m_nNewChunksAt = 0;
+
+    bool GetMovesAudio() const
+    {
+        return std::ranges::any_of(m_aryMoves,
+                                   [](const Move& move) { return move.m_bAudio && move.m_nFrom != move.m_nTo; });
+    }
+};
 
 bool CIFFInfo::GetHasChanges() const
 {
@@ -138,33 +191,45 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     SavePlan plan;
     if (!PlanSave(strip, plan))
         return false;
+    const Layout layout = GetLayout(plan);
+    // A kill or a failure in the middle of moving the audio would cost it, so a save that moves it writes the file
+    // anew beside it and puts that in its place.
+    const bool anew = plan.GetRearranges() && layout.GetMovesAudio() && GetCanWriteAnew();
 
     SaveUndo undo;
     KeepForUndo(undo, 0, kRootSizeBytes);
     if (GetDataEndsFile())
         KeepForUndo(undo, m_aryChunks.back().m_nPosition, kChunkHeaderBytes);
-    if (plan.m_bOverwriteTag)
+    if (plan.m_bOverwriteTag && !anew)
     {
         const CIFFChunk& tag = m_aryChunks[m_nID3ChunkIndex];
         KeepForUndo(undo, tag.m_nPosition, kChunkHeaderBytes + PadToEven(plan.m_bufTag.GetSize()));
     }
-    const auto fail = [&](const wchar_t* reason) {
+    const auto fail = [&](const KXString& reason) {
         Undo(undo);
         m_strLastError = reason;
         return false;
     };
     if ((GetDataEndsFile() && !FixBadDataChunkSize()) || !FixBadRootChunkSize())
         return fail(L"The sizes in the file's header cannot be written.");
-    if (!ReserveRoom(plan))
-        return fail(L"There is no room on the disk for the changed file.");
-    if (plan.m_bOverwriteTag &&
-        !WriteTagChunk(m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID, plan.m_bufTag, plan.m_bPadTag))
-        return fail(L"The tag cannot be written into the file.");
-    if (plan.GetRearranges() && !Rearrange(plan))
+    if (anew)
     {
-        m_bOpen = false;
-        m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
-        return false;
+        if (!WriteAnew(plan, layout, undo))
+            return false;
+    }
+    else
+    {
+        if (!ReserveRoom(plan))
+            return fail(DescribeWriteFailure(errno));
+        if (plan.m_bOverwriteTag && !WriteTagChunk(*m_pReader, m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID,
+                                                   plan.m_bufTag, plan.m_bPadTag))
+            return fail(L"The tag cannot be written into the file.");
+        if (plan.GetRearranges() && !Rearrange(plan, layout))
+        {
+            m_bOpen = false;
+            m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
+            return false;
+        }
     }
     if (Walk(/*allChunks=*/true) != kSuccess)
     {
@@ -172,6 +237,100 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         return false;
     }
     return true;
+}
+
+// Only a file that was opened by its name can be put in place, and only a regular one can be replaced.
+bool CIFFInfo::GetCanWriteAnew() const
+{
+    if (!m_pOwnedReader)
+        return false;
+    struct stat status;
+    const KXString target = KXFileSystem::FollowLinks(KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem());
+    return !target.IsEmpty() && stat(KXSystemPath(target), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo)
+{
+    // In the target's own folder, so that the replace is one rename on one volume.
+    const KXString path = KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem();
+    const KXString target = KXFileSystem::FollowLinks(path);
+    const int slash = target.ReverseFind(L'/');
+    const KXString copy =
+        KXFileSystem::GetTemporaryFilename(L"." + target.Mid(slash + 1), L"saving",
+                                           /*addThreadId=*/true, /*makeUnique=*/true, target.Left(slash + 1));
+    const std::unique_ptr<IKXReader> stream(CreateGenericReader(copy));
+    bool written = stream && stream->Create() && WriteLayout(*stream, plan, layout);
+    int error = errno;
+    if (stream && stream->GetIsOpen() && !stream->Close() && written)
+    {
+        written = false;
+        error = errno;
+    }
+    if (written && !Flush(copy))
+    {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+    {
+        KXFileSystem::DeleteFile(copy);
+        Undo(undo);
+        m_strLastError = DescribeWriteFailure(error);
+        return false;
+    }
+
+    m_pOwnedReader->Close();
+    const bool replaced = KXFileSystem::SafeReplaceFile(path, copy, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
+                                                        /*keepTimeInfo=*/false);
+    m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
+    m_pReader = m_pOwnedReader.get();
+    if (!m_pReader || !m_pReader->Open())
+    {
+        m_bOpen = false;
+        m_strLastError = replaced ? L"The saved file cannot be opened again."
+                                  : L"The changed file cannot take the place of the old one, which cannot be opened "
+                                    L"again.";
+        return false;
+    }
+    if (!replaced)
+    {
+        Undo(undo);
+        m_strLastError = L"The changed file cannot take the place of the old one, which is left as it was.";
+        return false;
+    }
+    return true;
+}
+
+// The new file whole, from the old one as it stands: its header, every chunk that stays, the new chunks and the tail.
+bool CIFFInfo::WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout)
+{
+    if (!CopyRange(*m_pReader, 0, stream, 0, plan.m_nChunksStart))
+        return false;
+    for (const Move& move : layout.m_aryMoves)
+    {
+        if (!CopyRange(*m_pReader, move.m_nFrom, stream, move.m_nTo, move.m_nBytes))
+            return false;
+    }
+    if (!std::ranges::all_of(layout.m_aryPads, [&](long long pad) { return WriteZerosAt(stream, pad, 1); }) ||
+        !WriteNewChunks(stream, plan, layout))
+        return false;
+    if (plan.m_bOverwriteTag)
+    {
+        const long long old = m_aryChunks[m_nID3ChunkIndex].m_nPosition;
+        const auto moved = std::ranges::find(layout.m_aryMoves, old, &Move::m_nFrom);
+        if (!WriteTagChunk(stream, moved->m_nTo, plan.m_nTagID, plan.m_bufTag, plan.m_bPadTag))
+            return false;
+    }
+    const auto delta = static_cast<int>(plan.GetNewLength() - m_nTotalBytes);
+    return delta == 0 || ChangeRootChunkLength(&stream, delta);
+}
+
+bool CIFFInfo::WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout)
+{
+    return SeekTo(stream, layout.m_nNewChunksAt) &&
+           (!plan.m_bAppendTag ||
+            WriteTagChunk(stream, layout.m_nNewChunksAt, plan.m_nTagID, plan.m_bufTag, /*pad=*/true)) &&
+           (!plan.m_bAppendUITS || m_pUITSChunk->Write(&stream));
 }
 
 void CIFFInfo::KeepForUndo(SaveUndo& undo, long long position, long long bytes)
@@ -263,13 +422,20 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         SetTail(plan, last.m_nPosition, -1);
     }
 
-    plan.m_nNewTailStart = plan.m_nChunksStart;
+    // Players take all that follows a data chunk that holds nothing for its audio, so nothing new goes behind it.
+    plan.m_nInsertAt = std::ranges::find_if(plan.m_aryKept,
+                                            [](const CIFFChunk& chunk) {
+                                                return chunk.m_nID == kChunkData && chunk.m_nBodyBytes == 0;
+                                            }) -
+                       plan.m_aryKept.begin();
+
+    if (plan.m_bAppendTag)
+        plan.m_nNewChunkBytes += kChunkHeaderBytes + PadToEven(tagBytes);
+    if (plan.m_bAppendUITS)
+        plan.m_nNewChunkBytes += kChunkHeaderBytes + PadToEven(m_pUITSChunk->m_nSize);
+    plan.m_nNewTailStart = plan.m_nChunksStart + plan.m_nNewChunkBytes;
     for (const CIFFChunk& chunk : plan.m_aryKept)
         plan.m_nNewTailStart += chunk.GetPaddedEnd() - chunk.m_nPosition;
-    if (plan.m_bAppendTag)
-        plan.m_nNewTailStart += kChunkHeaderBytes + PadToEven(tagBytes);
-    if (plan.m_bAppendUITS)
-        plan.m_nNewTailStart += kChunkHeaderBytes + PadToEven(m_pUITSChunk->m_nSize);
     if (!plan.GetRearranges())
         plan.m_nNewTailStart = plan.m_nTailStart;
     else if (plan.m_bTailMayBeAudio)
@@ -314,41 +480,50 @@ void CIFFInfo::SetTail(SavePlan& plan, long long start, long long id3v1Position)
         last.m_nID == kChunkData && last.m_nBodyBytes == 0 && plan.m_nTailBytes > 0 && start != id3v1Position;
 }
 
-// A disk that is too full is found out here, while every chunk is still where it was.
+// A disk that is too full is found out here, while every chunk is still where it was. Leaves the cause in errno.
 bool CIFFInfo::ReserveRoom(const SavePlan& plan)
 {
     return WriteZerosAt(*m_pReader, m_nTotalBytes, plan.GetNewLength() - m_nTotalBytes);
 }
 
-bool CIFFInfo::WriteTagChunk(long long position, uint32_t id, const KXBuffer& tag, bool pad)
+bool CIFFInfo::WriteTagChunk(IKXReader& stream, long long position, uint32_t id, const KXBuffer& tag, bool pad)
 {
     const auto size = static_cast<uint32_t>(tag.GetSize());
-    return WriteChunkHeader(position, id, size) && WriteAll(*m_pReader, tag.GetData(), size) &&
-           (!pad || size % 2 == 0 || PadOneByteAtCurrentPositionIfNeeded(m_pReader, size));
+    return WriteChunkHeader(stream, position, id, size) && WriteAll(stream, tag.GetData(), size) &&
+           (!pad || size % 2 == 0 || PadOneByteAtCurrentPositionIfNeeded(&stream, size));
+}
+
+CIFFInfo::Layout CIFFInfo::GetLayout(const SavePlan& plan) const
+{
+    Layout layout;
+    long long position = plan.m_nChunksStart;
+    for (size_t index = 0; index <= plan.m_aryKept.size(); ++index)
+    {
+        if (index == plan.m_nInsertAt)
+        {
+            layout.m_nNewChunksAt = position;
+            position += plan.m_nNewChunkBytes;
+        }
+        if (index == plan.m_aryKept.size())
+            break;
+        const CIFFChunk& chunk = plan.m_aryKept[index];
+        const long long bytes = std::min(chunk.GetEnd(), plan.m_nTailStart) - chunk.m_nPosition;
+        layout.m_aryMoves.push_back(
+            {chunk.m_nPosition, position, bytes, chunk.m_nID == kChunkData && chunk.m_nBodyBytes > 0});
+        if (bytes % 2 != 0)
+            layout.m_aryPads.push_back(position + bytes);
+        position += PadToEven(bytes);
+    }
+    layout.m_aryMoves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});
+    return layout;
 }
 
 // Every chunk that stays is moved to its new place whole and given the pad byte that its writer may have left out.
-bool CIFFInfo::Rearrange(const SavePlan& plan)
+bool CIFFInfo::Rearrange(const SavePlan& plan, const Layout& layout)
 {
-    std::vector<Move> moves;
-    std::vector<long long> pads;
-    long long position = plan.m_nChunksStart;
-    for (const CIFFChunk& chunk : plan.m_aryKept)
-    {
-        const long long bytes = std::min(chunk.GetEnd(), plan.m_nTailStart) - chunk.m_nPosition;
-        moves.push_back({chunk.m_nPosition, position, bytes});
-        if (bytes % 2 != 0)
-            pads.push_back(position + bytes);
-        position += PadToEven(bytes);
-    }
-    moves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});
-    if (!MoveAll(*m_pReader, moves) ||
-        !std::ranges::all_of(pads, [&](long long pad) { return WriteZerosAt(*m_pReader, pad, 1); }))
-        return false;
-
-    if (!SeekTo(*m_pReader, position) ||
-        (plan.m_bAppendTag && !WriteTagChunk(position, plan.m_nTagID, plan.m_bufTag, /*pad=*/true)) ||
-        (plan.m_bAppendUITS && !m_pUITSChunk->Write(m_pReader)))
+    if (!MoveAll(*m_pReader, layout.m_aryMoves) ||
+        !std::ranges::all_of(layout.m_aryPads, [&](long long pad) { return WriteZerosAt(*m_pReader, pad, 1); }) ||
+        !WriteNewChunks(*m_pReader, plan, layout))
         return false;
 
     const auto delta = static_cast<int>(plan.GetNewLength() - m_nTotalBytes);

@@ -30,9 +30,14 @@ long long CIFFInfo::GetMaxFileBytes() const
 
 bool CIFFInfo::WriteChunkHeader(long long position, uint32_t id, uint32_t size)
 {
+    return WriteChunkHeader(*m_pReader, position, id, size);
+}
+
+bool CIFFInfo::WriteChunkHeader(IKXReader& stream, long long position, uint32_t id, uint32_t size)
+{
     IFFChunkHeader header{id, size};
     FlipLong(reinterpret_cast<unsigned char*>(&header.m_nSize));
-    return WriteAt(*m_pReader, position, &header, kChunkHeaderBytes);
+    return WriteAt(stream, position, &header, kChunkHeaderBytes);
 }
 
 bool CIFFInfo::FixBadRootChunkSize()

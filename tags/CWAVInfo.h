@@ -57,8 +57,6 @@ private:
 
     long long ReadRoot();
     long long ReadDataSize64();
-    bool GetStartsChunk(long long position);
-    bool GetStartsChunkChain(long long position);
     bool GetPadIsMissing(const CIFFChunk& chunk);
     bool WalkChunks(long long position, bool onlyPCM, bool allChunks);
 

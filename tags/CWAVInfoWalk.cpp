@@ -123,37 +123,18 @@ long long CWAVInfo::ReadDataSize64()
     return std::max(tableStart + tableBytes, chunk.GetEnd());
 }
 
-bool CWAVInfo::GetStartsChunk(long long position)
-{
-    IFFChunkHeader header;
-    if (position + kChunkHeaderBytes > m_nTotalBytes || !ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
-        return false;
-    return GetIsPrintableID(header.m_nID) &&
-           (header.m_nID == kChunkData || position + kChunkHeaderBytes + header.m_nSize <= m_nTotalBytes);
-}
-
-// Whether a chunk starts there that the end of the file or another chunk follows. A size that fits by chance would
-// otherwise decide, and stop fitting, or start to, as a save changes the file's length.
-bool CWAVInfo::GetStartsChunkChain(long long position)
-{
-    IFFChunkHeader header;
-    if (!GetStartsChunk(position) || !ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
-        return false;
-    const long long end = position + kChunkHeaderBytes + header.m_nSize;
-    return header.m_nID == kChunkData || PadToEven(end - position) + position >= m_nTotalBytes || GetStartsChunk(end) ||
-           GetStartsChunk(end + 1);
-}
-
-// Where the padded position starts no chunk and the one without the pad does, the writer left the pad out, as other
-// readers take it.
 bool CWAVInfo::GetPadIsMissing(const CIFFChunk& chunk)
 {
     if (chunk.m_nBodyBytes % 2 == 0)
         return false;
     if (chunk.GetBodyEnd() >= m_nTotalBytes)
         return true;
-    return !m_pReader->GetIsStreaming() && !GetStartsChunk(chunk.GetPaddedEnd()) &&
-           GetStartsChunkChain(chunk.GetBodyEnd());
+    if (m_pReader->GetIsStreaming())
+        return false;
+    uint8_t bytes[kPadProbeBytes] = {};
+    const long long available = std::min<long long>(kPadProbeBytes, m_nTotalBytes - chunk.GetBodyEnd());
+    return ReadAt(*m_pReader, chunk.GetBodyEnd(), bytes, available) &&
+           ::GetPadIsMissing(std::span<const uint8_t>(bytes, static_cast<size_t>(available)));
 }
 
 // True when no chunk is left unread.

@@ -4,6 +4,7 @@
 #include "core/services/IKXReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +92,23 @@ bool MoveRange(IKXReader& stream, long long from, long long to, long long count)
         // A move towards the end starts with its last block, so that nothing is overwritten before it is read.
         const long long offset = to < from ? done : count - done - bytes;
         if (!ReadAt(stream, from + offset, block.data(), bytes) || !WriteAt(stream, to + offset, block.data(), bytes))
+            return false;
+    }
+    return true;
+}
+
+bool CopyRange(IKXReader& from, long long fromPosition, IKXReader& to, long long toPosition, long long count)
+{
+    std::vector<uint8_t> block(std::min(count, kMoveBlockBytes));
+    for (long long done = 0; done < count; done += kMoveBlockBytes)
+    {
+        const long long bytes = std::min(count - done, kMoveBlockBytes);
+        if (!ReadAt(from, fromPosition + done, block.data(), bytes))
+        {
+            errno = EIO;
+            return false;
+        }
+        if (!WriteAt(to, toPosition + done, block.data(), bytes))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/services/Services.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 namespace test
@@ -113,9 +114,11 @@ int WatchedStream::Write(const void* data, int bytes)
 {
     if (m_nWrites++ == m_nFailingWrite)
         bytes /= 2;
-    const int written =
-        m_pFile->Write(data, static_cast<int>(std::clamp<long long>(m_nDiskBytes - GetPosition(), 0, bytes)));
+    const int room = static_cast<int>(std::clamp<long long>(m_nDiskBytes - GetPosition(), 0, bytes));
+    const int written = m_pFile->Write(data, room);
     m_nBytesWritten += written;
+    if (room < bytes)
+        errno = ENOSPC;
     return written;
 }
 

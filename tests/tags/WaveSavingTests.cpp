@@ -104,37 +104,61 @@ protected:
     }
 };
 
+// The ids of the chunks that the tests write.
+constexpr std::string_view kKnownIDs[] = {"fmt ", "data", "LIST", "id3 ", "ID3 ", "UITS", "odd "};
+
 // The chunks of a RIFF file, each its header and body, as a walk finds them that takes a pad byte to be missing where
-// the padded position starts no chunk and the other one starts one that the end of the file or a chunk follows.
+// a chunk that the tests write starts without it and none starts with it. It stops where the next chunk would run past
+// the end of the file.
 std::vector<std::string> ChunksOf(const std::string& file)
 {
     const auto sizeAt = [&](size_t position) {
         return LoadLittleEndian<uint32_t>(reinterpret_cast<const uint8_t*>(file.data()) + position + 4);
     };
-    const auto startsChunk = [&](size_t position) {
-        if (position + 8 > file.size())
-            return false;
-        const std::string id = file.substr(position, 4);
-        const bool printable = std::ranges::all_of(id, [](char c) { return c >= ' ' && c <= '~'; });
-        return printable && position + 8 + sizeAt(position) <= file.size();
-    };
-    // One that the end of the file or another chunk follows.
-    const auto startsChain = [&](size_t position) {
-        if (!startsChunk(position))
-            return false;
-        const size_t bytes = 8 + sizeAt(position);
-        return position + bytes + bytes % 2 >= file.size() || startsChunk(position + bytes) ||
-               startsChunk(position + bytes + 1);
-    };
+    const auto known = [&](size_t position) { return std::ranges::count(kKnownIDs, file.substr(position, 4)) > 0; };
     std::vector<std::string> chunks;
-    for (size_t position = 12; startsChunk(position);)
+    for (size_t position = 12; position + 8 <= file.size() && position + 8 + sizeAt(position) <= file.size();)
     {
         const size_t bytes = 8 + sizeAt(position);
         chunks.push_back(file.substr(position, bytes));
-        const bool padded = bytes % 2 == 0 || startsChunk(position + bytes + 1) || !startsChain(position + bytes);
-        position += bytes + (padded ? bytes % 2 : 0);
+        const bool padMissing = bytes % 2 != 0 && known(position + bytes) && !known(position + bytes + 1);
+        position += bytes + (padMissing ? 0 : bytes % 2);
     }
     return chunks;
+}
+
+// The same walk for mutagen, which reads the ID3v2 tag of the chunk that it finds, and the INFO list: title, artist,
+// INAM and IART of each file.
+std::vector<std::string> TheirFields(const std::vector<std::string>& paths)
+{
+    std::istringstream lines(Python(R"(
+import io, sys
+from mutagen.id3 import ID3
+known = [b'fmt ', b'data', b'LIST', b'id3 ', b'ID3 ', b'UITS', b'odd ']
+for path in sys.argv[1:]:
+    b = open(path, 'rb').read()
+    fields, position = {}, 12
+    while position + 8 <= len(b) and position + 8 + int.from_bytes(b[position + 4:position + 8], 'little') <= len(b):
+        id, size = b[position:position + 4], int.from_bytes(b[position + 4:position + 8], 'little')
+        body = b[position + 8:position + 8 + size]
+        if id in [b'id3 ', b'ID3 ']:
+            tag = ID3(io.BytesIO(body))
+            fields.update({key: str(tag[key]) for key in ['TIT2', 'TPE1'] if key in tag})
+        if id == b'LIST' and body.startswith(b'INFO'):
+            rest = body[4:]
+            while len(rest) >= 8:
+                entry, length = rest[:4].decode(), int.from_bytes(rest[4:8], 'little')
+                fields[entry] = rest[8:8 + length].rstrip(b'\0').decode()
+                rest = rest[8 + length + length % 2:]
+        end = position + 8 + size
+        position = end if size % 2 and b[end:end + 4] in known and b[end + 1:end + 5] not in known else end + size % 2
+    print('|'.join(fields.get(key, '-') for key in ['TIT2', 'TPE1', 'INAM', 'IART']))
+)",
+                                    paths));
+    std::vector<std::string> fields;
+    for (std::string line; std::getline(lines, line);)
+        fields.push_back(line);
+    return fields;
 }
 
 // How mutagen and ffprobe read the title, artist and album.
@@ -233,6 +257,8 @@ TEST_F(WaveSaving, RepairsBadSizesAndKeepsWhatFollowsTheChunks)
         {zeroDataSize64, ""},
         {Riff(kFormat + data), id3v1},
         {Riff(kFormat + unpadded), id3v1},
+        {Riff(kFormat + unpadded), "Xabc" + Little(100000, 4) + "zz"},
+        {Riff(kFormat + unpadded), "\1\2\3"},
         {Riff(kFormat + data + roomyTag.substr(0, roomyTag.size() - 1)), id3v1},
         {Riff(kFormat + data), "TAGX" + std::string(124, '\0')},
         {Riff(kFormat + data), std::string(100, '\0')},
@@ -310,6 +336,85 @@ TEST_F(WaveSaving, ChunksWithoutTheirPadByteKeepTheirNeighbours)
             }
         }
     }
+}
+
+TEST_F(WaveSaving, TheSuccessorOfAnUnpaddedChunkKeepsItsPlaceWhateverFollowsIt)
+{
+    const std::string audio = Noise(4001);
+    const auto unpadded = [](const std::string& id, const std::string& body) {
+        return Chunk(id, body).substr(0, 8 + body.size());
+    };
+    const std::string info = Chunk("LIST", "INFO" + Chunk("INAM", "abc\0"s) + Chunk("IART", "Someone\0"s));
+    const std::string tag = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0abc"s) + Frame(3, "TPE1", "\0Someone"s), 11));
+    // An odd chunk that may gain its pad byte, and bytes that stay as they are.
+    const std::string odd = unpadded("odd ", "abc");
+    const std::pair<std::string, std::string> tails[] = {
+        {"", ""},  {"", "xyz"}, {"", "TAG" + std::string(125, 'v')}, {"", std::string(64, '\0')},
+        {odd, ""}, {odd, "xyz"}};
+    enum class Change
+    {
+        Name,
+        LongName,
+        UITS,
+        Remove,
+    };
+    std::vector<std::string> paths = {m_Folder / "original.wav"};
+    WriteFile(paths[0], Riff(kFormat + Chunk("data", audio)));
+    std::vector<std::string> expected;
+    for (const std::string& successor : {info, tag})
+    {
+        for (const auto& [oddChunk, tail] : tails)
+        {
+            for (const Change change : {Change::Name, Change::LongName, Change::UITS, Change::Remove})
+            {
+                SCOPED_TRACE(successor.substr(0, 4) + " " + oddChunk + tail.substr(0, 3) + " " +
+                             std::to_string(static_cast<int>(change)));
+                const std::string file = Riff(kFormat + unpadded("data", audio) + successor + oddChunk + tail);
+                const std::string name = change == Change::LongName ? kLongText : "New";
+                CWAVInfo wave;
+                ASSERT_EQ(OpenBytes(wave, file), 0);
+                ASSERT_EQ(ChunkOrder(wave).substr(0, 14), "fmt |data|" + successor.substr(0, 4));
+                if (change == Change::UITS)
+                {
+                    ASSERT_TRUE(wave.Set(kFieldUITSPayload, L"payload"));
+                }
+                else if (change != Change::Remove)
+                {
+                    ASSERT_TRUE(wave.Set(L"Name", KXString(name)));
+                }
+                ASSERT_TRUE(wave.SaveMetadataChanges(change == Change::Remove));
+                ASSERT_EQ(wave.Close(), 0);
+
+                ASSERT_EQ(Open(wave), 0);
+                const bool removed = change == Change::Remove && successor == tag;
+                const bool named = change == Change::Name || change == Change::LongName;
+                EXPECT_TRUE(Field(wave, L"Name") == (named ? name : removed ? "(none)" : "abc"));
+                EXPECT_EQ(Field(wave, L"Artist"), removed ? "(none)" : "Someone");
+                EXPECT_EQ(Field(wave, kFieldUITSPayload), change == Change::UITS ? "payload" : "(none)");
+                EXPECT_TRUE(ReadAudio(wave) == audio);
+                const std::string saved = ReadFile(m_strPath);
+                EXPECT_TRUE(saved.ends_with(tail));
+                for (const std::string& chunk : {successor == info ? info : ""s, oddChunk})
+                {
+                    EXPECT_TRUE(chunk.empty() || std::ranges::count(ChunksOf(saved), chunk) == 1);
+                }
+                ExpectRootSizeIsRight();
+                const std::string title = named ? name : removed ? "-" : successor == tag ? "abc" : "-";
+                expected.push_back(title +
+                                   (removed            ? "|-"
+                                    : successor == tag ? "|Someone"
+                                                       : "|-") +
+                                   (successor == info ? "|abc|Someone" : "|-|-"));
+                paths.push_back(m_Folder / (std::to_string(paths.size()) + ".wav"));
+                std::filesystem::rename(m_strPath, paths.back());
+            }
+        }
+    }
+    const std::vector<std::string> theirs = TheirFields({paths.begin() + 1, paths.end()});
+    EXPECT_EQ(theirs, expected);
+    const std::vector<std::string> checksums = AudioChecksums(paths);
+    ASSERT_EQ(checksums.size(), paths.size());
+    EXPECT_THAT(checksums, testing::Each(checksums[0]));
 }
 
 TEST_F(WaveSaving, ATagChunkThatRunsPastTheEndIsReadOrLeftAlone)

@@ -108,6 +108,43 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
     return found ? position : -1;
 }
 
+// A file in a folder that has no name until it is given one.
+class CUnnamedCopy
+{
+public:
+    explicit CUnnamedCopy(const KXString& folder)
+        : m_nDescriptor(open(KXSystemPath(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
+    {}
+    ~CUnnamedCopy()
+    {
+        if (m_nDescriptor >= 0)
+            close(m_nDescriptor);
+    }
+    CUnnamedCopy(const CUnnamedCopy&) = delete;
+    CUnnamedCopy& operator=(const CUnnamedCopy&) = delete;
+
+    bool GetIsOpen() const { return m_nDescriptor >= 0; }
+    int GetDescriptor() const { return m_nDescriptor; }
+    KXString GetPath() const { return KXFormatString(L"/proc/self/fd/%d", m_nDescriptor); }
+
+    // Another process may take the name first: then the copy takes the next free one.
+    bool GiveName(KXString& name) const
+    {
+        while (linkat(AT_FDCWD, KXSystemPath(GetPath()), AT_FDCWD, KXSystemPath(name), AT_SYMLINK_FOLLOW) != 0)
+        {
+            if (errno != EEXIST)
+                return false;
+            KXFileSystem::MakeUniqueFilename(name);
+        }
+        return true;
+    }
+
+private:
+    static constexpr mode_t kNewFileMode = 0644;
+
+    int m_nDescriptor;
+};
+
 // Names the cause of a write that failed with `error`.
 KXString DescribeWriteFailure(int error)
 {
@@ -251,29 +288,33 @@ bool CIFFInfo::GetCanWriteAnew() const
 
 bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo)
 {
-    // In the target's own folder, so that the replace is one rename on one volume.
+    // In the target's own folder, so that the replace is one rename on one volume. The copy has no name until it is
+    // whole, so that a kill before then leaves nothing behind.
     const KXString path = KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem();
     const KXString target = KXFileSystem::FollowLinks(path);
-    const int slash = target.ReverseFind(L'/');
-    const KXString copy =
-        KXFileSystem::GetTemporaryFilename(L"." + target.Mid(slash + 1), L"saving",
-                                           /*addThreadId=*/true, /*makeUnique=*/true, target.Left(slash + 1));
-    const std::unique_ptr<IKXReader> stream(CreateGenericReader(copy));
-    bool written = stream && stream->Create() && WriteLayout(*stream, plan, layout);
+    const KXString folder = target.Left(target.ReverseFind(L'/') + 1);
+    const CUnnamedCopy unnamed(folder.IsEmpty() ? KXString(L".") : folder);
+    KXString copy = KXFileSystem::GetTemporaryFilename(L"." + target.Mid(folder.GetLength()), L"saving",
+                                                       /*addThreadId=*/true, /*makeUnique=*/true, folder);
+    const std::unique_ptr<IKXReader> stream(CreateGenericReader(unnamed.GetIsOpen() ? unnamed.GetPath() : copy));
+    bool written =
+        stream && (unnamed.GetIsOpen() ? stream->Open() : stream->Create()) && WriteLayout(*stream, plan, layout);
     int error = errno;
     if (stream && stream->GetIsOpen() && !stream->Close() && written)
     {
         written = false;
         error = errno;
     }
-    if (written && !Flush(copy))
+    if (written &&
+        (unnamed.GetIsOpen() ? fsync(unnamed.GetDescriptor()) != 0 || !unnamed.GiveName(copy) : !Flush(copy)))
     {
         written = false;
         error = errno;
     }
     if (!written)
     {
-        KXFileSystem::DeleteFile(copy);
+        if (!unnamed.GetIsOpen() || KXFileSystem::FileExistsLowLevel(copy))
+            KXFileSystem::DeleteFile(copy);
         Undo(undo);
         m_strLastError = DescribeWriteFailure(error);
         return false;

@@ -2,11 +2,14 @@
 
 #include "audio/ByteOrder.h"
 #include "core/app/COptionsHelper.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace test
 {
@@ -417,6 +420,50 @@ TEST_F(WaveSaving, TheSuccessorOfAnUnpaddedChunkKeepsItsPlaceWhateverFollowsIt)
     EXPECT_THAT(checksums, testing::Each(checksums[0]));
 }
 
+TEST_F(WaveSaving, NothingIsAddedBehindADataChunkThatHoldsNothing)
+{
+    // Players read such a chunk to the end of the file.
+    std::vector<std::string> paths = {m_Folder / "empty.wav"};
+    WriteFile(paths[0], Build("fd", "", false));
+    const auto behindData = [](const std::string& file) { return file.substr(file.find("data") + 8); };
+    const std::pair<std::string, std::string> layouts[] = {
+        {"fd", "fmt |id3 |data"},       {"fId", "fmt |ID3 |data"},      {"fUd", "fmt |id3 |UITS|data"},
+        {"fdL", "fmt |id3 |data|LIST"}, {"fdU", "fmt |id3 |UITS|data"}, {"fIdU", "fmt |ID3 |data|UITS"}};
+    for (const auto& [initials, after] : layouts)
+    {
+        SCOPED_TRACE(initials);
+        for (const bool uits : {false, true})
+        {
+            const std::string file = Build(initials, "", false);
+            CWAVInfo wave;
+            ASSERT_EQ(OpenBytes(wave, file), 0);
+            if (uits)
+                EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
+            else
+                EXPECT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+            ASSERT_EQ(wave.Close(), 0);
+            ASSERT_EQ(Open(wave), 0);
+            EXPECT_EQ(wave.GetDataBytes(), 0);
+            EXPECT_TRUE(Field(wave, uits ? kFieldUITSPayload : L"Name") == (uits ? "new" : kLongText));
+            if (!uits)
+            {
+                EXPECT_EQ(ChunkOrder(wave), after);
+            }
+            const std::string saved = ReadFile(m_strPath);
+            EXPECT_TRUE(behindData(saved).empty() || behindData(saved) == behindData(file));
+            ExpectRootSizeIsRight();
+            if (behindData(file).empty())
+            {
+                paths.push_back(m_Folder / (std::to_string(paths.size()) + ".wav"));
+                std::filesystem::rename(m_strPath, paths.back());
+            }
+        }
+    }
+    const std::vector<std::string> checksums = AudioChecksums(paths);
+    ASSERT_EQ(checksums.size(), paths.size());
+    EXPECT_THAT(checksums, testing::Each(checksums[0]));
+}
+
 TEST_F(WaveSaving, ATagChunkThatRunsPastTheEndIsReadOrLeftAlone)
 {
     const std::string frames =
@@ -782,6 +829,104 @@ TEST_F(WaveSaving, AFullDiskIsNoticedBeforeAnythingMoves)
     EXPECT_TRUE(wave.SaveMetadataChanges(false));
     EXPECT_TRUE(Field(wave, L"Name") == kLongText);
     EXPECT_TRUE(ReadAudio(wave) == kAudio);
+}
+
+// Keeps the user's settings out of a process that only saves.
+class CWritableWAVInfo : public CWAVInfo
+{
+public:
+    bool GetTagWritingEnabled() override { return true; }
+};
+
+// The bytes that a process has written so far, or -1 once it is gone.
+long long BytesWrittenBy(pid_t process)
+{
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    for (std::string key; io >> key;)
+    {
+        long long value = 0;
+        io >> value;
+        if (key == "wchar:")
+            return value;
+    }
+    return -1;
+}
+
+TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
+{
+    // The tag in front of the audio grows, so the audio must move.
+    const std::string original = Riff(kFormat + TagChunk() + Chunk("data", Noise(48 << 20)));
+    WriteFile(m_strPath, original);
+    std::filesystem::permissions(m_strPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_read);
+    const auto save = [&] {
+        CWritableWAVInfo wave;
+        return wave.Open(KXString(m_strPath), true, true) == 0 && wave.Set(L"Name", KXString(kLongText)) &&
+               wave.Close() == 0;
+    };
+    ASSERT_TRUE(save());
+    const std::string saved = ReadFile(m_strPath);
+    ASSERT_NE(saved.find(kLongText), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(m_strPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    int old = 0;
+    int changed = 0;
+    constexpr int kMoments = 12;
+    for (int moment = 0; moment < kMoments; ++moment)
+    {
+        SCOPED_TRACE(moment);
+        WriteFile(m_strPath, original);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(save() ? 0 : 1);
+        // At a share of the copy, from before its first byte to after its last.
+        const long long momentBytes = moment * std::ssize(saved) / (kMoments - 2);
+        int status = 0;
+        pid_t ended = 0;
+        while (ended == 0 && BytesWrittenBy(child) < momentBytes)
+            ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+        {
+            kill(child, SIGKILL);
+            ended = waitpid(child, &status, 0);
+        }
+        ASSERT_EQ(ended, child);
+
+        const std::string left = ReadFile(m_strPath);
+        EXPECT_TRUE(left == original || left == saved);
+        old += left == original;
+        changed += left == saved;
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+    }
+    EXPECT_GT(old, 0);
+    EXPECT_GT(changed, 0);
+}
+
+TEST_F(WaveSaving, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesTheFile)
+{
+    // The one moves the audio and writes a copy; the other adds a tag behind it in place.
+    for (const std::string initials : {"fId", "fdI"})
+    {
+        SCOPED_TRACE(initials);
+        const std::string file = Build(initials, kAudio, false);
+        WriteFile(m_strPath, file);
+        CWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        {
+            const FileSizeLimit limit(file.size() + 100);
+            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        }
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("largest file size"));
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+        EXPECT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+    }
 }
 
 TEST_F(WaveSaving, AFailedReadNeverCostsWhatCouldNotBeRead)

@@ -51,7 +51,8 @@ int CIFFInfo::Close()
             m_strLastError = L"Closing the file failed, so what was written to it may not have reached the disk.";
         saved = false;
     }
-    m_ID3Tag.m_bModified = m_bChangeRefused = false;
+    m_ID3Tag.m_bModified = false;
+    m_strRefusedChange = KXString();
     if (m_pUITSChunk)
         m_pUITSChunk->m_bChanged = false;
     m_pReader = nullptr;
@@ -84,7 +85,9 @@ void CIFFInfo::Reset()
 {
     m_Format = CAudioFormat();
     m_nHeaderBytes = m_nTrailerBytes = m_nTotalBytes = m_nDataBytes = 0;
-    m_bOpen = m_bTruncated = m_bWalkComplete = m_bReadFailed = m_bChangeRefused = false;
+    m_bOpen = m_bTruncated = m_bWalkComplete = m_bReadFailed = false;
+    m_strRefusedChange = KXString();
+    m_nUITSChunks = 0;
     m_ID3Tag.Empty();
     m_nID3ChunkIndex = -1;
     m_aryChunks.clear();

@@ -141,6 +141,9 @@ protected:
     // Why the tag may not be changed, or nothing when it may.
     KXString GetTagRefusal() const;
 
+    // Answers false with the reason, which every save that does not remove the tag then gives as well.
+    bool RefuseChange(const KXString& reason);
+
     long long GetBitsPerBlock() const;
     virtual long long GetMaxFileBytes() const;
 
@@ -163,7 +166,9 @@ protected:
     std::vector<CIFFChunk> m_aryChunks; // In file order.
     std::unique_ptr<CUITSChunk> m_pUITSChunk;
     bool m_bAudioOnly = false;
-    KXString m_strChunkRefusal; // Why the file's chunks do not let the tag change.
+    KXString m_strChunkRefusal;  // Why the file's chunks do not let the tag change.
+    KXString m_strRefusedChange; // Why a change was refused since the last save.
+    int m_nUITSChunks = 0;
     KXString m_strLastError;
 
 private:
@@ -193,5 +198,4 @@ private:
     bool m_bReadOnly = false;
     bool m_bOnlyPCM = false;
     bool m_bReadFailed = false;
-    bool m_bChangeRefused = false;
 };

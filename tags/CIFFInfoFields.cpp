@@ -81,13 +81,19 @@ bool CIFFInfo::Set(const KXString& name, KXString value)
     }
     if (!CompleteWalk())
         return false;
-    m_strLastError = GetTagRefusal();
-    m_bChangeRefused = m_bChangeRefused || !m_strLastError.IsEmpty();
-    if (!m_strLastError.IsEmpty())
-        return false;
+    if (const KXString refusal = GetTagRefusal(); !refusal.IsEmpty())
+        return RefuseChange(refusal);
     if (m_ID3Tag.Set(name, value))
         return true;
     m_strLastError = m_ID3Tag.GetSetError();
+    return false;
+}
+
+bool CIFFInfo::RefuseChange(const KXString& reason)
+{
+    m_strLastError = reason;
+    if (m_strRefusedChange.IsEmpty())
+        m_strRefusedChange = reason;
     return false;
 }
 

@@ -190,7 +190,7 @@ struct CIFFInfo::Layout
 
 bool CIFFInfo::GetHasChanges() const
 {
-    return m_ID3Tag.m_bModified || m_bChangeRefused || (m_pUITSChunk && m_pUITSChunk->m_bChanged);
+    return m_ID3Tag.m_bModified || !m_strRefusedChange.IsEmpty() || (m_pUITSChunk && m_pUITSChunk->m_bChanged);
 }
 
 bool CIFFInfo::SaveMetadataChanges(bool remove)
@@ -206,9 +206,9 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     if (remove && !CompleteWalk())
         return false;
     const bool strip = remove && m_nID3ChunkIndex >= 0;
-    if (!strip && m_bChangeRefused)
+    if (!strip && !m_strRefusedChange.IsEmpty())
     {
-        m_strLastError = GetTagRefusal();
+        m_strLastError = m_strRefusedChange;
         return false;
     }
     if (!strip && !GetHasChanges())
@@ -437,7 +437,7 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     }
     plan.m_bAppendTag = writeTag && !plan.m_bOverwriteTag;
     // The UITS chunk is kept behind an ID3 chunk that is new to the file.
-    plan.m_bAppendUITS = uitsChanged || (m_pUITSChunk && writeTag && !hasTagChunk);
+    plan.m_bAppendUITS = uitsChanged || (m_pUITSChunk && m_nUITSChunks <= 1 && writeTag && !hasTagChunk);
 
     const auto drop = [&](int index) {
         const long long position = m_aryChunks[index].m_nPosition;

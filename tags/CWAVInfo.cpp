@@ -72,6 +72,10 @@ bool CWAVInfo::Set(const KXString& name, KXString value)
     m_strLastError = KXString();
     if (!CompleteWalk())
         return false;
+    // Other programs read either payload of two, so changing one of them would show in some and not in others.
+    if (m_nUITSChunks > 1)
+        return RefuseChange(L"The file holds more than one UITS chunk, which programs read differently, so they are "
+                            L"left as they are.");
     if (!m_pUITSChunk)
         m_pUITSChunk = std::make_unique<CWAVUITSChunk>();
     m_pUITSChunk->SetText(value);

@@ -307,6 +307,7 @@ bool CWAVInfo::ReadUITSChunk(const CIFFChunk& chunk)
     uits->m_nSizeAsRead = chunk.m_nSize;
     uits->m_nChunkIndex = static_cast<int>(m_aryChunks.size());
     m_pUITSChunk = std::move(uits);
+    ++m_nUITSChunks;
     return true;
 }
 

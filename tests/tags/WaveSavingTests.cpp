@@ -574,6 +574,36 @@ TEST_F(WaveSaving, TwoTagsAreLeftAsTheyAre)
     EXPECT_EQ(ChunkOrder(wave), "fmt |data|UITS");
 }
 
+TEST_F(WaveSaving, TwoUITSChunksAreLeftAsTheyAre)
+{
+    const std::string first = Chunk("UITS", "first\0"s);
+    const std::string second = Chunk("UITS", "second");
+    for (const std::string& layout : {kFormat + first + Chunk("data", kAudio) + second,
+                                      kFormat + first + second + Chunk("data", kAudio) + TagChunk()})
+    {
+        const std::string file = Riff(layout);
+        CWAVInfo wave;
+        ASSERT_EQ(OpenBytes(wave, file), 0);
+        EXPECT_EQ(Field(wave, kFieldUITSPayload), "second");
+        EXPECT_FALSE(wave.Set(kFieldUITSPayload, L"new"));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("more than one UITS chunk"));
+        EXPECT_EQ(wave.Close(), -1);
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("more than one UITS chunk"));
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+
+        // A new tag leaves them where they are.
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        ASSERT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+        EXPECT_EQ(Field(wave, kFieldUITSPayload), "second");
+        const std::vector<std::string> chunks = ChunksOf(ReadFile(m_strPath));
+        for (const std::string& uits : {first, second})
+            EXPECT_EQ(std::ranges::count(chunks, uits), 1);
+    }
+}
+
 TEST_F(WaveSaving, LeavesAFileAloneThatItCannotOrMayNotChange)
 {
     const std::string good = Build("fId", kAudio, false);

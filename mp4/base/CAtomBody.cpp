@@ -12,20 +12,14 @@ namespace
 constexpr uint64_t kMaxLoggedBytes = 24;
 constexpr const char* kLogContext = "CAtom::Read";
 
-// A negative `sizeLeft` tells how far the fields reach past the atom. The log has the numbers, the message says it in
-// words.
+// A negative `sizeLeft` tells how far the fields reach past the atom. The message is the line that is logged.
 Exception LogSizeError(const AtomHeader& header, uint64_t sizeLeft)
 {
     const std::string type = GetFourCCText(header.type);
     const Exception logged(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", sizeLeft,
                            header.position, header.size - sizeLeft, type);
     CLogHelper(LOG_CATEGORY_MP4, kLogContext).Log("%s", logged.GetMessage());
-    const auto difference = static_cast<int64_t>(sizeLeft);
-    if (difference > 0)
-        return Exception(L"The %s atom at byte %I64d has %I64d bytes that are neither its fields nor atoms", type,
-                         header.position, difference);
-    return Exception(L"The %s atom at byte %I64d ends %I64d bytes before its fields do", type, header.position,
-                     -difference);
+    return logged;
 }
 
 } // namespace

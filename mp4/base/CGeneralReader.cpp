@@ -134,6 +134,8 @@ void CGeneralReader::WriteFromFile(CGeneralReader* source, uint64_t start, uint6
     if (!source->SeekStream(start))
         throw Exception(Exception::kSeekFailed);
 
+    // A read that falls short without an error leaves none behind it.
+    errno = 0;
     uint8_t block[kBlockBytes];
     while (source->m_nPosition < end)
     {

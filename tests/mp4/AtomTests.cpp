@@ -149,21 +149,21 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
 
 TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
 {
-    const auto over = [](const char* atom, int bytes) {
-        return std::string(atom) + " has " + std::to_string(bytes) + " bytes that are neither its fields nor atoms";
-    };
-    const auto cut = [](const char* atom, int bytes) {
-        return std::string(atom) + " ends " + std::to_string(bytes) + " bytes before its fields do";
+    // The message is the line that the log has: the bytes left over (negative where the fields reach past the atom),
+    // the atom's position and the bytes read of it.
+    const auto left = [](int64_t bytes, int position, int64_t read, const char* atom) {
+        return "CAtom::Read Expected empty size " + std::to_string(bytes) + ", Pos " + std::to_string(position) +
+               ", Size " + std::to_string(read) + ", " + atom + "\n";
     };
     const std::pair<std::string, std::string> cases[] = {
-        {Atom("dinf", Zeros(7)), "The " + over("dinf atom at byte 0", 7)},
-        {Atom("hint", Zeros(9)), "The " + over("hint atom at byte 0", 1)},
+        {Atom("dinf", Zeros(7)), left(7, 0, 8, "dinf")},
+        {Atom("hint", Zeros(9)), left(1, 0, 16, "hint")},
         {Words({200}) + "smhd" + Zeros(10), "Read past EOF"},
-        {Atom("ilst", Atom("©nam", "x")), "The " + over("©nam atom at byte 8", 1)},
-        {Atom("data", Zeros(7)), "The " + cut("data atom at byte 0", 1)},
-        {Full("elst", Words({0xFFFFFFFF})), "The elst atom at byte 0 ends "},
-        {Full("stsz", Words({0, 0x40000000})), "The stsz atom at byte 0 ends "},
-        {Full("stco", Words({2, 0})) + Atom("free"), "The " + cut("stco atom at byte 0", 4)},
+        {Atom("ilst", Atom("©nam", "x")), left(1, 8, 8, "©nam")},
+        {Atom("data", Zeros(7)), left(-1, 0, 16, "data")},
+        {Full("elst", Words({0xFFFFFFFF})), left(-51539607540, 0, 51539607556, "elst")},
+        {Full("stsz", Words({0, 0x40000000})), left(-4294967296, 0, 4294967316, "stsz")},
+        {Full("stco", Words({2, 0})) + Atom("free"), left(-4, 0, 24, "stco")},
         {Words({0xFFFFFFF0}) + "free", "Read past EOF"},
         {Words({0xFFFFFFF0}) + "stts" + Words({0, 0x1FFFFFFC}), "Read past EOF"},
         {Large("esds", uint64_t{1} << 60) + Zeros(9), "Read past EOF"},
@@ -234,7 +234,10 @@ TEST_F(Streams, CopyTheRightBytesWhereverTheReadAheadStands)
         out.WriteFromFile(&source, 8, 150'000);
         out.WriteFromFile(&source, 8, 12);
         EXPECT_EQ(source.Get<uint32_t>(), 2u);
+        // A short read at the end of the file is no error of the system, and leaves none from before it.
+        errno = ENOSPC;
         EXPECT_THAT(Thrown([&] { out.WriteFromFile(&source, 199'999, 200'001); }), StartsWith("Read did not get"));
+        EXPECT_EQ(errno, 0);
     }
     EXPECT_TRUE(ReadFile(m_strPath) == bytes.substr(8, 149'992) + Words({2}));
 

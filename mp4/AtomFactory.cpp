@@ -246,7 +246,7 @@ std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64
     if (GetDepth(parent) >= kMaxDepth)
         throw Exception(L"Atoms are nested too deeply");
 
-    CAtomBody body(reader, {type, position, size, parent});
+    CAtomBody body(reader, {type, position, size, parent, large});
     const Maker make = Find(kAnywhere, type, ChooseByParent(type, parent ? parent->GetType() : 0));
     std::unique_ptr<CAtom> atom = make(body);
     if (type == "trak"_4cc && body.GetSizeLeft() > 0 && body.GetSizeLeft() < kHeaderBytes &&

@@ -7,6 +7,7 @@ CAtom::CAtom(CAtomBody& body)
     : m_nType(body.GetHeader().type),
       m_nPosition(body.GetHeader().position),
       m_nSize(body.GetHeader().size),
+      m_bLargeHeader(body.GetHeader().large),
       m_pParent(body.GetHeader().parent)
 {}
 

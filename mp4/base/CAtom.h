@@ -54,7 +54,11 @@ public:
     // In the file that it was read from; 0 for a new atom.
     uint64_t GetPosition() const { return m_nPosition; }
     uint64_t GetSize() const { return m_nSize; }
-    virtual uint32_t GetHeaderSize() const { return m_nSize < kSmallestLargeSize ? kHeaderBytes : kLargeHeaderBytes; }
+    // An atom that was read with a large header keeps it, so that a write that changes nothing writes what it read.
+    virtual uint32_t GetHeaderSize() const
+    {
+        return m_bLargeHeader || m_nSize >= kSmallestLargeSize ? kLargeHeaderBytes : kHeaderBytes;
+    }
     CAtom* GetParent() const { return m_pParent; }
     // Throws unless the direct parent has this type.
     CAtom* GetParent(uint32_t type) const;
@@ -90,6 +94,7 @@ protected:
     uint32_t m_nType;
     uint64_t m_nPosition = 0;
     uint64_t m_nSize = kHeaderBytes;
+    bool m_bLargeHeader = false;
 
 private:
     static constexpr const wchar_t* kAppendNotImplemented = L"Append not implemented for this atom";

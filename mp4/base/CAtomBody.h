@@ -16,6 +16,7 @@ struct AtomHeader
     uint64_t position;
     uint64_t size; // The header included.
     CAtom* parent;
+    bool large = false; // Whether the size was read in 64 bits.
 };
 
 // What a reading constructor reads from: the bytes of one atom behind its header. Whatever would pass the end of the

@@ -144,7 +144,10 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
         EXPECT_EQ(Dump(*copy, 2), Dump(atom, 2));
         EXPECT_EQ(Written(*copy), bytes);
     }
-    EXPECT_EQ(Written(Parse(Large("free", 17) + "x")), Atom("free", "x"));
+    // A large header is kept, however small the atom.
+    EXPECT_EQ(Written(Parse(Large("free", 17) + "x")), Large("free", 17) + "x");
+    EXPECT_EQ(Written(Parse(Atom("ilst", Large("\xA9nam", 36) + Atom("data", Words({1, 0}) + "name")))),
+              Atom("ilst", Large("\xA9nam", 36) + Atom("data", Words({1, 0}) + "name")));
 }
 
 TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)

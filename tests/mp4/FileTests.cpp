@@ -323,12 +323,15 @@ TEST_F(Files, BytesThatAreNoAtomsAreWrittenBackAtTheirPlace)
         EXPECT_EQ(file.GetErrorText().ToUTF8(), error);
     }
 
-    // A fragment finds its samples by their distance from it, which stays.
-    const std::string fragmented = kFileType + MakeMovie("") + Atom("moof") + Words({0}) + "mdatdata";
-    WriteFile(m_strPath, fragmented);
-    CMp4File file(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
-    EXPECT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
-    EXPECT_TRUE(ReadFile(m_strPath) == fragmented);
+    // A fragment finds its samples by their distance from it, which stays, as does the header form of each atom.
+    for (const std::string& mediaData : {Words({0}) + "mdatdata", Large("mdat", 20) + "data"})
+    {
+        const std::string fragmented = kFileType + MakeMovie("") + Atom("moof") + mediaData;
+        WriteFile(m_strPath, fragmented);
+        CMp4File file(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
+        EXPECT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
+        EXPECT_TRUE(ReadFile(m_strPath) == fragmented);
+    }
 }
 
 TEST_F(Files, AUUIDBehindZerosOutlivesARetagForOtherReaders)
@@ -371,9 +374,6 @@ TEST_F(Files, AreLeftAloneWhenWritingWouldLoseSomething)
 
     expectRefusal(start + MakeMovie(MakeTrack({{24, 500}})) + Words({0}) + "mdat" + Zeros(200), "outside every", grow);
     expectRefusal(start + MakeMovie("") + Atom("moof") + Atom("mdat"), "fragments", grow);
-    // A fragment finds its samples by their distance from it, which the short header would change.
-    const std::string fragment = kFileType + MakeMovie("") + Atom("moof");
-    expectRefusal(fragment + Large("mdat", 20) + "data", "fragments", [](CMp4File&) {});
     expectRefusal(start + MakeMovie(""), "wrong number of mvhd",
                   [](CMp4File& file) { file.GetMovie()->AddMVHD(std::make_unique<CMVHDAtom>(file.GetMovie())); });
 }
@@ -459,17 +459,23 @@ TEST_F(Files, OffsetsIntoAnotherFileStay)
     const std::string nothing(1, '\0');
     const std::string elsewhere =
         MakeTrack({.offsets = {32, 9999}, .inThisFile = false, .location = "b.mov" + nothing});
-    const auto fileWith = [&](uint32_t header) {
-        std::string tracks;
-        for (const std::string& location : {std::string(), nothing})
-            tracks += MakeTrack({.offsets = {16 + header}, .inThisFile = false, .location = location});
-        const std::string atom = header == 16 ? Large("mdat", 20) + "data" : Atom("mdat", "data");
-        return kFileType + atom + MakeMovie(MakeTrack({{16 + header}}) + tracks + elsewhere);
+    // The media data follows the movie, which grows.
+    const auto fileWith = [&](const std::string& added) {
+        const auto movie = [&](uint32_t offset) {
+            std::string tracks;
+            for (const std::string& location : {std::string(), nothing})
+                tracks += MakeTrack({.offsets = {offset}, .inThisFile = false, .location = location});
+            return MakeMovie(MakeTrack({{offset}}) + tracks + elsewhere + added);
+        };
+        const auto offset = static_cast<uint32_t>(kFileType.size() + movie(0).size() + CAtom::kHeaderBytes);
+        return kFileType + movie(offset) + Atom("mdat", "data");
     };
-    WriteFile(m_strPath, fileWith(16));
+    WriteFile(m_strPath, fileWith(""));
     CMp4File file;
-    ASSERT_TRUE(Load(file) && file.WriteFile()) << file.GetErrorText();
-    EXPECT_EQ(ReadFile(m_strPath), fileWith(8));
+    ASSERT_TRUE(Load(file));
+    file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+    ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(ReadFile(m_strPath), fileWith(Full("dref", Words({0}))));
 }
 
 TEST_F(Files, OffsetsThatArePushedPast4GiBGet64Bits)

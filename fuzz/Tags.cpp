@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,25 +50,59 @@ public:
     bool GetTagWritingEnabled() override { return true; }
 };
 
-int GetMemoryFile()
+// A file of its own on a volume in memory where there is one, so that a save may put a copy in its place.
+class CWaveFile
 {
-    static const int s_nFile = memfd_create("wave", 0);
-    return s_nFile;
-}
+public:
+    CWaveFile()
+    {
+        std::string folder = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz-tags-XXXXXX");
+        Require(mkdtemp(folder.data()) != nullptr, "no folder");
+        m_strFolder = folder;
+        m_strPath = folder + "/wave.wav";
+    }
+    ~CWaveFile()
+    {
+        unlink(m_strPath.c_str());
+        rmdir(m_strFolder.c_str());
+    }
+    CWaveFile(const CWaveFile&) = delete;
+    CWaveFile& operator=(const CWaveFile&) = delete;
 
-KXString StoreInMemoryFile(const uint8_t* data, size_t size)
-{
-    const int file = GetMemoryFile();
-    Require(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == static_cast<ssize_t>(size), "no file");
-    return KXFormatString(L"/proc/self/fd/%d", file);
-}
+    KXString Store(const uint8_t* data, size_t size) const
+    {
+        const int file = open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool stored = file >= 0 && write(file, data, size) == static_cast<ssize_t>(size);
+        if (file >= 0)
+            close(file);
+        Require(stored, "no file");
+        KXString path;
+        path.FromUTF8(m_strPath.c_str());
+        return path;
+    }
 
-bool GetMemoryFileHolds(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> stored(size + 1);
-    return pread(GetMemoryFile(), stored.data(), stored.size(), 0) == static_cast<ssize_t>(size) &&
-           std::equal(data, data + size, stored.begin());
-}
+    std::string Read() const
+    {
+        std::ifstream file(m_strPath, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    bool GetHolds(const uint8_t* data, size_t size) const
+    {
+        return Read() == std::string_view(reinterpret_cast<const char*>(data), size);
+    }
+
+    // A save leaves no copy behind.
+    bool GetIsAlone() const
+    {
+        return std::distance(std::filesystem::directory_iterator(m_strFolder), std::filesystem::directory_iterator()) ==
+               1;
+    }
+
+private:
+    std::string m_strFolder;
+    std::string m_strPath;
+};
 
 KXBuffer ReadAudio(CWAVInfo& wave)
 {
@@ -75,13 +111,6 @@ KXBuffer ReadAudio(CWAVInfo& wave)
     wave.ReadBlocks(audio.GetData(), 0, LLONG_MAX, &bytes, /*restorePosition=*/true);
     Require(bytes == audio.GetSize(), "the audio was not read whole");
     return audio;
-}
-
-std::string ReadMemoryFile()
-{
-    std::string bytes(lseek(GetMemoryFile(), 0, SEEK_END), '\0');
-    Require(pread(GetMemoryFile(), bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()), "no file");
-    return bytes;
 }
 
 uint32_t LoadBigEndian(std::string_view bytes)
@@ -170,8 +199,9 @@ KXString GetField(CWAVInfo& wave, const wchar_t* name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const CHost s_Host;
+    static const CWaveFile s_File;
     const int choices = size > kChoiceOffset ? data[kChoiceOffset] : 0;
-    const KXString path = StoreInMemoryFile(data, size);
+    const KXString path = s_File.Store(data, size);
     const std::string_view original(reinterpret_cast<const char*>(data), size);
     const bool setsUITS = choices & SET_UITS;
 
@@ -212,18 +242,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Require(!saved && !wave.GetLastError().IsEmpty(), "a refused change was saved");
         Require(wave.Close() != CWAVInfo::kSuccess, "the close hid the refused change");
-        Require(GetMemoryFileHolds(data, size), "a refused tag changed the file");
+        Require(s_File.GetHolds(data, size) && s_File.GetIsAlone(), "a refused tag changed the file");
         return 0;
     }
     if (!saved)
     {
         Require(audio.IsEmpty() && wave.GetTrailerBytes() > 0, "the save failed");
+        Require(s_File.GetHolds(data, size) && s_File.GetIsAlone(), "a failed save changed the file");
         return 0;
     }
     Require(wave.Close() == CWAVInfo::kSuccess, "the close failed");
 
     // The next open reads what was set and every chunk that was there.
-    const std::string file = ReadMemoryFile();
+    const std::string file = s_File.Read();
+    Require(s_File.GetIsAlone(), "the save left a copy behind");
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");
     if (nameSet && !(choices & REMOVE_TAG))

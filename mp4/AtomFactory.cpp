@@ -220,6 +220,34 @@ bool GetStartsAtom(CGeneralReader& reader, uint64_t left)
     return size >= CAtom::kHeaderBytes && size <= left;
 }
 
+// How many bytes the last atom in [start, end) reaches past the end, where that is fewer than a header and an atom
+// starts right behind it, or `room`, the rest of the parent, ends there; otherwise 0. The reader stays where it is.
+uint64_t GetOverrunOfLastChild(CGeneralReader& reader, uint64_t start, uint64_t end, uint64_t room)
+{
+    const uint64_t position = reader.GetPosition();
+    uint64_t overrun = 0;
+    for (uint64_t child = start; child + CAtom::kHeaderBytes <= end;)
+    {
+        if (!reader.Seek(child))
+            throw Exception(Exception::kSeekFailed);
+        const uint64_t size = reader.Get<uint32_t>();
+        if (size < CAtom::kHeaderBytes)
+            break;
+        if (child + size > end)
+        {
+            const uint64_t past = child + size - end;
+            if (past < CAtom::kHeaderBytes && past <= room && reader.Seek(end + past) &&
+                (past == room || GetStartsAtom(reader, room - past)))
+                overrun = past;
+            break;
+        }
+        child += size;
+    }
+    if (!reader.Seek(position))
+        throw Exception(Exception::kSeekFailed);
+    return overrun;
+}
+
 } // namespace
 
 std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64_t parentLeft)
@@ -245,6 +273,10 @@ std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64
     }
     if (GetDepth(parent) >= kMaxDepth)
         throw Exception(L"Atoms are nested too deeply");
+
+    // Other readers end such a track with its last atom, so that the atom behind it stays whole.
+    if (type == "trak"_4cc)
+        size += GetOverrunOfLastChild(reader, reader.GetPosition(), position + size, parentLeft - size);
 
     CAtomBody body(reader, {type, position, size, parent, large});
     const Maker make = Find(kAnywhere, type, ChooseByParent(type, parent ? parent->GetType() : 0));

@@ -109,7 +109,10 @@ bool CMp4File::Verify()
         if (m_aryMediaData.IsEmpty() && SearchMediaData())
             FindTopLevelAtoms();
         if (m_aryMediaData.IsEmpty() && !m_bAllowMissingMdat)
-            throw Exception(L"Missing MDAT Atom");
+            throw Exception(GetEndsInOpenMediaData()
+                                ? L"The last MDAT Atom has size 0, which means that it runs to the "
+                                  L"end of the file, and such a file is not read"
+                                : L"Missing MDAT Atom");
         m_pMovie->Verify(&m_aryMediaData, m_nVerifyLevel);
     });
 }
@@ -126,6 +129,13 @@ void CMp4File::FindTopLevelAtoms()
         if (auto* mediaData = dynamic_cast<CMDATAtom*>(atom))
             m_aryMediaData.Add(mediaData);
     }
+}
+
+bool CMp4File::GetEndsInOpenMediaData()
+{
+    const auto* unparsed = dynamic_cast<const CUnparsedBytes*>(m_aryAtoms.GetLast());
+    return unparsed && m_Reader.Seek(unparsed->GetPosition()) && m_Reader.GetBytesLeft() >= CAtom::kHeaderBytes &&
+           m_Reader.Get<uint32_t>() == 0 && m_Reader.Get<uint32_t>() == "mdat"_4cc;
 }
 
 // The walk of Read ends at damaged bytes, but the samples may still lie behind them. The bytes in front of an atom
@@ -159,6 +169,9 @@ bool CMp4File::SearchMediaData()
         try
         {
             m_bCutShort = ReadAtoms();
+            // The error of the first walk goes with its flag.
+            if (!m_bCutShort && m_strError == Exception::kReadPastEOF)
+                m_strError.Empty();
         }
         catch (const Exception&)
         {

@@ -183,6 +183,7 @@ private:
     void SetTail(SavePlan& plan, long long start, long long id3v1Position) const;
     bool ReserveRoom(const SavePlan& plan);
     bool WriteTagChunk(IKXReader& stream, long long position, uint32_t id, const KXBuffer& tag, bool pad);
+    long long GetMovedBytes(const CIFFChunk& chunk, long long tailStart) const;
     Layout GetLayout(const SavePlan& plan) const;
     bool GetCanWriteAnew() const;
     bool WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo);

@@ -476,7 +476,7 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         plan.m_nNewChunkBytes += kChunkHeaderBytes + PadToEven(m_pUITSChunk->m_nSize);
     plan.m_nNewTailStart = plan.m_nChunksStart + plan.m_nNewChunkBytes;
     for (const CIFFChunk& chunk : plan.m_aryKept)
-        plan.m_nNewTailStart += chunk.GetPaddedEnd() - chunk.m_nPosition;
+        plan.m_nNewTailStart += GetMovedBytes(chunk, plan.m_nTailStart);
     if (!plan.GetRearranges())
         plan.m_nNewTailStart = plan.m_nTailStart;
     else if (plan.m_bTailMayBeAudio)
@@ -534,6 +534,14 @@ bool CIFFInfo::WriteTagChunk(IKXReader& stream, long long position, uint32_t id,
            (!pad || size % 2 == 0 || PadOneByteAtCurrentPositionIfNeeded(&stream, size));
 }
 
+// With the pad byte that its writer may have left out, except where the end of the file cuts the chunk: a pad there
+// would be read as part of its body.
+long long CIFFInfo::GetMovedBytes(const CIFFChunk& chunk, long long tailStart) const
+{
+    const long long bytes = std::min(chunk.GetEnd(), tailStart) - chunk.m_nPosition;
+    return chunk.GetIsCut(m_nTotalBytes) ? bytes : PadToEven(bytes);
+}
+
 CIFFInfo::Layout CIFFInfo::GetLayout(const SavePlan& plan) const
 {
     Layout layout;
@@ -551,9 +559,9 @@ CIFFInfo::Layout CIFFInfo::GetLayout(const SavePlan& plan) const
         const long long bytes = std::min(chunk.GetEnd(), plan.m_nTailStart) - chunk.m_nPosition;
         layout.m_aryMoves.push_back(
             {chunk.m_nPosition, position, bytes, chunk.m_nID == kChunkData && chunk.m_nBodyBytes > 0});
-        if (bytes % 2 != 0)
+        if (GetMovedBytes(chunk, plan.m_nTailStart) > bytes)
             layout.m_aryPads.push_back(position + bytes);
-        position += PadToEven(bytes);
+        position += GetMovedBytes(chunk, plan.m_nTailStart);
     }
     layout.m_aryMoves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});
     return layout;

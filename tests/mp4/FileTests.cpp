@@ -278,7 +278,8 @@ TEST_F(Files, TheTopLevelIsChecked)
         {MakeMovie("") + mediaData, true, ""},
         {"", false, "Missing MOOV Atom"},
         {kFileType, false, "Missing MOOV Atom"},
-        {head + Words({0}) + "mdatdata", false, "Missing MDAT Atom"},
+        {head + Words({0}) + "mdatdata", false, "runs to the end of the file"},
+        {head + Atom("free", "data"), false, "Missing MDAT Atom"},
         {kFileType + Atom("moov") + mediaData, false, "moov atom has wrong number of mvhd atoms"},
     };
     CMp4File file;
@@ -720,16 +721,77 @@ print(MP4(sys.argv[1])['\xa9nam'][0]))",
 }
 
 // ffmpeg plays a track whose size reaches a few bytes into the atom behind it: it ends where its atoms do.
-TEST_F(Files, ATrackThatReachesIntoTheNextAtomIsReadAndWrittenWithItsOwnSize)
+TEST_F(Files, WhatOtherReadersTakeIsWrittenOrRefusedInWords)
 {
+    const struct
+    {
+        const char* name;
+        std::string (*damage)(std::string bytes);
+        const char* error; // Empty where the file is written.
+    } cases[] = {
+        {"stray bytes between the movie and the media data",
+         [](std::string bytes) {
+             // The chunks keep their place in the media data.
+             const size_t table = bytes.find("stco") + 8;
+             const uint32_t count = LoadBigEndian<uint32_t>(Bytes(bytes) + table);
+             for (size_t entry = table + 4; entry < table + 4 + 4 * count; entry += 4)
+                 bytes.replace(entry, 4, Words({LoadBigEndian<uint32_t>(Bytes(bytes) + entry) + 3}));
+             return bytes.insert(bytes.find("mdat") - 4, "xyz");
+         },
+         ""},
+        {"media data of size 0 at the end",
+         [](std::string bytes) { return bytes.replace(bytes.rfind("mdat") - 4, 4, Words({0})); },
+         "runs to the end of the file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_strPath);
+        Make(kRecipes[1]);
+        const std::string bytes = c.damage(ReadFile(m_strPath));
+        WriteFile(m_strPath, bytes);
+        ASSERT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "csv=p=0", m_strPath}),
+                  "Tune\n");
+        CMp4File file;
+        const bool loaded = Load(file);
+        if (*c.error)
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(c.error));
+            EXPECT_TRUE(ReadFile(m_strPath) == bytes);
+            continue;
+        }
+        ASSERT_TRUE(loaded) << file.GetErrorText();
+        const std::string frames = Decode();
+        EXPECT_TRUE(At<CNameAtom>(*ItemList(file).GetChildren()[0]).Set(std::wstring(200, L'n').c_str()));
+        ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+        EXPECT_EQ(Decode(), frames);
+        EXPECT_EQ(Python(R"(import sys
+from mutagen.mp4 import MP4
+print(len(MP4(sys.argv[1])['\xa9nam'][0])))",
+                         {m_strPath}),
+                  "200\n");
+        // The stray bytes stay in front of the media data.
+        const std::string written = ReadFile(m_strPath);
+        const size_t stray = written.find("xyz");
+        ASSERT_NE(stray, std::string::npos);
+        EXPECT_EQ(written.substr(stray + 7, 4), "mdat");
+    }
+}
+
+TEST_F(Files, ATrackThatReachesIntoTheNextAtomOrEndsInItsOwnLastIsReadAndWrittenWithItsOwnSize)
+{
+    using Resize = uint32_t (*)(uint32_t track, uint32_t movie);
+    const std::pair<int, Resize> sizes[] = {{1, [](uint32_t track, uint32_t) { return track + 1; }},
+                                            {7, [](uint32_t track, uint32_t) { return track + 7; }},
+                                            {-1, [](uint32_t track, uint32_t) { return track - 1; }},
+                                            {-7, [](uint32_t track, uint32_t) { return track - 7; }}};
     for (const Recipe& recipe : {kRecipes[0], kRecipes[1], kRecipes[2]})
     {
-        for (const uint32_t over : {1, 7})
+        for (const auto& [over, resize] : sizes)
         {
             SCOPED_TRACE(testing::Message() << recipe.name << " " << over);
-            const std::string bytes = MakeWithTrackSize(
-                recipe, over == 1 ? +[](uint32_t track, uint32_t) { return track + 1; }
-                                  : +[](uint32_t track, uint32_t) { return track + 7; });
+            const std::string bytes = MakeWithTrackSize(recipe, resize);
             const size_t track = bytes.find("trak") - 4;
             ASSERT_EQ(bytes.substr(track + LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over + 4, 4), "udta");
             const std::string frames = Decode();

@@ -530,6 +530,14 @@ TEST_F(WaveSaving, AUITSOrInfoChunkThatRunsPastTheEndIsReadAndKeptOnce)
         wave.Close();
     }
 
+    // One that moves keeps its length: a pad byte behind it would be read as part of it.
+    ASSERT_EQ(OpenBytes(wave, Riff(kFormat + TagChunk() + Chunk("data", kAudio)) + uits), 0);
+    EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_EQ(Field(wave, kFieldUITSPayload), payload);
+    EXPECT_TRUE(ReadFile(m_strPath).ends_with(uits));
+    wave.Close();
+
     // What is added goes in front of it, and what moves away from in front of it is gone.
     ASSERT_EQ(OpenBytes(wave, Riff(kFormat + Chunk("UITS", "old\0"s) + Chunk("data", kAudio) + TagChunk()) + list), 0);
     EXPECT_EQ(Field(wave, L"Name"), "Old");

@@ -5,6 +5,7 @@
 #include "core/text/KXCharacterHelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -104,61 +105,135 @@ bool CopyToNewFile(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-bool ReplaceThroughBackup(const wchar_t* existingFile, const wchar_t* newFile)
-{
-    const CLogHelper log(LOG_CATEGORY_CORE, "KXFileSystem::SafeReplaceFile");
-    KXString backup = existingFile;
-    KXFileSystem::MakeUniqueFilename(backup);
-    if (!MoveFile(existingFile, backup))
-    {
-        log.Log("Error renaming original file");
-        return false;
-    }
-    if (!MoveFile(newFile, existingFile))
-    {
-        MoveFile(backup, existingFile);
-        log.Log("Error moving new file into place of original name");
-        return false;
-    }
-    KXFileSystem::DeleteFile(backup);
-    return true;
-}
-
-// A copy from another volume that broke off must not pass for the file.
-bool MoveToFreeName(const wchar_t* source, const wchar_t* target)
-{
-    if (MoveFile(source, target))
-        return true;
-    if (GetIsTaken(source))
-        KXFileSystem::DeleteFile(target);
-    return false;
-}
-
 // The new file takes the place of the old one as it was: its owner and group where they may be given, and its
 // permissions, which a change of owner may have cleared.
-void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
+void TakeOverAccess(const KXString& existingFile, int descriptor)
 {
     struct stat status;
     if (stat(KXSystemPath(existingFile), &status) != 0)
         return;
-    const KXSystemPath path(newFile);
     // Only a privileged process may give a file away. A group that the user is not in stays the user's own, which may
     // hold others: it gets no more than anyone.
     mode_t mode = status.st_mode & ALLPERMS;
-    if (chown(path, status.st_uid, status.st_gid) != 0 && chown(path, static_cast<uid_t>(-1), status.st_gid) != 0)
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0 &&
+        fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0)
         mode &= ~(S_IRWXG & ~(mode << 3));
-    chmod(path, mode);
+    fchmod(descriptor, mode);
 }
 
-// A rename replaces the file in one step. Only a copy from another volume can break off half-way and needs a backup.
-bool Replace(const wchar_t* existingFile, const wchar_t* newFile)
+void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
 {
-    if (GetInfo(existingFile).GetIsDirectory())
-        return false;
-    if (Rename(newFile, existingFile))
+    const Descriptor file(open(KXSystemPath(newFile), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.Get() >= 0)
+        TakeOverAccess(existingFile, file.Get());
+}
+
+// A copy of the new file in the target's folder, complete and on the disk before it has a name that anyone sees, so
+// that it can take the target's name in one step. Where the folder can hold a file without a name, a process killed
+// meanwhile leaves nothing there.
+class CopyBeside
+{
+public:
+    CopyBeside(const KXString& target, const wchar_t* source)
+        : m_strFolder(target.Left(target.ReverseFind(L'/') + 1)),
+          m_Source(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC)),
+          m_Copy(Open())
+    {}
+    ~CopyBeside()
+    {
+        const int error = errno;
+        if (!m_strName.IsEmpty())
+            unlink(KXSystemPath(m_strName));
+        errno = error;
+    }
+    CopyBeside(const CopyBeside&) = delete;
+    CopyBeside& operator=(const CopyBeside&) = delete;
+
+    // Leaves errno telling why not.
+    bool Replace(const KXString& target)
+    {
+        if (m_Source.Get() < 0 || m_Copy.Get() < 0)
+            return false;
+        TakeOverAccess(target, m_Copy.Get());
+        if (!CopyData(m_Source.Get(), m_Copy.Get()) || fsync(m_Copy.Get()) != 0)
+            return false;
+        if (m_strName.IsEmpty() && !GiveName())
+            return false;
+        if (!m_Copy.Close() || std::rename(KXSystemPath(m_strName), KXSystemPath(target)) != 0)
+            return false;
+        m_strName.Empty();
         return true;
-    return GetIsTaken(existingFile) ? ReplaceThroughBackup(existingFile, newFile)
-                                    : MoveToFreeName(newFile, existingFile);
+    }
+
+private:
+    static constexpr mode_t kNewFileMode = 0600;
+
+    // Hidden, and with the process in it, for whoever finds one that a kill left.
+    KXString MakeName() const
+    {
+        static std::atomic<long long> s_nCount = 0;
+        return KXFormatString(L"%s.orvane-replace-%d-%d", m_strFolder, static_cast<long long>(getpid()), ++s_nCount);
+    }
+
+    int Open()
+    {
+        const KXString folder = m_strFolder.IsEmpty() ? KXString(L".") : m_strFolder;
+        const int unnamed = open(KXSystemPath(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+        if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
+        for (;;)
+        {
+            m_strName = MakeName();
+            const int named =
+                open(KXSystemPath(m_strName), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
+            if (named >= 0)
+                return named;
+            if (errno != EEXIST)
+            {
+                m_strName.Empty();
+                return -1;
+            }
+        }
+    }
+
+    bool GiveName()
+    {
+        const KXString unnamed = KXFormatString(L"/proc/self/fd/%d", static_cast<long long>(m_Copy.Get()));
+        for (;;)
+        {
+            m_strName = MakeName();
+            if (linkat(AT_FDCWD, KXSystemPath(unnamed), AT_FDCWD, KXSystemPath(m_strName), AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            if (errno != EEXIST)
+            {
+                m_strName.Empty();
+                return false;
+            }
+        }
+    }
+
+    KXString m_strFolder;
+    Descriptor m_Source;
+    KXString m_strName;
+    Descriptor m_Copy;
+};
+
+// Only a rename replaces a file in one step, so a new file on another volume is first copied beside the target.
+// Leaves errno telling why not.
+bool Replace(const KXString& target, const wchar_t* newFile)
+{
+    if (GetInfo(target).GetIsDirectory())
+    {
+        errno = EISDIR;
+        return false;
+    }
+    TakeOverAccess(target, newFile);
+    if (Rename(newFile, target))
+        return true;
+    if (errno != EXDEV || !CopyBeside(target, newFile).Replace(target))
+        return false;
+    unlink(KXSystemPath(newFile));
+    return true;
 }
 
 } // namespace
@@ -201,12 +276,19 @@ bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* n
     {
         if (keepTimeInfo)
             SetNewFileTimeInfo(target, newFile, false, false, false);
-        TakeOverAccess(target, newFile);
         if (Replace(target, newFile))
             return true;
+        const int error = errno;
+        CLogHelper(LOG_CATEGORY_CORE, "KXFileSystem::SafeReplaceFile")
+            .Log("Error moving new file into place of original name");
+        errno = error;
     }
     if (deleteNewOnFailure)
+    {
+        const int error = errno;
         DeleteFile(newFile);
+        errno = error;
+    }
     return false;
 }
 

@@ -5,8 +5,11 @@
 #include "host/app/Failure.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,21 +45,86 @@ KXString ToLibraryName(const fs::path& path)
     return KXString(KXCharacterHelper::DecodeFileSystemName(path.native()));
 }
 
+constexpr std::string_view kFolderPattern = ".orvane-XXXXXX";
+
+// The file that the name leads to, in whose folder the new file takes its place by a rename on one volume.
+fs::path GetFile(const fs::path& target)
+{
+    const KXString file = KXFileSystem::FollowLinks(ToLibraryName(fs::absolute(target)));
+    if (file.IsEmpty())
+        throw Failure::OfSystem("cannot replace " + target.string());
+    return file.ToFileSystemName();
+}
+
+bool GetIsSameEntry(const fs::path& path, int descriptor)
+{
+    struct stat named, opened;
+    return stat(path.c_str(), &named) == 0 && fstat(descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// A run holds the lock of its folder until it has removed it, so one whose lock can be taken was left by a run that
+// has ended, killed say. Only the user's own are looked at.
+void RemoveLeftovers(const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error))
+    {
+        const fs::path path = entries->path();
+        const std::string name = path.filename();
+        struct stat status;
+        if (name.size() != kFolderPattern.size() || !name.starts_with(kFolderPattern.substr(0, 8)) ||
+            lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        std::error_code ignored;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && GetIsSameEntry(path, descriptor))
+            fs::remove_all(path, ignored);
+        close(descriptor);
+    }
+}
+
 } // namespace
 
-PendingOutput::PendingOutput(const fs::path& target, bool replace) : m_Target(target), m_bReplace(replace)
+PendingOutput::PendingOutput(const fs::path& target, bool replace)
+    : m_Target(target), m_bReplace(replace), m_File(GetFile(target))
 {
     CheckTarget();
-    std::string folder = target.parent_path() / ".orvane-XXXXXX";
-    if (!mkdtemp(folder.data()))
+    const fs::path folder = m_File.parent_path();
+    if (const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+        longest > 0 && target.filename().native().size() > static_cast<size_t>(longest))
+    {
+        errno = ENAMETOOLONG;
         throw Failure::OfSystem("cannot write " + target.string());
-    m_Path = fs::path(folder) / ("output" + GetPlainExtension(target));
+    }
+    RemoveLeftovers(folder);
+
+    // Locked before anyone may take it for a leftover; one that a leftover's remover took meanwhile is gone.
+    for (;;)
+    {
+        std::string path = folder / kFolderPattern;
+        if (!mkdtemp(path.data()))
+            throw Failure::OfSystem("cannot write " + target.string());
+        m_nFolderLock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_nFolderLock < 0)
+            throw Failure::OfSystem("cannot write " + target.string());
+        const bool locked = flock(m_nFolderLock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (locked && GetIsSameEntry(path, m_nFolderLock))
+        {
+            m_Path = fs::path(path) / ("output" + GetPlainExtension(target));
+            return;
+        }
+        close(m_nFolderLock);
+    }
 }
 
 PendingOutput::~PendingOutput()
 {
     std::error_code ignored;
     fs::remove_all(m_Path.parent_path(), ignored);
+    close(m_nFolderLock);
 }
 
 int64_t PendingOutput::Commit(bool mayBeEmpty)
@@ -66,8 +134,11 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     if (error || (size == 0 && !mayBeEmpty))
         throw Failure("the encoder wrote no file for " + m_Target.string());
 
-    if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_Target.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_File.c_str(), RENAME_NOREPLACE) == 0)
         return size;
+    // Some file systems cannot keep a name from being replaced, which only a name that is taken needs.
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        throw Failure::OfSystem("cannot write " + m_Target.string());
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
     // the new one takes its owner, group and mode; where the name is a link, the file it leads to is replaced.

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 
-// An output file in the making. It is written in a private folder beside its final place, so that it appears whole or
-// not at all, and whatever an encoder leaves there goes with the folder.
+// An output file in the making. It is written in a private folder beside the file that its name leads to, so that it
+// appears whole or not at all, and whatever an encoder leaves there goes with the folder. Such folders that ended runs
+// left there go when the next one starts.
 class PendingOutput
 {
 public:
@@ -25,5 +26,7 @@ private:
 
     std::filesystem::path m_Target;
     bool m_bReplace;
+    std::filesystem::path m_File;
     std::filesystem::path m_Path;
+    int m_nFolderLock = -1;
 };

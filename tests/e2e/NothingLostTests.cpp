@@ -1,8 +1,14 @@
 #include "tests/support/Program.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace test;
 using testing::ElementsAre;
@@ -133,7 +139,45 @@ bool GetHasOpenIn(pid_t process, const std::string& folder)
     return false;
 }
 
+dev_t GetDevice(const std::string& path)
+{
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 ? status.st_dev : 0;
+}
+
+// Every size that a name takes while it is watched.
+class SizeWatch
+{
+public:
+    explicit SizeWatch(std::string path)
+        : m_strPath(std::move(path)), m_Thread([this] {
+              while (!m_bStop)
+              {
+                  std::error_code missing;
+                  const auto size = fs::file_size(m_strPath, missing);
+                  if (!missing)
+                      m_Sizes.insert(size);
+              }
+          })
+    {}
+    ~SizeWatch() { Stop(); }
+    std::set<uintmax_t> Stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Sizes;
+    }
+
+private:
+    std::string m_strPath;
+    std::set<uintmax_t> m_Sizes;
+    std::atomic<bool> m_bStop = false;
+    std::thread m_Thread;
+};
+
 using ChildProgram = EveryEncoder;
+using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;
 using PastFourGiB = EveryEncoder;
 
@@ -202,6 +246,89 @@ TEST_F(KilledRun, AppleLosslessLeavesNoCopyInTheTemporaryFolder)
     }
 }
 
+// OUTPUT is a link to a file on another volume, and the run is killed at any moment, with all its programs or alone:
+// the file holds the old content or the whole new one, never a part, and nothing else of the run stays for longer than
+// the next run in the same folder.
+TEST_P(OtherVolume, AReplaceThroughALinkIsWholeAtEveryMoment)
+{
+    const TempFolder elsewhere("/dev/shm");
+    ASSERT_NE(GetDevice(elsewhere.Path()), GetDevice(m_Folder.Path())) << "no second volume to replace across";
+    // Long enough to be killed in every step; DSD modulates slowly.
+    WriteInput({}, GetParam().name == std::string_view("dsd") ? 200'000 : 2'000'000, Signal::Noise);
+    const auto started = std::chrono::steady_clock::now();
+    Output(EncodeIt({"--quiet"}));
+    const auto duration = std::chrono::steady_clock::now() - started;
+    // Some formats hold the time they were made in.
+    const uintmax_t whole = fs::file_size(m_Folder / m_strName);
+    fs::remove(m_Folder / m_strName);
+
+    const std::string target = elsewhere / m_strName;
+    fs::create_symlink(target, m_Folder / m_strName);
+    std::mt19937 random(GetParam().extension[0]);
+    constexpr int kKills = 16;
+    for (int kill = 0; kill < kKills; ++kill)
+    {
+        WriteFile(target, "precious");
+        SizeWatch watch(target);
+        Process run(Join({"setsid"}, EncodeIt({"--force", "--quiet"})));
+        std::this_thread::sleep_for(duration * std::uniform_real_distribution(0.0, 1.2)(random));
+        ::kill(kill % 2 == 0 ? -run.Id() : run.Id(), SIGKILL);
+        run.Wait();
+        for (const uintmax_t size : watch.Stop())
+            EXPECT_TRUE(size == whole || size == std::string("precious").size()) << size;
+        const std::string content = ReadFile(target);
+        EXPECT_TRUE(content.size() == whole || content == "precious") << content.size();
+        const std::vector<std::string> left = elsewhere.List();
+        EXPECT_TRUE(std::all_of(left.begin(), left.end(), [&](const std::string& name) {
+            return name == m_strName || name.starts_with(".orvane-");
+        })) << testing::PrintToString(left);
+        EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", m_strName));
+    }
+
+    Output(EncodeIt({"--force", "--quiet"}));
+    EXPECT_EQ(fs::file_size(target), whole);
+    EXPECT_THAT(elsewhere.List(), ElementsAre(m_strName));
+}
+
+// A run clears what killed runs left in its folder, however far they came, but never the folder of a run that goes on.
+TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    WriteFile(m_Folder / ".orvane-notdir", "not a folder of a run");
+    fs::create_directory(m_Folder / ".orvane-lookalike.d");
+    const auto listRunFolders = [&] {
+        std::vector<std::string> names = m_Folder.List();
+        std::erase_if(names, [](const std::string& name) {
+            return !name.starts_with(".orvane-") || name.size() != std::string_view(".orvane-XXXXXX").size() ||
+                   name == ".orvane-notdir";
+        });
+        return names;
+    };
+    const auto startAndWaitForItsFolder = [&](const std::string& output) {
+        const std::vector<std::string> before = listRunFolders();
+        auto run = std::make_unique<Process>(Encode(output));
+        std::vector<std::string> now;
+        EXPECT_TRUE(WaitUntil([&] { return (now = listRunFolders()).size() == 1 && now != before; }));
+        return std::pair(std::move(run), now);
+    };
+
+    for (const char* name : {"killed.flac", "killed.m4a"})
+    {
+        auto [run, folder] = startAndWaitForItsFolder(name);
+        run->Signal(SIGKILL);
+        run->Wait();
+        EXPECT_EQ(listRunFolders(), folder);
+    }
+    auto [live, folder] = startAndWaitForItsFolder("live.flac");
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", m_Folder / "short.flac"}));
+    EXPECT_EQ(listRunFolders(), folder);
+    live->Signal(SIGTERM);
+    ExpectFailure(live->Wait(), "interrupted");
+    EXPECT_THAT(m_Folder.List(),
+                ElementsAre(".orvane-lookalike.d", ".orvane-notdir", "in.wav", "short.flac", "short.wav"));
+}
+
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)
 {
     WriteLongInput(/*pastFourGiB=*/true);
@@ -259,6 +386,7 @@ std::vector<Encoding> Choose(bool (*choose)(const Encoding&))
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(, EveryEncoder, testing::ValuesIn(kEncodings), NameOf);
+INSTANTIATE_TEST_SUITE_P(, OtherVolume, testing::ValuesIn(kEncodings), NameOf);
 INSTANTIATE_TEST_SUITE_P(, ChildProgram, testing::ValuesIn(Choose(RunsAProgram)), NameOf);
 // Modulating hours of audio to DSD takes many minutes.
 INSTANTIATE_TEST_SUITE_P(, PastFourGiB,

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace test
 {
 
-TempFolder::TempFolder() : m_strPath(fs::temp_directory_path() / "orvane-test-XXXXXX")
+TempFolder::TempFolder(const std::string& parent)
+    : m_strPath((parent.empty() ? fs::temp_directory_path() : fs::path(parent)) / "orvane-test-XXXXXX")
 {
     if (!mkdtemp(m_strPath.data()))
         throw std::runtime_error("cannot make " + m_strPath);

@@ -11,7 +11,8 @@ namespace test
 class TempFolder
 {
 public:
-    TempFolder();
+    // In the temporary folder, or in the given one.
+    explicit TempFolder(const std::string& parent = {});
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

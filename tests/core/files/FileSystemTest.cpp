@@ -9,7 +9,16 @@
 #include "core/services/ILogManager.h"
 #include "core/services/Services.h"
 #include "tests/core/files/FilesTest.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Process.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -67,14 +76,6 @@ protected:
         return names;
     }
 
-    // Puts a script in the place of a command.
-    void FakeCommand(const std::string& name, const std::string& script)
-    {
-        test::WriteFile(m_Commands / name, "#!/bin/sh\n" + script);
-        chmod((m_Commands / name).c_str(), S_IRWXU);
-        setenv("PATH", (m_Commands.Path() + ":" + getenv("PATH")).c_str(), 1);
-    }
-
     // A file on another volume than the test's folder.
     KXString WriteElsewhere(std::string_view bytes)
     {
@@ -85,7 +86,6 @@ protected:
 
     ~FileSystem() override { unlink(m_strElsewhere.c_str()); }
 
-    test::TempFolder m_Commands;
     std::string m_strElsewhere;
 };
 
@@ -327,18 +327,70 @@ TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a", "folder", "fresh"));
 }
 
-TEST_F(FileSystem, SafeReplaceAcrossVolumesSurvivesAKilledMove)
+// A new file on another volume is copied beside the old one before it takes its name, so a replace killed at any
+// moment leaves the old content or the whole new one under the name, and nothing beside it; a volume that fills
+// meanwhile is named as the cause.
+TEST_F(FileSystem, SafeReplaceAcrossVolumesIsWholeAtEveryMoment)
 {
-    const KXString song = Write("Song.m4a", "old");
-    Write("Song (1).m4a/x");
-    ASSERT_TRUE(KXFileSystem::SafeReplaceFile(song, WriteElsewhere("new"), 1, true, false));
-    EXPECT_EQ(Read("Song.m4a"), "new");
+    const test::TempFolder elsewhere("/dev/shm");
+    struct stat here = {}, there = {};
+    ASSERT_EQ(stat(m_Folder.Path().c_str(), &here), 0);
+    ASSERT_EQ(stat(elsewhere.Path().c_str(), &there), 0);
+    ASSERT_NE(here.st_dev, there.st_dev) << "no second volume to replace across";
 
-    FakeCommand("mv", "printf half > \"$4\"; kill -KILL $$");
-    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(song, WriteElsewhere("newer"), 1, true, false));
-    EXPECT_EQ(Read("Song.m4a"), "new");
-    EXPECT_FALSE(KXFileSystem::SafeReplaceFile(Path("Other.m4a"), WriteElsewhere("other"), 1, true, false));
-    EXPECT_THAT(m_Folder.List(), ElementsAre("Song (1).m4a", "Song.m4a"));
+    const std::string song = m_Folder / "Song.m4a";
+    const std::string replacement = elsewhere / "new";
+    const std::string whole(std::string::size_type{32} << 20, 'n');
+    test::WriteFile(replacement, whole);
+    test::WriteFile(song, "old");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, true, false));
+    const auto duration = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(Read("Song.m4a") == whole);
+    EXPECT_THAT(elsewhere.List(), IsEmpty());
+
+    std::mt19937 random(1);
+    for (int kill = 0; kill < 12; ++kill)
+    {
+        test::WriteFile(song, "old");
+        test::WriteFile(replacement, whole);
+        std::atomic<bool> stop = false;
+        std::set<uintmax_t> sizes;
+        std::thread watch([&] {
+            while (!stop)
+            {
+                std::error_code missing;
+                if (const auto size = std::filesystem::file_size(song, missing); !missing)
+                    sizes.insert(size);
+            }
+        });
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, true, false) ? 0 : 1);
+        std::this_thread::sleep_for(duration * std::uniform_real_distribution(0.0, 1.2)(random));
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        stop = true;
+        watch.join();
+        EXPECT_THAT(sizes, testing::Each(testing::AnyOf(3u, whole.size())));
+        EXPECT_TRUE(Read("Song.m4a") == "old" || Read("Song.m4a") == whole);
+        EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
+    }
+
+    test::WriteFile(song, "old");
+    test::WriteFile(replacement, whole);
+    {
+        const test::FileSizeLimit full(whole.size() / 2);
+        errno = 0;
+        EXPECT_FALSE(KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, false, false));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(Read("Song.m4a"), "old");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
+    EXPECT_THAT(elsewhere.List(), ElementsAre("new"));
+    EXPECT_TRUE(KXFileSystem::SafeReplaceFile(Path("Other.m4a"), KXString(replacement), 1, true, false));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Other.m4a", "Song.m4a"));
+    EXPECT_THAT(elsewhere.List(), IsEmpty());
 }
 
 // The name may be a link, or a chain of them: the file it leads to takes the new content and keeps its owner, group

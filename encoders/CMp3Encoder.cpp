@@ -22,6 +22,8 @@ namespace
 constexpr int kMostBitsPerSample = 32;
 constexpr int kMostChannels = 2; // LAME takes mono and stereo only.
 constexpr wchar_t kLastAscii = 127;
+// LAME reads a rate of its -s switch up to this one as kHz.
+constexpr unsigned kLargestRateInKHz = 192;
 
 KXString GetLamePath()
 {
@@ -156,10 +158,11 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     if (m_bAutoConfig)
         LoadSettings(m_nAutoConfigFor);
 
-    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, and in a
-    // mono mode it would take stereo samples for mono ones.
+    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, nor a rate
+    // that it would read as kHz, and in a mono mode it would take stereo samples for mono ones.
     const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine));
-    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono;
+    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono ||
+                       m_AudioFormat.nSamplesPerSec <= kLargestRateInKHz;
 
     // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger.
     const bool ignoreLength = m_bSendWAVHeader && (totalBytes <= 0 || totalBytes > kStreamingDataBytes);

@@ -146,6 +146,27 @@ TEST_F(Mp3Program, TheUsersSwitchesKeepTheLengthAndTheSound)
     }
 }
 
+// LAME reads a small rate given on its command line as kHz; each keeps its length here.
+TEST_F(Mp3Program, KeepsTheLengthAtEveryRate)
+{
+    for (const uint32_t rate : {1u, 100u, 192u, 193u, 8000u})
+    {
+        for (const int channels : {1, 2})
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
+            const size_t frames = rate == 1 ? 1000 : 10 * rate;
+            WriteInput({16, channels, rate}, frames, Signal::Noise);
+            Output(Encode("out.mp3", {"--force", "--quiet"}));
+            // MP3 adds up to two of its frames, 144 ms at 8 kHz, and resampling up to a rate of MP3 a frame of the
+            // input.
+            const double seconds = double(frames) / rate;
+            const double duration = std::stod(Probe(m_Folder / "out.mp3", "duration"));
+            EXPECT_GE(duration, seconds);
+            EXPECT_LE(duration, seconds + 1.0 / rate + 0.2);
+        }
+    }
+}
+
 TEST_F(Mp3Program, NeedsNeitherStreamsNorSignalsFromItsParent)
 {
     WriteInput();

@@ -1,4 +1,5 @@
 #include "core/app/KXTimer.h"
+#include "core/containers/KXStringArray.h"
 #include "core/files/KXFileSystem.h"
 #include "host/app/CapturedOutput.h"
 #include "host/app/Commands.h"
@@ -21,6 +22,24 @@ namespace
 
 constexpr int kInterruptionCheckMilliseconds = 50;
 
+// The extension keeps its meaning, so a setting that it makes may not be given another. The encoders take any value
+// other than 0 for on.
+void CheckAgainstExtension(const std::string& setting, size_t equals, const OutputKind& kind)
+{
+    KXStringArray pairs;
+    pairs.InitFromList(kind.settings, L"|");
+    const KXString name(setting.substr(0, equals));
+    const bool on = KXString(setting.substr(equals + 1)).GetInt() != 0;
+    for (const KXString& pair : pairs)
+    {
+        const int sign = pair.Find(L'=');
+        if (pair.Left(sign).IsEqualNoCase(name) && (pair.Mid(sign + 1).GetInt() != 0) != on)
+            throw Failure("--set " + setting + " contradicts the extension " + kind.extension + ", which means " +
+                              pair.ToUTF8() + "; give OUTPUT another extension",
+                          kExitUsage);
+    }
+}
+
 // The settings of this run, as a settings string to put behind the stored one.
 KXString GetOverrides(const EncodeRequest& request, const OutputKind* kind)
 {
@@ -30,6 +49,8 @@ KXString GetOverrides(const EncodeRequest& request, const OutputKind* kind)
         const size_t equals = setting.find('=');
         if (equals == 0 || equals == std::string::npos || setting.find('|') < equals)
             throw Failure("--set takes KEY=VALUE, not \"" + setting + "\"", kExitUsage);
+        if (kind)
+            CheckAgainstExtension(setting, equals, *kind);
 
         KXString value(setting.substr(equals + 1));
         value.Hexify();

@@ -36,14 +36,19 @@ void NormalizeProcess()
     std::signal(SIGCHLD, SIG_DFL);
 }
 
-// The parser takes a word it does not know for a missing command.
+// The parser takes a word it does not know for a missing command, and one that begins with "-" for an option.
 std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& error)
 {
-    const std::vector<std::string> unknown = parser.remaining();
+    const std::vector<std::string> unknown = parser.remaining(/*recurse=*/true);
+    if (!unknown.empty() && unknown.front().starts_with('-'))
+    {
+        const std::string& word = unknown.front();
+        const bool mayBeName = !word.starts_with("--") || word.find_first_of("./") != std::string::npos;
+        return "there is no option \"" + word + "\"" +
+               (mayBeName ? "; \"--\" ends the options, so that a name after it may begin with \"-\"" : "");
+    }
     if (!parser.get_subcommands().empty() || unknown.empty())
         return error.what();
-    if (unknown.front().starts_with('-'))
-        return "there is no option \"" + unknown.front() + "\"";
 
     std::string commands;
     for (const CLI::App* command : parser.get_subcommands({}))

@@ -37,7 +37,26 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
     ExpectFailure(test::Run(Encode("out.txt")), "names no encoder", 2);
     ExpectFailure(test::Run(Encode("out.flac", {"--encoder", "vorbis"})), "no encoder \"vorbis\"", 2);
     ExpectFailure(test::Run(Encode("out.flac", {"--set", "Quality"})), "KEY=VALUE", 2);
+    ExpectFailure(test::Run(Orvane({"encode", "-dash.wav", "out.flac"})),
+                  "no option \"-dash.wav\"; \"--\" ends the options", 2);
+
+    // The extension keeps its meaning, whatever case the setting is written in and however on is spelt.
+    for (const auto& [output, setting] : {std::pair{"out.flac", "Ogg=1"},
+                                          {"out.flac", "ogg=2"},
+                                          {"out.ogg", "Ogg=0"},
+                                          {"out.wav", "NOHDR=1"},
+                                          {"out.wav", "L24=1"},
+                                          {"out.l16", "NOHDR=0"},
+                                          {"out.l24", "l16=1"}})
+    {
+        ExpectFailure(test::Run(Encode(output, {"--set", setting})),
+                      std::string("--set ") + setting + " contradicts the extension", 2);
+    }
+    ExpectFailure(test::Run(Encode("out.flac", {"--encoder", "flac", "--set", "Ogg=1"})), "contradicts", 2);
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+    Output(Encode("out.flac", {"--set", "OGG=0"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out.flac").substr(0, 4), "fLaC");
+    std::filesystem::remove(m_Folder / "out.flac");
     EXPECT_THAT(Output(Orvane({"--help"})), HasSubstr("unregister"));
     EXPECT_THAT(Output(Orvane({"--version"})), ContainsRegex("^orvane [0-9.]+\n"));
 }
@@ -290,6 +309,8 @@ TEST_F(CommandLine, ReplacesAFileOnlyByForce)
     std::filesystem::create_directory(m_Folder / "folder.flac");
     ExpectFailure(test::Run(Encode("folder.flac", {"--force"})), "not a regular file");
     ExpectFailure(test::Run(Encode("missing/out.flac")), "No such file");
+    const std::string tooLong = std::string(253, 'a') + ".wav";
+    ExpectFailure(test::Run(Encode(tooLong)), "cannot write " + m_Folder / tooLong + ": File name too long");
     EXPECT_THAT(m_Folder.List(), ElementsAre("folder.flac", "in.wav", "out.flac"));
 }
 

@@ -2,7 +2,7 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(CLI11 REQUIRED)
 
-pkg_check_modules(FLAC REQUIRED QUIET IMPORTED_TARGET flac++ flac)
+pkg_check_modules(FLAC REQUIRED QUIET IMPORTED_TARGET flac++ flac ogg)
 pkg_check_modules(SOXR REQUIRED QUIET IMPORTED_TARGET soxr)
 pkg_check_modules(SQLITE REQUIRED QUIET IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZLIB REQUIRED QUIET IMPORTED_TARGET zlib)

@@ -6,7 +6,11 @@
 #include <FLAC/metadata.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <limits>
+#include <ogg/ogg.h>
+#include <vector>
 
 namespace
 {
@@ -106,6 +110,7 @@ bool CFlacEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalBy
     }
     m_InputBuffer.Reset(m_AudioFormat.nBlockAlign);
     m_Stage = EStage::Running;
+    m_bAnyFrames = false;
     return true;
 }
 
@@ -227,6 +232,7 @@ bool CFlacEncoder::ProcessFrames(const uint8_t* frames, size_t count)
     constexpr decltype(&Deinterleave<1>) kByWidth[] = {Deinterleave<1>, Deinterleave<2>, Deinterleave<3>};
     const auto deinterleave = kByWidth[m_AudioFormat.wBitsPerSample / 8 - 1];
 
+    m_bAnyFrames |= count > 0;
     while (count > 0)
     {
         const size_t taken = std::min(count, kBufferFrames);
@@ -249,11 +255,58 @@ KXString CFlacEncoder::EndStream()
         state = get_state();
         finish();
     }
+    else if (GetIsOgg() && !m_bAnyFrames)
+    {
+        m_WriteID.m_bError |= !EndLastPage();
+    }
     m_WriteID.m_bError |= !m_WriteID.m_File.Close();
 
     if (state != FLAC__STREAM_ENCODER_OK)
         return DescribeFailure(state);
     return m_WriteID.m_bError ? DescribeFailure(FLAC__STREAM_ENCODER_CLIENT_ERROR) : KXString();
+}
+
+// libFLAC ends an Ogg stream on the page of its last frame, so one without frames would have no last page. The header
+// pages of such a stream are all there is, and few.
+bool CFlacEncoder::EndLastPage()
+{
+    constexpr size_t kPageHeaderBytes = 27;
+    constexpr size_t kSegmentCountAt = 26;
+    constexpr size_t kHeaderTypeAt = 5;
+    constexpr unsigned char kLastPage = 0x04;
+
+    KXFile& file = m_WriteID.m_File;
+    const long long length = file.GetLength();
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::max(length, 0LL)));
+    unsigned read = 0;
+    if (length <= 0 || length > std::numeric_limits<unsigned>::max() || file.SetPosition(0) != 0 ||
+        !file.Read(bytes.data(), static_cast<unsigned>(bytes.size()), read) || read != bytes.size())
+        return false;
+
+    size_t last = bytes.size();
+    size_t lastLength = 0;
+    for (size_t page = 0; page + kPageHeaderBytes <= bytes.size();)
+    {
+        const size_t segments = bytes[page + kSegmentCountAt];
+        if (std::memcmp(&bytes[page], "OggS", 4) != 0 || page + kPageHeaderBytes + segments > bytes.size())
+            return false;
+        size_t pageLength = kPageHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i)
+            pageLength += bytes[page + kPageHeaderBytes + i];
+        last = page;
+        lastLength = pageLength;
+        page += pageLength;
+    }
+    if (last == bytes.size() || last + lastLength != bytes.size())
+        return false;
+
+    ogg_page page = {&bytes[last], static_cast<long>(kPageHeaderBytes + bytes[last + kSegmentCountAt]), nullptr, 0};
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(lastLength) - page.header_len;
+    page.header[kHeaderTypeAt] |= kLastPage;
+    ogg_page_checksum_set(&page);
+    return file.SetPosition(static_cast<long long>(last)) == static_cast<long long>(last) &&
+           file.Write(page.header, static_cast<unsigned>(page.header_len));
 }
 
 bool CFlacEncoder::Fail(const CLogHelper& log, const KXString& reason)

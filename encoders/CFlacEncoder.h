@@ -68,6 +68,7 @@ private:
     bool Initialize(const CLogHelper& log);
     bool ProcessFrames(const uint8_t* frames, size_t count);
     KXString EndStream();
+    bool EndLastPage();
     bool Fail(const CLogHelper& log, const KXString& reason);
 
     WRITEID m_WriteID;
@@ -77,4 +78,5 @@ private:
     FLAC__int32 m_ChannelBuffers[FLAC__MAX_CHANNELS][kBufferFrames];
     FLAC__int32* m_ChannelPointers[FLAC__MAX_CHANNELS];
     EStage m_Stage = EStage::NeverStarted;
+    bool m_bAnyFrames = false;
 };

@@ -170,6 +170,59 @@ TEST_F(RawFile, HoldsBigEndianSamplesOfItsOwnDepthOnly)
     }
 }
 
+// The flags of an Ogg file's pages, each of which must hold its checksum.
+std::vector<int> ReadOggPageFlags(const std::string& bytes)
+{
+    constexpr size_t kHeaderBytes = 27;
+    const auto byte = [&](size_t at) { return static_cast<uint8_t>(bytes.at(at)); };
+    const auto checksum = [](std::string page) {
+        page.replace(22, 4, 4, '\0');
+        uint32_t crc = 0;
+        for (const char c : page)
+        {
+            crc ^= uint32_t{static_cast<uint8_t>(c)} << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 0x80000000 ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+        }
+        return crc;
+    };
+    std::vector<int> flags;
+    for (size_t page = 0; page < bytes.size();)
+    {
+        EXPECT_EQ(bytes.substr(page, 4), "OggS");
+        size_t length = kHeaderBytes + byte(page + 26);
+        for (size_t i = 0; i < byte(page + 26); ++i)
+            length += byte(page + kHeaderBytes + i);
+        const uint32_t stored =
+            byte(page + 22) | byte(page + 23) << 8 | byte(page + 24) << 16 | uint32_t{byte(page + 25)} << 24;
+        EXPECT_EQ(checksum(bytes.substr(page, length)), stored) << "page " << flags.size();
+        flags.push_back(byte(page + 5));
+        page += length;
+    }
+    return flags;
+}
+
+// Also one without audio: Ogg's readers know the end of a stream by its flag on the last page.
+TEST_F(FlacFile, AnOggStreamEndsOnItsLastPage)
+{
+    constexpr int kFirst = 2, kLast = 4;
+    for (const size_t frames : {0, 1, 100'000})
+    {
+        SCOPED_TRACE(frames);
+        const std::string pcm = WriteInput(kCD, frames);
+        Output(Encode("out.ogg", {"--force"}));
+        const std::vector<int> flags = ReadOggPageFlags(ReadFile(m_Folder / "out.ogg"));
+        ASSERT_GE(flags.size(), 3u);
+        EXPECT_EQ(flags.front(), kFirst);
+        EXPECT_EQ(flags.back(), kLast);
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), kLast), 1);
+        // ffmpeg reads no Ogg FLAC without audio, its own included: it takes the first audio packet for the end of
+        // the headers.
+        EXPECT_TRUE(Output({"flac", "--decode", "--silent", "--stdout", "--force-raw-format", "--endian=little",
+                            "--sign=signed", m_Folder / "out.ogg"}) == pcm);
+    }
+}
+
 TEST_F(FlacFile, IsOggWhereTheExtensionSaysSoAndTheEncoderIsFlac)
 {
     const std::string pcm = WriteInput();

@@ -222,6 +222,8 @@ public:
         return m_Container.WriteEncodedFile(config, totalBytes);
     }
 
+    const KXString& GetErrorText() const { return m_Container.GetErrorText(); }
+
 private:
     // A run holds about this much PCM: enough to make a job worth handing over, few enough to share out evenly.
     static constexpr size_t kRunBytes = 128 * 1024;
@@ -310,9 +312,11 @@ bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
     if (!m_strLastError.IsEmpty())
         return false;
     m_pRun = std::make_unique<CRun>();
-    if (!format || !m_pRun->Start(*format, m_strDestinationFilename))
-        m_pRun.reset();
-    return m_pRun != nullptr;
+    if (format && m_pRun->Start(*format, m_strDestinationFilename))
+        return true;
+    m_strLastError = m_pRun->GetErrorText();
+    EndRun();
+    return false;
 }
 
 bool KXALACEncoder::EncodeBufferBased(unsigned char* data, int bytes)
@@ -327,6 +331,8 @@ bool KXALACEncoder::EncodeBufferBased(unsigned char* data, int bytes)
 bool KXALACEncoder::FinishBufferBased()
 {
     const bool finished = m_pRun && m_pRun->Finish();
+    if (!finished && m_pRun)
+        m_strLastError = m_pRun->GetErrorText();
     EndRun();
     return finished;
 }

@@ -5,7 +5,8 @@
 // Writes 16-, 20-, 24- or 32-bit integer PCM in up to eight channels as Apple Lossless in an M4A file.
 // Takes channels in WAVE's order and stores them in its own, which decoders read by the count alone: by the mask of
 // an extensible format where it names the speakers of that layout, else as the usual WAVE layout for the count. It
-// has no settings, and leaves "Last Error" empty.
+// has no settings. A refused format, and a file that cannot be made or completed, leave their reason in "Last Error",
+// and a failure of the system its cause in errno.
 class KXALACEncoder : public KXEncoderBase
 {
 public:

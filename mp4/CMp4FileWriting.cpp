@@ -151,7 +151,9 @@ bool CMp4File::WriteFile()
     {
         if (!WriteCopy(KXFilename::FromLiteral(temporary)))
         {
+            const int error = errno;
             KXFileSystem::DeleteFile(temporary);
+            errno = error;
             return false;
         }
     }

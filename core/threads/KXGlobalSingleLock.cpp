@@ -3,12 +3,15 @@
 #include "core/services/IGlobalLockManager.h"
 #include "core/services/Services.h"
 
+#include <cerrno>
 #include <utility>
 
 KXGlobalSingleLock::KXGlobalSingleLock(KXString name, int milliseconds, int flag) : m_strName(std::move(name))
 {
     IGlobalLockManager* manager = GetGlobalLockManager();
     m_bLocked = manager && manager->Lock(m_strName, milliseconds, flag);
+    if (!manager)
+        errno = ENOLCK;
 }
 
 void KXGlobalSingleLock::Unlock()

@@ -6,7 +6,8 @@
 class KXGlobalSingleLock
 {
 public:
-    // Waits at most the given time. Without the host's lock manager the lock is not obtained.
+    // Waits at most the given time. Without the host's lock manager the lock is not obtained. Where it is not, errno
+    // holds ETIMEDOUT when another holds it, else the reason why there is none to take.
     KXGlobalSingleLock(KXString name, int milliseconds, int flag);
     ~KXGlobalSingleLock() { Unlock(); }
     KXGlobalSingleLock(const KXGlobalSingleLock&) = delete;

@@ -7,6 +7,8 @@
 #include "core/services/Services.h"
 #include "encoders/installer/DependencyDownloadThread.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sha2.h>
 #include <sys/stat.h>
 
@@ -105,6 +107,15 @@ KXString DependencyInstaller::GetInstalledFilename(DEPENDENCIES id, bool install
         return GetRecordedFilename(id);
 
     const KXGlobalSingleLock lock = Lock();
+    if (!lock.m_bLocked && errno != ETIMEDOUT)
+    {
+        // Where nobody can make the lock, nobody can install either, so what is recorded stays as it is.
+        const int error = errno;
+        if (KXString path = GetRecordedFilename(id); !path.IsEmpty())
+            return path;
+        Tell(failure, KXFormatString(L"its lock cannot be made: %s", KXString(std::string_view(std::strerror(error)))));
+        return {};
+    }
     if (!lock.m_bLocked)
     {
         log.Log("Timed out waiting for a named lock. Checking for dependency %d", id);

@@ -62,8 +62,8 @@ KXString GetOverrides(const EncodeRequest& request, const OutputKind* kind)
 // Any call may leave something in errno on its way, so only these are believed.
 bool GetIsResourceError(int error)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS || error == ENOMEM ||
-           error == EMFILE;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS || error == EACCES ||
+           error == ENOMEM || error == EMFILE;
 }
 
 // Runs one input through one encoder.

@@ -52,7 +52,11 @@ bool MakeFolders(const std::string& path, mode_t mode)
     for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
         mkdir(path.substr(0, end).c_str(), mode);
     mkdir(path.c_str(), mode);
-    return GetIsFolder(path);
+    const int error = errno;
+    if (GetIsFolder(path))
+        return true;
+    errno = error;
+    return false;
 }
 
 bool GetIsFolder(const std::string& path)

@@ -77,10 +77,16 @@ bool GlobalLockManager::Lock(const wchar_t* name, int milliseconds, int)
         return true;
 
     const std::string folder = GetDataFolder() + "Locks/";
-    MakeFolders(folder);
-    Descriptor file(open((folder + fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockFileMode));
-    if (!file || !LockFile(file, milliseconds))
+    if (!MakeFolders(folder))
         return false;
+    Descriptor file(open((folder + fileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockFileMode));
+    if (!file)
+        return false;
+    if (!LockFile(file, milliseconds))
+    {
+        errno = ETIMEDOUT;
+        return false;
+    }
 
     const std::lock_guard lock(m_Mutex);
     m_mapHeld.emplace(fileName, Held{std::move(file), pthread_self(), 1});

@@ -345,6 +345,37 @@ TEST_F(CommandLine, ForceKeepsTheOldFilesAccessAndTheLinkToIt)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "link.flac", "loop.flac", "music"));
 }
 
+// A user whose data folder they may not write to, as on a read-only volume: what needs nothing there runs, and what
+// does says why it cannot.
+TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
+{
+    constexpr uid_t kUser = 4321;
+    const TempFolder top("/dev/shm");
+    ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+    WriteFile(top / "in.wav", MakeWave({}, MakePcm({}, 10'000)));
+    for (const char* folder : {"config", "out", "data/orvane/Temp", "data/orvane/Locks"})
+        std::filesystem::create_directories(top / folder);
+    for (const char* folder : {"config", "out"})
+        ASSERT_EQ(chown((top / folder).c_str(), kUser, kUser), 0);
+    std::filesystem::permissions(top / "data", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const auto run = [&](const std::string& output, const std::string& path) {
+        return test::Run({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
+                          "--clear-groups", "env", "PATH=" + path, "XDG_CONFIG_HOME=" + top / "config",
+                          "XDG_DATA_HOME=" + top / "data", BuiltPath("orvane"), "encode", "--quiet", top / "in.wav",
+                          top / ("out/" + output)});
+    };
+
+    ExpectFailure(run("out.mp3", "/nowhere"), "installing it failed: its lock cannot be made: Permission denied");
+    for (const char* output : {"out.flac", "out.dsf", "out.mp3"})
+        EXPECT_EQ(run(output, getenv("PATH")).status, 0) << output;
+    // The one that the last run recorded.
+    EXPECT_EQ(run("again.mp3", "/nowhere").status, 0);
+    ExpectFailure(run("out.m4a", getenv("PATH")), "the alac encoder failed to finish " + top / "out/out.m4a" +
+                                                      ": Failed to create temporary file: Permission denied");
+    EXPECT_THAT(ListFolder(top / "out"), ElementsAre("again.mp3", "out.dsf", "out.flac", "out.mp3"));
+}
+
 TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone)
 {
     WriteInput();

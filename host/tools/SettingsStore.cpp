@@ -80,6 +80,29 @@ bool GetMayAccess(const std::string& path, int mode)
     return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
 }
 
+// Without the index of its log, which SQLite would otherwise make beside a store that it only reads, and which a
+// folder on a read-only volume cannot take. Only for a store that has no log, which nobody is changing.
+int OpenToRead(const std::string& path, sqlite3** database, bool withoutIndex)
+{
+    std::string name = path;
+    if (withoutIndex)
+    {
+        name = "file:";
+        for (const char c : path)
+        {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte >= 0x7F)
+                name.append({'%', kHex[byte >> 4], kHex[byte & 0xF]});
+            else
+                name += c;
+        }
+        name += "?immutable=1";
+    }
+    return sqlite3_open_v2(name.c_str(), database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                           nullptr);
+}
+
 // Reading a database in write-ahead mode makes its log and its index beside it, when they are not there.
 std::vector<std::string> GetMissingSideFiles(const std::string& path)
 {
@@ -143,23 +166,38 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
     if (exists && !GetMayAccess(path, R_OK))
         return Fail(EProblem::CannotRead, std::strerror(errno));
 
-    // The database is changed in place, and its log is kept beside it.
+    // The database is changed in place, and its log is kept beside it. One that can only be read still answers, and
+    // only a change fails.
     if ((exists && !GetMayAccess(path, W_OK)) || !GetMayAccess(folder, W_OK))
-        return Fail(EProblem::CannotWrite, std::strerror(errno));
+    {
+        if (!exists || status.st_size == 0)
+            return Fail(EProblem::CannotWrite, std::strerror(errno));
+        m_strReadOnly = std::strerror(errno);
+    }
+    // Without a log, nobody is changing the store, and a reader leaves nothing beside it.
+    const bool withoutIndex = !m_strReadOnly.empty() && access((path + "-wal").c_str(), F_OK) != 0;
 
     // An empty file is one that a run left before it set it up. A file that is refused keeps nothing of the look.
     if (exists && status.st_size > 0)
     {
         const std::vector<std::string> missing = GetMissingSideFiles(path);
-        if (!CheckFile(path))
+        if (!CheckFile(path, withoutIndex))
         {
             RemoveSideFiles(missing);
             return false;
         }
     }
 
-    constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &m_pDatabase, kFlags, nullptr) == SQLITE_OK)
+    if (!m_strReadOnly.empty())
+    {
+        if (OpenToRead(path, &m_pDatabase, withoutIndex) == SQLITE_OK)
+        {
+            WatchLocks(m_pDatabase);
+            return true;
+        }
+    }
+    else if (sqlite3_open_v2(path.c_str(), &m_pDatabase,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
     {
         WatchLocks(m_pDatabase);
         m_bWaited = false;
@@ -174,10 +212,10 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
 }
 
 // Only reads, so that a file that is not a store of ours stays as it was.
-bool SettingsStore::CheckFile(const std::string& path)
+bool SettingsStore::CheckFile(const std::string& path, bool withoutIndex)
 {
     sqlite3* database = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int opened = OpenToRead(path, &database, withoutIndex);
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(database, sqlite3_close);
     if (opened != SQLITE_OK)
         return Fail(database, /*reading=*/true);
@@ -277,6 +315,8 @@ bool SettingsStore::Fail(sqlite3* database, bool reading)
     const int error = sqlite3_errcode(database) & 0xff;
     if (error == SQLITE_BUSY || error == SQLITE_LOCKED)
         return Fail(EProblem::Locked);
+    if (error == SQLITE_READONLY && !m_strReadOnly.empty())
+        return Fail(EProblem::CannotWrite, m_strReadOnly);
     const bool unreadable = reading || error == SQLITE_NOTADB || error == SQLITE_CORRUPT;
     return Fail(unreadable ? EProblem::CannotRead : EProblem::CannotWrite,
                 database ? sqlite3_errmsg(database) : sqlite3_errstr(SQLITE_NOMEM));

@@ -45,7 +45,7 @@ private:
     };
 
     bool OpenFile(const std::string& folder, const std::string& path);
-    bool CheckFile(const std::string& path);
+    bool CheckFile(const std::string& path, bool withoutIndex);
     void WatchLocks(sqlite3* database);
     void Account(bool changed);
     bool Fail(sqlite3* database, bool reading);
@@ -55,6 +55,8 @@ private:
     mutable std::mutex m_Mutex;
     sqlite3* m_pDatabase = nullptr;
     std::string m_strProblem;
+    // Why a store that can be read cannot be changed; empty when it can.
+    std::string m_strReadOnly;
 
     // What is left of the time to wait for other programs' locks, given back whole when a change goes through.
     std::chrono::steady_clock::duration m_Patience;

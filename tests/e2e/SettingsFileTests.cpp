@@ -109,7 +109,8 @@ TEST_F(SettingsFile, AnEmptyFileIsAStoreStillToBeSetUp)
     EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("flac"));
 }
 
-TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChange)
+// As in a folder that is the user's own on a read-only volume: what needs no change runs, and what does says why not.
+TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChangeOnly)
 {
     WriteInput();
     Output(Orvane({"register"}));
@@ -121,14 +122,19 @@ TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChange)
     // The superuser is held to the permissions too.
     const Command unprivileged =
         geteuid() == 0 ? Command{"setpriv", "--bounding-set=-dac_override,-fowner"} : Command{};
-    for (const Command& command : GetCommands())
+    EXPECT_THAT(Output(Join(unprivileged, Orvane({"list"}))), testing::HasSubstr("Quality=6"));
+    Output(Join(unprivileged, Encode("out.flac")));
+    // The first MP3 records where lame is.
+    for (const Command& command : {Orvane({"register"}), Orvane({"unregister"}), Encode("out.mp3")})
     {
         SCOPED_TRACE(command[1]);
-        ExpectFailure(test::Run(Join(unprivileged, command)), "the settings in " + m_strStore + " cannot be written");
+        ExpectFailure(test::Run(Join(unprivileged, command)),
+                      "the settings in " + m_strStore + " cannot be written: Permission denied");
     }
     std::filesystem::permissions(m_Config / "orvane", std::filesystem::perms::owner_all);
     EXPECT_TRUE(ReadFile(m_strStore) == before);
-    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+    EXPECT_THAT(ListFolder(m_Config / "orvane"), ElementsAre("settings.db"));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
 TEST_F(SettingsFile, AnotherProgramsLockIsWaitedForBrieflyAndNamed)

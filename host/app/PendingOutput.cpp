@@ -108,6 +108,8 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
         if (!mkdtemp(path.data()))
             throw Failure::OfSystem("cannot write " + target.string());
         m_nFolderLock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_nFolderLock < 0 && errno == ENOENT)
+            continue;
         if (m_nFolderLock < 0)
             throw Failure::OfSystem("cannot write " + target.string());
         const bool locked = flock(m_nFolderLock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;

@@ -1,5 +1,6 @@
 #include "host/reader/CLocalReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,9 @@ namespace
 {
 
 constexpr mode_t kNewFileMode = 0644;
+
+// Reads of fewer bytes go through the read-ahead.
+constexpr int kAheadBytes = 64 * 1024;
 
 static_assert(IKXReader::SeekBegin == SEEK_SET && IKXReader::SeekCurrent == SEEK_CUR && IKXReader::SeekEnd == SEEK_END);
 
@@ -80,13 +84,31 @@ bool CLocalReader::Close()
 
 bool CLocalReader::CloseDescriptor()
 {
+    m_aryAhead.clear();
+    m_nAheadTaken = 0;
     return m_nDescriptor == -1 || close(std::exchange(m_nDescriptor, -1)) == 0 || errno == EINTR;
 }
 
 int CLocalReader::Read(void* buffer, int bytes)
 {
     const std::lock_guard lock(m_Mutex);
-    int done = 0;
+    auto* const bytesOut = static_cast<char*>(buffer);
+    int done = TakeAhead(bytesOut, bytes);
+    const off_t start =
+        !m_bStreaming && bytes - done > 0 && bytes - done < kAheadBytes ? lseek(m_nDescriptor, 0, SEEK_CUR) : -1;
+    if (start >= 0)
+    {
+        m_aryAhead.resize(kAheadBytes);
+        const ssize_t count = TEMP_FAILURE_RETRY(read(m_nDescriptor, m_aryAhead.data(), m_aryAhead.size()));
+        m_aryAhead.resize(static_cast<size_t>(std::max<ssize_t>(count, 0)));
+        m_nAheadTaken = 0;
+        m_nAheadEnd = start + static_cast<off_t>(m_aryAhead.size());
+        if (count < 0)
+            FailWithErrno();
+        done += TakeAhead(bytesOut + done, bytes - done);
+        if (count <= 0)
+            return done;
+    }
     while (done < bytes && (!m_bStreaming || WaitForData()))
     {
         const ssize_t count = TEMP_FAILURE_RETRY(read(m_nDescriptor, static_cast<char*>(buffer) + done, bytes - done));
@@ -97,6 +119,22 @@ int CLocalReader::Read(void* buffer, int bytes)
         done += static_cast<int>(count);
     }
     return done;
+}
+
+int CLocalReader::TakeAhead(char* buffer, int bytes)
+{
+    const auto count = static_cast<size_t>(std::min<long long>(GetAheadBytes(), std::max(bytes, 0)));
+    std::copy_n(m_aryAhead.begin() + static_cast<std::ptrdiff_t>(m_nAheadTaken), count, buffer);
+    m_nAheadTaken += count;
+    return static_cast<int>(count);
+}
+
+bool CLocalReader::LetGoOfAhead()
+{
+    const long long ahead = GetAheadBytes();
+    m_aryAhead.clear();
+    m_nAheadTaken = 0;
+    return ahead == 0 || lseek(m_nDescriptor, -ahead, SEEK_CUR) >= 0 || FailWithErrno();
 }
 
 bool CLocalReader::WaitForData()
@@ -118,6 +156,8 @@ bool CLocalReader::WaitForData()
 int CLocalReader::Write(const void* data, int bytes)
 {
     const std::lock_guard lock(m_Mutex);
+    if (!LetGoOfAhead())
+        return 0;
     int done = 0;
     while (done < bytes)
     {
@@ -145,6 +185,19 @@ long long CLocalReader::Seek(long long offset, int origin)
     if (origin < SeekBegin || origin > SeekEnd)
         return -1;
     const std::lock_guard lock(m_Mutex);
+    // Forward within what was read ahead, the stream only moves in it.
+    if (const long long ahead = GetAheadBytes(); ahead > 0 && origin != SeekEnd)
+    {
+        const long long position = m_nAheadEnd - ahead;
+        const long long target = origin == SeekBegin ? offset : position + offset;
+        if (target >= position && target <= m_nAheadEnd)
+        {
+            m_nAheadTaken += static_cast<size_t>(target - position);
+            return target;
+        }
+    }
+    if (!LetGoOfAhead())
+        return -1;
     return lseek(m_nDescriptor, offset, origin);
 }
 
@@ -157,6 +210,8 @@ bool CLocalReader::GetIsOpen()
 bool CLocalReader::SetEndOfFile()
 {
     const std::lock_guard lock(m_Mutex);
+    if (!LetGoOfAhead())
+        return false;
     const off_t position = lseek(m_nDescriptor, 0, SEEK_CUR);
     return (position >= 0 && TEMP_FAILURE_RETRY(ftruncate(m_nDescriptor, position)) == 0) || FailWithErrno();
 }

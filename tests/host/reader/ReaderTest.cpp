@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <gmock/gmock.h>
 #include <sys/ioctl.h>
@@ -165,4 +166,60 @@ TEST_F(Reader, GivesUpOnASilentServer)
     m_pReader->SetTimeout(50);
     EXPECT_EQ(Read(10), "");
     EXPECT_THAT(Info(IKXReader::kInfoError), HasSubstr("in time"));
+}
+
+namespace
+{
+
+// The read calls that the process has made so far.
+long long CountReadCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long long count = -1;
+    while (io >> field >> count && field != "syscr:")
+        ;
+    return count;
+}
+
+} // namespace
+
+// As a walk over chunk headers does: the small reads cost few system calls, and what the stream reads is what the file
+// holds, also after a write, a seek back or a change through another descriptor.
+TEST_F(Reader, ReadsSmallPiecesAheadAndStaysTrueToTheFile)
+{
+    constexpr int kPieces = 100'000;
+    constexpr int kPieceBytes = 10;
+    std::string bytes(kPieces * kPieceBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    test::WriteFile(m_strFile, bytes);
+
+    IKXReader& file = Make(m_strFile);
+    ASSERT_TRUE(file.Open());
+    const long long before = CountReadCalls();
+    for (int piece = 0; piece < kPieces; ++piece)
+    {
+        const long long position = static_cast<long long>(piece) * kPieceBytes;
+        ASSERT_TRUE(file.GetPosition() == position || file.Seek(position, IKXReader::SeekBegin) == position);
+        ASSERT_EQ(Read(8), bytes.substr(position, 8));
+    }
+    EXPECT_LT(CountReadCalls() - before, 100);
+
+    EXPECT_EQ(file.Seek(-10, IKXReader::SeekEnd), kPieces * kPieceBytes - 10);
+    EXPECT_EQ(Read(100), bytes.substr(bytes.size() - 10));
+    EXPECT_EQ(file.Seek(4, IKXReader::SeekBegin), 4);
+    EXPECT_EQ(Read(2), bytes.substr(4, 2));
+    EXPECT_EQ(file.Write("written", 7), 7);
+    EXPECT_EQ(file.GetPosition(), 13);
+    EXPECT_EQ(Read(3), bytes.substr(13, 3));
+    EXPECT_EQ(file.Seek(6, IKXReader::SeekBegin), 6);
+    EXPECT_EQ(Read(7), "written");
+    EXPECT_EQ(file.Seek(-7, IKXReader::SeekCurrent), 6);
+    EXPECT_TRUE(Read(1 << 17) == "written" + bytes.substr(13, (1 << 17) - 7));
+
+    test::WriteFile(m_strFile, "changed");
+    EXPECT_EQ(file.Seek(0, IKXReader::SeekBegin), 0);
+    EXPECT_EQ(Read(100), "changed");
+    EXPECT_TRUE(file.Close());
 }

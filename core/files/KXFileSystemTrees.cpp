@@ -159,10 +159,21 @@ bool KXFileSystem::DeleteDirectoryTree(KXString path, KXStringArray* keptExtensi
         const KXString name = AsText(entry->path().filename());
         if (name.BeginsWith(L'.'))
             continue;
-        if (std::error_code ignored; !fs::is_directory(entry->symlink_status(ignored)) && isKept(name))
+        std::error_code ignored;
+        if (fs::is_directory(entry->symlink_status(ignored)))
+        {
+            // Through the guard, which may keep it where files of this folder are kept.
+            const KXString folder = AsText(entry->path() / "");
+            removedAll &= DeleteDirectoryTree(folder) || GetIsProtectedDirectory(folder);
+        }
+        else if (isKept(name))
+        {
             keptAny = true;
+        }
         else
+        {
             removedAll &= RemoveEntry(entry->path());
+        }
     }
 
     // After a listing that broke off, files to keep may not have been seen.

@@ -304,15 +304,22 @@ TEST_F(FileSystem, DeletesATreeAndNothingBesideIt)
     EXPECT_FALSE(KXFileSystem::DeleteDirectoryTree(L"/proc/self/fdinfo"));
 }
 
+// Sub-folders pass the guard too, so that one it refuses stays with the kept files; where nothing is kept, the folder
+// goes whole.
 TEST_F(FileSystem, KeepsChosenFilesOfTheTopFolder)
 {
-    for (const char* name : {"settings.BIN", "Named.txt", "other.txt", "bin", ".hidden", "sub.bin/settings.bin"})
+    for (const char* name : {"settings.BIN", "Named.txt", "other.txt", "bin", ".hidden", "sub.bin/settings.bin",
+                             "Application Support/x", "sub/Application Support/y"})
         Write(name);
     KXStringArray extensions = {L"bin"};
     KXStringUniqueList<KXString, false> names;
     names.Add(L"named.TXT");
     EXPECT_TRUE(KXFileSystem::DeleteDirectoryTree(Path(), &extensions, &names));
-    EXPECT_THAT(m_Folder.List(), ElementsAre(".hidden", "Named.txt", "settings.BIN"));
+    EXPECT_THAT(m_Folder.List(), ElementsAre(".hidden", "Application Support", "Named.txt", "settings.BIN"));
+    EXPECT_TRUE(Exists("Application Support/x"));
+
+    EXPECT_TRUE(KXFileSystem::DeleteDirectoryTree(Path()));
+    EXPECT_FALSE(Exists(""));
 }
 
 TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)

@@ -113,13 +113,17 @@ bool KXPropertyMap::CopyProperties(const KXPropertyMap& other)
 
 bool KXPropertyMap::CompareProperties(const KXPropertyMap& other) const
 {
+    if (this == &other)
+        return true;
+    if (GetCount() != other.GetCount())
+        return false;
+    // Looked up as the getter gives it, so that a name the other lacks reads there as empty text.
     for (const auto& [name, value] : *this)
     {
-        const KXString* otherValue = other.FindValue(name);
-        if (!otherValue || *otherValue != value)
+        if (other.KXPropertyMap::GetProperty(name) != value)
             return false;
     }
-    return GetCount() == other.GetCount();
+    return true;
 }
 
 KXString KXPropertyMap::DumpProperties(const KXString& prefix, const KXString& suffix) const

@@ -38,7 +38,8 @@ public:
     virtual void DeleteProperties();
     virtual void RemoveProperty(const wchar_t* name);
     virtual bool CopyProperties(const KXPropertyMap& other);
-    // True when both have the same names with exactly the same values.
+    // True when both have as many names, and each of this one's has exactly the same value in the other, where a
+    // name that the other lacks has the empty text: {A=""} equals {B=""}.
     virtual bool CompareProperties(const KXPropertyMap& other) const;
 
     // The save form: the count, then names and values. Saving appends, and without `include` saves no properties.

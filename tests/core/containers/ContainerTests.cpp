@@ -532,8 +532,11 @@ TEST(PropertyMaps, AreEqualWithTheSameNamesAndValues)
     };
     EXPECT_TRUE(holding(L"A", L"x").CompareProperties(holding(L"a", L"x")));
     EXPECT_FALSE(holding(L"A", L"x").CompareProperties(holding(L"A", L"X")));
-    EXPECT_FALSE(holding(L"A", L"").CompareProperties(holding(L"B", L"x")));
+    // A name that the other map lacks has the empty text there.
+    EXPECT_TRUE(holding(L"A", L"").CompareProperties(holding(L"B", L"")));
+    EXPECT_FALSE(holding(L"B", L"x").CompareProperties(holding(L"A", L"")));
     EXPECT_FALSE(KXPropertyMap().CompareProperties(holding(L"A", L"")));
+    EXPECT_FALSE(holding(L"A", L"").CompareProperties(KXPropertyMap()));
 
     KXPropertyMap copy = holding(L"Old", L"1");
     copy.CopyProperties(holding(L"New", L"2"));

@@ -45,7 +45,8 @@ KXString ToLibraryName(const fs::path& path)
     return KXString(KXCharacterHelper::DecodeFileSystemName(path.native()));
 }
 
-constexpr std::string_view kFolderPattern = ".orvane-XXXXXX";
+constexpr std::string_view kFolderPrefix = ".orvane-";
+constexpr std::string_view kFolderPattern = ".orvane-XXXXXX"; // As mkdtemp takes it.
 
 // The file that the name leads to, in whose folder the new file takes its place by a rename on one volume.
 fs::path GetFile(const fs::path& target)
@@ -73,7 +74,7 @@ void RemoveLeftovers(const fs::path& folder)
         const fs::path path = entries->path();
         const std::string name = path.filename();
         struct stat status;
-        if (name.size() != kFolderPattern.size() || !name.starts_with(kFolderPattern.substr(0, 8)) ||
+        if (name.size() != kFolderPattern.size() || !name.starts_with(kFolderPrefix) ||
             lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
             continue;
         const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -177,11 +177,12 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
     // Without a log, nobody is changing the store, and a reader leaves nothing beside it.
     const bool withoutIndex = !m_strReadOnly.empty() && access((path + "-wal").c_str(), F_OK) != 0;
 
+    bool checkAsWriter = false;
     // An empty file is one that a run left before it set it up. A file that is refused keeps nothing of the look.
     if (exists && status.st_size > 0)
     {
         const std::vector<std::string> missing = GetMissingSideFiles(path);
-        if (!CheckFile(path, withoutIndex))
+        if (!CheckFile(path, withoutIndex, checkAsWriter))
         {
             RemoveSideFiles(missing);
             return false;
@@ -200,6 +201,11 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
     {
         WatchLocks(m_pDatabase);
+        if (checkAsWriter && !CheckStore(m_pDatabase))
+        {
+            sqlite3_close(std::exchange(m_pDatabase, nullptr));
+            return false;
+        }
         m_bWaited = false;
         const bool setUp = sqlite3_exec(m_pDatabase, kSetUp, nullptr, nullptr, nullptr) == SQLITE_OK;
         Account(/*changed=*/setUp);
@@ -212,7 +218,7 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
 }
 
 // Only reads, so that a file that is not a store of ours stays as it was.
-bool SettingsStore::CheckFile(const std::string& path, bool withoutIndex)
+bool SettingsStore::CheckFile(const std::string& path, bool withoutIndex, bool& needsWriter)
 {
     sqlite3* database = nullptr;
     const int opened = OpenToRead(path, &database, withoutIndex);
@@ -221,6 +227,20 @@ bool SettingsStore::CheckFile(const std::string& path, bool withoutIndex)
         return Fail(database, /*reading=*/true);
     WatchLocks(database);
 
+    // A process that was killed while it wrote leaves its journal, or the index of its log, for the next writer to
+    // mend, which a reader cannot. The writer then makes the same check.
+    std::optional<std::string> answer;
+    const auto isForWriter = [](int error) {
+        return error == SQLITE_READONLY_ROLLBACK || error == SQLITE_READONLY_RECOVERY ||
+               error == SQLITE_READONLY_CANTINIT;
+    };
+    needsWriter = !Query(database, "SELECT count(*) FROM sqlite_master", answer) && m_strReadOnly.empty() &&
+                  isForWriter(sqlite3_extended_errcode(database));
+    return needsWriter || CheckStore(database);
+}
+
+bool SettingsStore::CheckStore(sqlite3* database)
+{
     std::optional<std::string> answer;
     m_bWaited = false;
     const bool read = Query(database, "SELECT count(*) FROM sqlite_master", answer);

@@ -45,7 +45,8 @@ private:
     };
 
     bool OpenFile(const std::string& folder, const std::string& path);
-    bool CheckFile(const std::string& path, bool withoutIndex);
+    bool CheckFile(const std::string& path, bool withoutIndex, bool& needsWriter);
+    bool CheckStore(sqlite3* database);
     void WatchLocks(sqlite3* database);
     void Account(bool changed);
     bool Fail(sqlite3* database, bool reading);

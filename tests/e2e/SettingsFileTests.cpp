@@ -1,5 +1,6 @@
 #include "tests/support/Program.h"
 
+#include <csignal>
 #include <filesystem>
 #include <unistd.h>
 
@@ -38,6 +39,21 @@ elif kind == 'another program':
     make('CREATE TABLE songs (title TEXT)', "INSERT INTO songs VALUES ('one')")
 elif kind == 'folder':
     os.mkdir(path)
+)py";
+
+// Is killed in the middle of a change, with its journal left for the next writer to roll back, as a first run that is
+// killed while it sets the store up leaves it.
+constexpr const char* kKillWhileWriting = R"py(
+import os, signal, sqlite3, sys
+store = sqlite3.connect(sys.argv[1], isolation_level=None)
+store.execute('PRAGMA journal_mode = DELETE')
+store.execute('CREATE TABLE IF NOT EXISTS settings (all_users INTEGER NOT NULL, key TEXT NOT NULL COLLATE NOCASE, '
+              'name TEXT NOT NULL COLLATE NOCASE, value, PRIMARY KEY (all_users, key, name)) WITHOUT ROWID')
+store.execute('PRAGMA cache_size = 1')
+store.execute('BEGIN')
+for i in range(2000):
+    store.execute("INSERT INTO settings VALUES (0, 'Killed', ?, ?)", ('Value %d' % i, 'x' * 100))
+os.kill(os.getpid(), signal.SIGKILL)
 )py";
 
 // Holds a write transaction open on the store until it is killed.
@@ -135,6 +151,20 @@ TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChangeOnly)
     EXPECT_TRUE(ReadFile(m_strStore) == before);
     EXPECT_THAT(ListFolder(m_Config / "orvane"), ElementsAre("settings.db"));
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+}
+
+TEST_F(SettingsFile, AChangeThatAKilledWriterLeftIsUndoneByTheNextRun)
+{
+    std::filesystem::create_directories(m_Config / "orvane");
+    EXPECT_EQ(test::Run({"/usr/bin/python3", "-c", kKillWhileWriting, m_strStore}).status, 128 + SIGKILL);
+    ASSERT_TRUE(Exists(m_strStore + "-journal"));
+    EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("Quality=6"));
+    EXPECT_EQ(
+        Python("import sqlite3, sys\n"
+               "print(sqlite3.connect(sys.argv[1]).execute(\"SELECT count(*) FROM settings WHERE key = 'Killed'\")"
+               ".fetchone()[0])",
+               {m_strStore}),
+        "0\n");
 }
 
 TEST_F(SettingsFile, AnotherProgramsLockIsWaitedForBrieflyAndNamed)

@@ -187,7 +187,8 @@ KXSize KXStatic::GetIdealSize(KXWndIdealSizeInfo* info)
     const int arrow = GetOption(OPTION_DROP_ARROW) ? GetArrowWidth() : 0;
     const int frame = GetOption(OPTION_FRAMED) ? KXUIGlobals::GetScaled(kFramePadding) : 0;
     const int offered = GetOfferedWidth(info);
-    // The text wraps in what the arrow and the frame leave of the width.
+    // The text wraps in what the arrow and the frame leave of the width, where it is drawn. Measured in the whole
+    // width, a framed text offered just its own width would get the height of one line and be drawn cut on two.
     const int textWidth = offered - arrow - (frame ? 2 * kFrameInset : 0);
     const KXSize size = m_nLineCount < 2 ? MeasureText(text, m_font, flags, textWidth)
                                          : KXSize(offered, m_nLineCount * MeasureText(L"", m_font).cy);

@@ -240,7 +240,8 @@ void KXReportCtrl::OnScrollX(int delta)
 bool KXReportCtrl::UpdateAfterLayout()
 {
     // The item may have moved away from under the pointer. A layout that leaves it there, as its own expansion by the
-    // first click does, lets the next press make a double click.
+    // first click does, lets the next press make a double click: stopped by every layout, a double click on a branch
+    // would toggle it twice and never open it.
     const bool stays = m_pClickItem && GetContainsItem(m_pClickItem) &&
                        m_pClickItem->GetRect().Moved(GetDataToClientOffset()).Contains(m_ptClickStart);
     if (!stays)

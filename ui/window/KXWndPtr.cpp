@@ -50,6 +50,7 @@ void KXWndPtr::Assign(KXWnd* window)
         m_pWindow->AddDeleteProbe(this);
 }
 
+// A null window empties even a reference to a windowless control, which has no native window either.
 void KXWndPtr::Assign(NSWindow* native, bool flag)
 {
     if (native && native == GetHwnd())
@@ -103,7 +104,8 @@ NSWindow* KXWndPtr::GetHwnd() const
 
 bool KXWndPtr::operator==(const KXWndPtr& other) const
 {
-    // A wrapper whose window has closed has no handle, which does not make it every windowless control.
+    // Either side may be the wrapper, and the answer is the same both ways. A wrapper whose window has closed has no
+    // handle, which does not make it every windowless control.
     if ((m_bOwnsWrapper || other.m_bOwnsWrapper) && IsWindow() == other.IsWindow())
         return GetHwnd() == other.GetHwnd();
     return m_pWindow == other.m_pWindow;

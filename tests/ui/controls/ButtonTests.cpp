@@ -202,11 +202,13 @@ TEST_F(Checkbox, LooksHoveredWhereAClickWouldTakeAndNowhereElse)
     }
 }
 
-TEST_F(Checkbox, CaptionsWrapInTheRoomBesideTheBox)
+// A framed text wraps inside its frame, so that a width that fits the text but not the frame asks for more lines.
+TEST_F(Checkbox, CaptionsWrapInTheRoomBesideTheBoxOrInsideTheFrame)
 {
     constexpr const wchar_t* kCaption = L"Keep the original file";
     const KXWndPtr controls[] = {m_pPage->AddCheckbox(kCaption, 0), m_pPage->AddRadio(nullptr, kCaption, 1),
-                                 m_pPage->AddStatic(kCaption)};
+                                 m_pPage->AddStatic(kCaption),
+                                 m_pPage->AddStaticAdvanced(kCaption, /*centered=*/false, /*framed=*/true, false)};
     for (const KXWndPtr& control : controls)
     {
         const KXSize oneLine = control->GetIdealSize(nullptr);

@@ -241,6 +241,9 @@ TEST_F(HostedControls, ForeignWindowsGetAWrapperForEachReference)
     first.Assign(first.Get());
     EXPECT_TRUE(first == second);
     EXPECT_EQ(first.GetHwnd(), native);
+    // A wrapper and the window that the toolkit has for the same native window are the same, whichever is asked.
+    const KXWndPtr page = m_pPage.Get();
+    EXPECT_TRUE(page == first && first == page);
 }
 
 TEST_F(HostedControls, DrawingIsClippedAndFollowsVisibility)

@@ -495,7 +495,7 @@ TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothin
 }
 
 // At three times the size the external encoder's window is wider than the screen: its title bar and its buttons stay
-// on it, and Cancel takes a click.
+// on it, and Cancel takes a click. The chooser, which the user may resize, fits the screen.
 TEST_F(OptionsWindowAtScale3, WiderThanTheScreenKeepsItsTitleBarAndButtonsOnIt)
 {
     Open("external", "External Encoder");
@@ -504,6 +504,13 @@ TEST_F(OptionsWindowAtScale3, WiderThanTheScreenKeepsItsTitleBarAndButtonsOnIt)
     EXPECT_EQ(area.Right(), Display::kWidth);
     EXPECT_GT(area.y, 0);
     EXPECT_LT(area.Bottom(), Display::kHeight);
+    Press("Tab Tab Tab space");
+    AwaitKeyboard("Select Filename");
+    const platform::Rect chooser = GetWindowArea();
+    EXPECT_TRUE(chooser.x >= 0 && chooser.y > 0 && chooser.Right() <= Display::kWidth &&
+                chooser.Bottom() <= Display::kHeight);
+    Press("Escape");
+    AwaitKeyboard("External Encoder");
     const std::string stored = List();
     Xdotool("mousemove " + std::to_string(area.Right() - 141) + " " + std::to_string(area.Bottom() - 64));
     CloseBy("click 1");

@@ -61,6 +61,7 @@ public:
     static KXRect GetValidatedWindowRectangle(KXRect rect);
     // Centres the window at that size when the rectangle is tiny or off all screens.
     bool EnsureOnScreen(KXSize size, KXRect rect);
+    KXSize FitToWorkArea(KXSize size) const;
     // Also shows it.
     void CenterWindow();
     void SavePlacement();

@@ -18,6 +18,8 @@ namespace
 constexpr KXSize kFallbackSize(320, 180);
 constexpr int kSmallestSide = 16;
 constexpr unsigned kForegroundDelayMs = 20;
+// Of the work area, for a window whose size the user may change.
+constexpr int kLargestSharePercent = 90;
 
 // In a stored placement: its coordinates were divided by the display's scale.
 constexpr unsigned kPlacementUnscaled = 0x100;
@@ -127,6 +129,20 @@ void KXPopupWnd::CenterWindow()
     SetWindowPos(GetCenteredOverOwner(GetWindowRect().Size()), SWP_SHOWWINDOW);
 }
 
+// A side that the user may resize keeps within the work area, with room for the frame of the window manager.
+KXSize KXPopupWnd::FitToWorkArea(KXSize size) const
+{
+    KXMonitor monitor;
+    monitor.SetMonitorFromRect(KXWindowRect(GetParent()));
+    const KXRect work = monitor.GetMonitorRect(/*workArea=*/true);
+    const int sizable = GetPopupSizable();
+    if (sizable == SIZABLE_BOTH || sizable == SIZABLE_FIXED_HEIGHT)
+        size.cx = std::min(size.cx, work.Width() * kLargestSharePercent / 100);
+    if (sizable == SIZABLE_BOTH || sizable == SIZABLE_FIXED_WIDTH)
+        size.cy = std::min(size.cy, work.Height() * kLargestSharePercent / 100);
+    return size;
+}
+
 bool KXPopupWnd::EnsureOnScreen(KXSize size, KXRect rect)
 {
     if (!GetMinimized() && (IsTiny(rect) || !IsOnAScreen(rect)))
@@ -140,6 +156,7 @@ bool KXPopupWnd::ShowPopup(KXSize size)
         size = GetIdealSize(nullptr);
     if (size.IsEmpty())
         size = KXUIGlobals::GetScaled(kFallbackSize);
+    size = FitToWorkArea(size);
 
     const bool shown = IsWindow();
     const bool restored = shown && RestorePlacement(size);

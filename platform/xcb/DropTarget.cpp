@@ -106,6 +106,10 @@ enum class Gives
     Addresses,
     Link,
     Text,
+    Latin1Text,
+    // UTF-8 where it is that, else Latin-1.
+    AnyText,
+    CompoundText,
 };
 
 struct Kind
@@ -115,9 +119,27 @@ struct Kind
 };
 
 constexpr Kind kKinds[] = {
-    {"text/uri-list", Gives::Addresses},       {"text/x-moz-url", Gives::Link}, {"_NETSCAPE_URL", Gives::Link},
-    {"text/plain;charset=utf-8", Gives::Text}, {"UTF8_STRING", Gives::Text},    {"text/plain", Gives::Text},
+    {"text/uri-list", Gives::Addresses},    {"text/x-moz-url", Gives::Link},
+    {"_NETSCAPE_URL", Gives::Link},         {"text/plain;charset=utf-8", Gives::Text},
+    {"UTF8_STRING", Gives::Text},           {"text/plain", Gives::Text},
+    {"STRING", Gives::Latin1Text},          {"TEXT", Gives::AnyText},
+    {"COMPOUND_TEXT", Gives::CompoundText},
 };
+
+std::optional<std::string> ReadText(Gives gives, std::string bytes)
+{
+    switch (gives)
+    {
+    case Gives::Latin1Text:
+        return Latin1ToUtf8(bytes);
+    case Gives::AnyText:
+        return ValidUtf8(bytes) == bytes ? bytes : Latin1ToUtf8(bytes);
+    case Gives::CompoundText:
+        return CompoundTextToUtf8(bytes);
+    default:
+        return bytes;
+    }
+}
 
 void TakeAddresses(Pasteboard& pasteboard, std::string_view list)
 {
@@ -332,7 +354,7 @@ void DropTarget::ReadNext()
     {
         const Kind& kind = kKinds[m_nNextType];
         const bool wanted = kind.gives == Gives::Addresses || (kind.gives == Gives::Link && m_Read.url.empty()) ||
-                            (kind.gives == Gives::Text && m_Read.text.empty());
+                            (kind.gives >= Gives::Text && m_Read.text.empty());
         if (wanted && Offers(kind.type))
             break;
     }
@@ -427,7 +449,7 @@ void DropTarget::TakeValue(std::optional<std::string> bytes)
     else if (bytes && gives == Gives::Link)
         m_Read.url = FirstLineOfUrl(*bytes);
     else if (bytes)
-        m_Read.text = std::move(*bytes);
+        m_Read.text = ReadText(gives, std::move(*bytes)).value_or(std::string());
     ReadNext();
 }
 

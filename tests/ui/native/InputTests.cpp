@@ -149,6 +149,11 @@ TEST_F(RealInput, AnotherProgramDropsFileNamesALinkOrText)
          "http://a.b/",
          "Björk"},
         {{{"text/uri-list", longList}, {"text/plain;charset=utf-8", "long"}}, manyNames, "", "long", 4096},
+        // Text of the older kinds, which are Latin-1 unless they say otherwise.
+        {{{"STRING", "caf\xE9"}}, {}, "", "café"},
+        {{{"TEXT", "caf\xE9"}}, {}, "", "café"},
+        {{{"TEXT", "café"}}, {}, "", "café"},
+        {{{"COMPOUND_TEXT", "caf\xE9"}}, {}, "", "café"},
     };
     auto* handler = new DropRecorder;
     m_Window.SetDropHandler(handler, /*owned=*/true);

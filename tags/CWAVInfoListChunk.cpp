@@ -4,7 +4,8 @@
 #include "core/files/KXDateTime.h"
 #include "tags/Bytes.h"
 #include "tags/CIFFChunk.h"
-#include "tags/Numbers.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -45,7 +46,7 @@ bool GetStartsEntry(ByteSpan bytes)
 KXString GetDayNumber(const KXString& text)
 {
     KXDateTime date;
-    return date.Parse(text) && !date.IsNull() ? FormatShortest(date.GetDouble()) : KXString();
+    return date.Parse(text) && !date.IsNull() ? date.GetFloatString() : KXString();
 }
 
 } // namespace
@@ -67,6 +68,8 @@ bool CWAVInfoListChunk::Parse(const KXBuffer& body)
         const ByteSpan text = rest.subspan(kChunkHeaderBytes);
         if (size > text.size())
             break;
+        // An empty entry ends no list: the entries behind it are the user's, and other readers show them. A text
+        // without its terminator keeps its last character for the same reason.
         if (size > 0)
             AddEntry(AsText(rest).data(), DecodeText(text.first(size)));
         // As with chunks, a pad byte that a writer left out is missing where only the place without it starts an entry.
@@ -89,9 +92,10 @@ void CWAVInfoListChunk::AddEntry(const char* id, const KXString& text)
     }
     if (!known)
     {
-        KXString name;
-        name.FromANSI(id, kIDBytes);
-        m_mapEntries[name] = text;
+        // Each byte one character, a zero byte too.
+        wchar_t name[kIDBytes];
+        std::transform(id, id + kIDBytes, name, [](char byte) { return static_cast<uint8_t>(byte); });
+        m_mapEntries[KXString(name, kIDBytes)] = text;
     }
 }
 

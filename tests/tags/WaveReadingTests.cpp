@@ -1,5 +1,6 @@
 #include "tests/tags/TagFixtures.h"
 
+#include "core/files/KXDateTime.h"
 #include "tags/DTSHelper.h"
 
 #include <csignal>
@@ -310,7 +311,15 @@ TEST_F(WaveReading, TheInfoListAnswersWhatTheTagLacks)
     KXString date;
     EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("ICRD", "2003-01-30T03:28:45\0"s))));
     EXPECT_TRUE(list.Get(L"Date", date));
-    EXPECT_EQ(date, L"37651.14496527778");
+    EXPECT_EQ(date, KXDateTime(37651.1449652777810115).GetFloatString());
+    EXPECT_NE(date, L"37651.14496527778");
+
+    // An id of no field is its four bytes, zeros too.
+    EXPECT_TRUE(list.Parse(ToBuffer("INFO" + Chunk("AB\0\0"s, "text"))));
+    KXString text;
+    EXPECT_TRUE(list.Get(KXString(L"AB\0\0", 4), text));
+    EXPECT_EQ(text, L"text");
+    EXPECT_FALSE(list.Get(L"AB", text));
     EXPECT_FALSE(list.Parse(ToBuffer("INF")));
     EXPECT_TRUE(list.GetIsEmpty());
 }

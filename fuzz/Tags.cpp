@@ -173,16 +173,16 @@ bool GetContains(const std::multiset<T>& whole, const std::multiset<T>& part)
 }
 
 // All but the chunks that a save may change: the tags, the audio, which is compared by itself, and a new UITS
-// payload.
-std::multiset<std::string_view> GetKeptChunks(const CWAVInfo& wave, std::string_view file, bool uitsChanged)
+// payload. Each is its id and its body: a chunk that the end of the file cuts gets its real size where a save moves it.
+std::multiset<std::string> GetKeptChunks(const CWAVInfo& wave, std::string_view file, bool uitsChanged)
 {
-    std::multiset<std::string_view> kept;
+    std::multiset<std::string> kept;
     const std::vector<std::string_view> bytes = GetChunkBytes(wave, file);
     for (size_t index = 0; index < bytes.size(); ++index)
     {
         const CIFFChunk& chunk = wave.GetChunks()[index];
         if (!GetIsTagChunk(chunk) && chunk.m_nID != kChunkData && !(uitsChanged && chunk.m_nID == kChunkUITS))
-            kept.insert(bytes[index]);
+            kept.insert(std::string(bytes[index].substr(0, 4)) + std::string(bytes[index].substr(kChunkHeaderBytes)));
     }
     return kept;
 }
@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wave.GetTotalSamples();
     const KXBuffer audio = ReadAudio(wave);
     const KXString payload = GetField(wave, kFieldUITSPayload);
-    const std::multiset<std::string_view> keptBefore = GetKeptChunks(wave, original, setsUITS);
+    const std::multiset<std::string> keptBefore = GetKeptChunks(wave, original, setsUITS);
     const auto framesBefore = ReadPlainFrames(wave, original);
 
     // RF64 has one length for all data chunks, so with several there is no telling what the audio is.

@@ -156,6 +156,11 @@ KXString DescribeWriteFailure(int error)
         return L"The disk quota leaves no room for the changed file.";
     case EFBIG:
         return L"The changed file would pass the largest file size that this process may write.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return L"The file's folder takes no new file, and a save that moves the audio writes the file anew beside the "
+               L"old one.";
     default:
         return KXFormatString(L"The changed file cannot be written: %s.", strerror(error));
     }

@@ -967,6 +967,27 @@ TEST_F(WaveSaving, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesTheFile)
     }
 }
 
+TEST_F(WaveSaving, ASaveThatMovesTheAudioReplacesTheFileThatALinkLeadsTo)
+{
+    const std::string file = Build("fId", kAudio, false);
+    const std::string real = m_Folder / "real.wav";
+    const std::string hard = m_Folder / "hard.wav";
+    WriteFile(real, file);
+    std::filesystem::create_hard_link(real, hard);
+    std::filesystem::create_symlink("real.wav", m_strPath);
+    CWAVInfo wave;
+    ASSERT_EQ(Open(wave), 0);
+    ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+    ASSERT_EQ(wave.Close(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_strPath));
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+    EXPECT_TRUE(ReadAudio(wave) == kAudio);
+    // The copy splits the hard link, as a replace does.
+    EXPECT_TRUE(ReadFile(hard) == file);
+    wave.Close();
+}
+
 TEST_F(WaveSaving, AFailedReadNeverCostsWhatCouldNotBeRead)
 {
     const std::string file = Build("fIdL", kAudio, false);

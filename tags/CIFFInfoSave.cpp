@@ -436,8 +436,12 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         // so that it gets one.
         const bool reachesTail = old.GetPaddedEnd() > plan.m_nTailStart;
         const long long room = reachesTail ? 0 : old.GetEnd() - old.GetBodyPosition();
-        plan.m_bOverwriteTag =
-            tagBytes <= room && (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
+        // Players take a tag behind a data chunk that holds nothing for audio, so such a tag moves in front of it.
+        const bool behindEmptyData =
+            std::any_of(m_aryChunks.begin(), m_aryChunks.begin() + m_nID3ChunkIndex,
+                        [](const CIFFChunk& chunk) { return chunk.m_nID == kChunkData && chunk.m_nBodyBytes == 0; });
+        plan.m_bOverwriteTag = !behindEmptyData && tagBytes <= room &&
+                               (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
         plan.m_bPadTag = tagBytes < room;
     }
     plan.m_bAppendTag = writeTag && !plan.m_bOverwriteTag;

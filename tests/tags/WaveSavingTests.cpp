@@ -428,7 +428,8 @@ TEST_F(WaveSaving, NothingIsAddedBehindADataChunkThatHoldsNothing)
     const auto behindData = [](const std::string& file) { return file.substr(file.find("data") + 8); };
     const std::pair<std::string, std::string> layouts[] = {
         {"fd", "fmt |id3 |data"},       {"fId", "fmt |ID3 |data"},      {"fUd", "fmt |id3 |UITS|data"},
-        {"fdL", "fmt |id3 |data|LIST"}, {"fdU", "fmt |id3 |UITS|data"}, {"fIdU", "fmt |ID3 |data|UITS"}};
+        {"fdL", "fmt |id3 |data|LIST"}, {"fdU", "fmt |id3 |UITS|data"}, {"fIdU", "fmt |ID3 |data|UITS"},
+        {"fdI", "fmt |ID3 |data"}};
     for (const auto& [initials, after] : layouts)
     {
         SCOPED_TRACE(initials);
@@ -437,14 +438,16 @@ TEST_F(WaveSaving, NothingIsAddedBehindADataChunkThatHoldsNothing)
             const std::string file = Build(initials, "", false);
             CWAVInfo wave;
             ASSERT_EQ(OpenBytes(wave, file), 0);
+            // A name that fits the tag behind the data chunk, or one that does not.
+            const std::string name = initials == "fdI" ? "Song" : kLongText;
             if (uits)
                 EXPECT_TRUE(wave.Set(kFieldUITSPayload, L"new"));
             else
-                EXPECT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+                EXPECT_TRUE(wave.Set(L"Name", KXString(name)));
             ASSERT_EQ(wave.Close(), 0);
             ASSERT_EQ(Open(wave), 0);
             EXPECT_EQ(wave.GetDataBytes(), 0);
-            EXPECT_TRUE(Field(wave, uits ? kFieldUITSPayload : L"Name") == (uits ? "new" : kLongText));
+            EXPECT_TRUE(Field(wave, uits ? kFieldUITSPayload : L"Name") == (uits ? "new" : name));
             if (!uits)
             {
                 EXPECT_EQ(ChunkOrder(wave), after);

@@ -105,6 +105,7 @@ enum class Gives
 {
     Addresses,
     Link,
+    // Text of its kinds, which follow.
     Text,
     Latin1Text,
     // UTF-8 where it is that, else Latin-1.

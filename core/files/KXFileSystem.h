@@ -64,7 +64,9 @@ public:
     // The root and the system's library folders, however the path is spelled.
     static bool GetIsProtectedDirectory(const KXString& path);
 
-    // Puts the new file in the place of the existing one, whose content survives every failure.
+    // Puts the new file in the place of the existing one, whose content survives every failure, by one rename: a new
+    // file on another volume is first copied beside it. The name never holds a part of either, and a failure leaves
+    // its cause in errno.
     static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
                                 bool deleteNewOnFailure, bool keepTimeInfo);
 

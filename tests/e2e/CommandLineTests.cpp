@@ -359,11 +359,13 @@ TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
         ASSERT_EQ(chown((top / folder).c_str(), kUser, kUser), 0);
     std::filesystem::permissions(top / "data", std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+    // The sanitizers' files of suppressions lie in the test's own folder, which the user cannot read. An encode loads
+    // none of the libraries that they are for.
     const auto run = [&](const std::string& output, const std::string& path) {
         return test::Run({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser),
-                          "--clear-groups", "env", "PATH=" + path, "XDG_CONFIG_HOME=" + top / "config",
-                          "XDG_DATA_HOME=" + top / "data", BuiltPath("orvane"), "encode", "--quiet", top / "in.wav",
-                          top / ("out/" + output)});
+                          "--clear-groups", "env", "-u", "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "PATH=" + path,
+                          "XDG_CONFIG_HOME=" + top / "config", "XDG_DATA_HOME=" + top / "data", BuiltPath("orvane"),
+                          "encode", "--quiet", top / "in.wav", top / ("out/" + output)});
     };
 
     ExpectFailure(run("out.mp3", "/nowhere"), "installing it failed: its lock cannot be made: Permission denied");

@@ -895,55 +895,70 @@ long long BytesWrittenBy(pid_t process)
 
 TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
 {
-    // The tag in front of the audio grows, so the audio must move.
-    const std::string original = Riff(kFormat + TagChunk() + Chunk("data", Noise(48 << 20)));
-    WriteFile(m_strPath, original);
-    std::filesystem::permissions(m_strPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                                std::filesystem::perms::group_read);
-    const auto save = [&] {
-        CWritableWAVInfo wave;
-        return wave.Open(KXString(m_strPath), true, true) == 0 && wave.Set(L"Name", KXString(kLongText)) &&
-               wave.Close() == 0;
-    };
-    ASSERT_TRUE(save());
-    const std::string saved = ReadFile(m_strPath);
-    ASSERT_NE(saved.find(kLongText), std::string::npos);
-    EXPECT_EQ(std::filesystem::status(m_strPath).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
-
-    int old = 0;
-    int changed = 0;
-    constexpr int kMoments = 12;
-    for (int moment = 0; moment < kMoments; ++moment)
+    // Each change must move the audio: a tag in front of it grows or goes, or a UITS chunk in front of it changes.
+    const std::string audio = Chunk("data", Noise(32 << 20));
+    const struct
     {
-        SCOPED_TRACE(moment);
+        std::string file;
+        Edit edit;
+    } cases[] = {{Riff(kFormat + TagChunk() + audio), Edit::Grow},
+                 {Riff(kFormat + TagChunk() + audio + Chunk("LIST", "INFO")), Edit::Remove},
+                 {Riff(kFormat + Chunk("UITS", "old\0"s) + audio), Edit::UITS}};
+    const auto save = [&](Edit edit) {
+        CWritableWAVInfo wave;
+        if (wave.Open(KXString(m_strPath), true, true) != 0)
+            return false;
+        if (edit == Edit::Remove)
+            return wave.SaveMetadataChanges(/*remove=*/true) && wave.Close() == 0;
+        const bool set = edit == Edit::UITS ? wave.Set(kFieldUITSPayload, KXString(kLongText))
+                                            : wave.Set(L"Name", KXString(kLongText));
+        return set && wave.Close() == 0;
+    };
+    constexpr auto kMode =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
+    for (const auto& [original, edit] : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(edit));
         WriteFile(m_strPath, original);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            _exit(save() ? 0 : 1);
-        // At a share of the copy, from before its first byte to after its last.
-        const long long momentBytes = moment * std::ssize(saved) / (kMoments - 2);
-        int status = 0;
-        pid_t ended = 0;
-        while (ended == 0 && BytesWrittenBy(child) < momentBytes)
-            ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-        {
-            kill(child, SIGKILL);
-            ended = waitpid(child, &status, 0);
-        }
-        ASSERT_EQ(ended, child);
+        std::filesystem::permissions(m_strPath, kMode);
+        ASSERT_TRUE(save(edit));
+        const std::string saved = ReadFile(m_strPath);
+        ASSERT_NE(saved, original);
+        EXPECT_EQ(std::filesystem::status(m_strPath).permissions() & std::filesystem::perms::all, kMode);
 
-        const std::string left = ReadFile(m_strPath);
-        EXPECT_TRUE(left == original || left == saved);
-        old += left == original;
-        changed += left == saved;
-        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+        int old = 0;
+        int changed = 0;
+        constexpr int kMoments = 8;
+        for (int moment = 0; moment < kMoments; ++moment)
+        {
+            SCOPED_TRACE(moment);
+            WriteFile(m_strPath, original);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+                _exit(save(edit) ? 0 : 1);
+            // At a share of the copy, from before its first byte to after its last.
+            const long long momentBytes = moment * std::ssize(saved) / (kMoments - 2);
+            int status = 0;
+            pid_t ended = 0;
+            while (ended == 0 && BytesWrittenBy(child) < momentBytes)
+                ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+            {
+                kill(child, SIGKILL);
+                ended = waitpid(child, &status, 0);
+            }
+            ASSERT_EQ(ended, child);
+
+            const std::string left = ReadFile(m_strPath);
+            EXPECT_TRUE(left == original || left == saved);
+            old += left == original;
+            changed += left == saved;
+            EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+        }
+        EXPECT_GT(old, 0);
+        EXPECT_GT(changed, 0);
     }
-    EXPECT_GT(old, 0);
-    EXPECT_GT(changed, 0);
 }
 
 TEST_F(WaveSaving, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesTheFile)

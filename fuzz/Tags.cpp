@@ -237,8 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool uitsSet = setsUITS && wave.Set(kFieldUITSPayload, L"payload");
     Require(uitsSet == setsUITS || !wave.GetLastError().IsEmpty(), "the payload was refused without a reason");
     refused = refused || uitsSet != setsUITS;
+    // Only a removal that finds a tag to take out goes on past a refusal.
+    const bool strips = (choices & REMOVE_TAG) && wave.GetID3ChunkIndex() >= 0;
     const bool saved = wave.SaveMetadataChanges(choices & REMOVE_TAG);
-    if (refused && !(choices & REMOVE_TAG))
+    if (refused && !strips)
     {
         Require(!saved && !wave.GetLastError().IsEmpty(), "a refused change was saved");
         Require(wave.Close() != CWAVInfo::kSuccess, "the close hid the refused change");

@@ -152,8 +152,11 @@ public:
     // Leaves errno telling why not.
     bool Replace(const KXString& target)
     {
-        if (m_Source.Get() < 0 || m_Copy.Get() < 0)
+        struct stat source;
+        if (m_Source.Get() < 0 || m_Copy.Get() < 0 || fstat(m_Source.Get(), &source) != 0)
             return false;
+        // The new file's own mode, as a move keeps it, unless an old file gives its own.
+        fchmod(m_Copy.Get(), source.st_mode & ACCESSPERMS);
         TakeOverAccess(target, m_Copy.Get());
         if (!CopyData(m_Source.Get(), m_Copy.Get()) || fsync(m_Copy.Get()) != 0)
             return false;

@@ -395,8 +395,13 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesIsWholeAtEveryMoment)
     EXPECT_EQ(Read("Song.m4a"), "old");
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
     EXPECT_THAT(elsewhere.List(), ElementsAre("new"));
+    // Where no file had the name, the new one keeps its own mode, as a move would.
+    ASSERT_EQ(chmod(replacement.c_str(), 0640), 0);
     EXPECT_TRUE(KXFileSystem::SafeReplaceFile(Path("Other.m4a"), KXString(replacement), 1, true, false));
     EXPECT_THAT(m_Folder.List(), ElementsAre("Other.m4a", "Song.m4a"));
+    struct stat other = {};
+    EXPECT_EQ(stat((m_Folder / "Other.m4a").c_str(), &other), 0);
+    EXPECT_EQ(other.st_mode, S_IFREG | 0640);
     EXPECT_THAT(elsewhere.List(), IsEmpty());
 }
 

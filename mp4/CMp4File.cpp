@@ -108,6 +108,8 @@ bool CMp4File::Verify()
             throw Exception(L"Missing MOOV Atom");
         if (m_aryMediaData.IsEmpty() && SearchMediaData())
             FindTopLevelAtoms();
+        // Other readers take a last MDAT Atom of size 0 to run to the end of the file. This library reads no such
+        // file, and says so rather than that the atom is missing.
         if (m_aryMediaData.IsEmpty() && !m_bAllowMissingMdat)
             throw Exception(GetEndsInOpenMediaData()
                                 ? L"The last MDAT Atom has size 0, which means that it runs to the "

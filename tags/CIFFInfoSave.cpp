@@ -445,7 +445,8 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         plan.m_bPadTag = tagBytes < room;
     }
     plan.m_bAppendTag = writeTag && !plan.m_bOverwriteTag;
-    // The UITS chunk is kept behind an ID3 chunk that is new to the file.
+    // The UITS chunk is kept behind an ID3 chunk that is new to the file. Two of them stay where they are, as two ID3
+    // chunks do: programs read different ones of them.
     plan.m_bAppendUITS = uitsChanged || (m_pUITSChunk && m_nUITSChunks <= 1 && writeTag && !hasTagChunk);
 
     const auto drop = [&](int index) {

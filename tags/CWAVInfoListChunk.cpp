@@ -72,7 +72,8 @@ bool CWAVInfoListChunk::Parse(const KXBuffer& body)
         // without its terminator keeps its last character for the same reason.
         if (size > 0)
             AddEntry(AsText(rest).data(), DecodeText(text.first(size)));
-        // As with chunks, a pad byte that a writer left out is missing where only the place without it starts an entry.
+        // A pad byte that a writer left out is missing where only the place without it starts an entry. The list's body
+        // stays whole in every save, so what follows an entry cannot change, and its length may decide.
         const bool padMissing =
             size % 2 != 0 && !GetStartsEntry(SkipBytes(text, size + 1)) && GetStartsEntry(SkipBytes(text, size));
         rest = SkipBytes(text, padMissing ? size : PadToEven(size));

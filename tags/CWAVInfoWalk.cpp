@@ -289,6 +289,7 @@ bool CWAVInfo::ReadListChunk(const CIFFChunk& chunk)
     KXBuffer body;
     if (!ReadBuffer(*m_pReader, body, chunk.m_nBodyBytes))
         return false;
+    // A list of another kind, such as adtl, leaves the INFO entries read before it.
     if (CWAVInfoListChunk::GetIsInfoList(body))
         m_InfoList.Parse(body);
     return true;

@@ -394,7 +394,8 @@ bool CopyFile(const wchar_t* source, const wchar_t* target, bool failIfExists)
 
 bool MoveFile(const wchar_t* source, const wchar_t* target)
 {
-    if (S_ISREG(GetInfo(source).GetStatus().st_mode) && !GetInfo(target).GetIsDirectory())
+    // A rename takes no folder's name, where the shell's move would put the file into the folder.
+    if (S_ISREG(GetInfo(source).GetStatus().st_mode))
     {
         if (Rename(source, target))
             return true;

@@ -330,6 +330,9 @@ TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)
     EXPECT_EQ(Read("Song.m4a"), "old");
     Write("folder/x");
     EXPECT_FALSE(KXFileSystem::SafeReplaceFile(Path("folder"), Write("new"), 1, false, false));
+    // On one volume a move is a rename, which takes no folder's name.
+    EXPECT_FALSE(MoveFile(Path("new"), Path("folder")));
+    EXPECT_THAT(test::ListFolder(m_Folder / "folder"), ElementsAre("x"));
     EXPECT_TRUE(KXFileSystem::SafeReplaceFile(Path("fresh"), Path("new"), 1, false, false));
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a", "folder", "fresh"));
 }

@@ -104,6 +104,8 @@ bool CMp4File::Verify()
 {
     return Guarded([&] {
         FindTopLevelAtoms();
+        // A file without a file type atom is read all the same, as other readers take an older QuickTime file, which
+        // has none.
         if (!m_pMovie)
             throw Exception(L"Missing MOOV Atom");
         if (m_aryMediaData.IsEmpty() && SearchMediaData())

@@ -43,7 +43,8 @@ public:
     virtual bool CompareProperties(const KXPropertyMap& other) const;
 
     // The save form: the count, then names and values. Saving appends, and without `include` saves no properties.
-    // Loading replaces the content and stops at the first item that it cannot read.
+    // Loading replaces the content. Items that the text lacks read as the empty text: a name without its value gets
+    // the empty value, and the rest go to the empty name.
     virtual void SaveProperties(KXString& out, bool include = true) const;
     virtual void LoadProperties(const KXString& text);
     virtual void LoadProperties(const KXString& text, int& position);

@@ -26,9 +26,17 @@ void KXPropertyMap::LoadProperties(const KXString& text, int& position)
     KXString value;
     for (int count = text.LoadIntFast(position); count > 0; --count)
     {
-        if (!text.LoadStringFast(position, name) || !text.LoadStringFast(position, value))
+        // An item that cannot be read is read as the empty text, and so is every one after it, which all go to one
+        // property of the empty name: the loop stops there, however large the count.
+        const bool named = text.LoadStringFast(position, name);
+        const bool valued = named && text.LoadStringFast(position, value);
+        SetProperty(name, valued ? value : KXString());
+        if (!valued)
+        {
+            if (named && count > 1)
+                SetProperty(L"", KXString());
             return;
-        SetProperty(name, value);
+        }
     }
 }
 

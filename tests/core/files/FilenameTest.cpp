@@ -188,8 +188,20 @@ TEST(PropertyForms, SaveFormRoundTripsAndStopsAtDamage)
     EXPECT_TRUE(loaded.CompareProperties(map));
     EXPECT_EQ(text.Mid(position), L"(1:0)");
 
+    // Items beyond the text read as empty: the name without its value, then the empty name.
+    const auto holds = [](const KXPropertyMap& properties,
+                          std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> pairs) {
+        bool all = properties.GetCount() == static_cast<int>(pairs.size());
+        for (const auto& [name, value] : pairs)
+            all = all && properties.GetHasProperty(name) && properties.GetProperty(name) == value;
+        return all;
+    };
     loaded.LoadProperties(L"(10:2000000000)(4:Mode)(1:2)(4:Half)");
-    EXPECT_TRUE(loaded.CompareProperties(map));
+    EXPECT_TRUE(holds(loaded, {{L"Mode", L"2"}, {L"Half", L""}, {L"", L""}}));
+    loaded.LoadProperties(L"(1:2)(4:Mode)(1:2)");
+    EXPECT_TRUE(holds(loaded, {{L"Mode", L"2"}, {L"", L""}}));
+    loaded.LoadProperties(L"(1:1)(4:Mode)");
+    EXPECT_TRUE(holds(loaded, {{L"Mode", L""}}));
 }
 
 TEST(PropertyForms, XMLFormRoundTripsUnderItsRootAndVersion)

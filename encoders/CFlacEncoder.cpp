@@ -141,7 +141,8 @@ bool CFlacEncoder::FinishBufferBased()
     return failure.IsEmpty() || Fail(log, failure);
 }
 
-// Empty for a format that the encoder takes.
+// Empty for a format that the encoder takes. Otherwise what it takes, which tells a user more than that the header is
+// not supported; a channel count or a rate that libFLAC would refuse is named here too, before the file is made.
 KXString CFlacEncoder::GetUnsupportedReason(const tWAVEFORMATEX& format) const
 {
     const int bits = m_AudioFormat.wBitsPerSample;

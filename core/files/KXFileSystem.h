@@ -57,7 +57,8 @@ public:
     static bool MakeDirectoryTreeForFile(const KXFilename& file);
 
     // Never follows a link. The lists protect files of the top folder, which then stays with its hidden entries.
-    // False for a protected folder, and when anything remains that was to go.
+    // False for a protected folder, and when anything remains that was to go: files kept as asked are no failure, and a
+    // deletion that failed is not hidden.
     static bool DeleteDirectoryTree(KXString path, KXStringArray* keptExtensions = nullptr,
                                     KXStringUniqueList<KXString, false>* keptNames = nullptr);
 

@@ -23,17 +23,20 @@ namespace
 constexpr int kInterruptionCheckMilliseconds = 50;
 
 // The extension keeps its meaning, so a setting that it makes may not be given another. The encoders take any value
-// other than 0 for on.
+// other than 0 for on, except that only 1 leaves out the WAVE header.
 void CheckAgainstExtension(const std::string& setting, size_t equals, const OutputKind& kind)
 {
     KXStringArray pairs;
     pairs.InitFromList(kind.settings, L"|");
     const KXString name(setting.substr(0, equals));
-    const bool on = KXString(setting.substr(equals + 1)).GetInt() != 0;
+    const auto isOn = [&](const KXString& value) {
+        return name.IsEqualNoCase(L"NOHDR") ? value.GetInt() == 1 : value.GetInt() != 0;
+    };
+    const bool on = isOn(KXString(setting.substr(equals + 1)));
     for (const KXString& pair : pairs)
     {
         const int sign = pair.Find(L'=');
-        if (pair.Left(sign).IsEqualNoCase(name) && (pair.Mid(sign + 1).GetInt() != 0) != on)
+        if (pair.Left(sign).IsEqualNoCase(name) && isOn(pair.Mid(sign + 1)) != on)
             throw Failure("--set " + setting + " contradicts the extension " + kind.extension + ", which means " +
                               pair.ToUTF8() + "; give OUTPUT another extension",
                           kExitUsage);

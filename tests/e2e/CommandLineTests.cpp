@@ -47,6 +47,7 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
                                           {"out.wav", "NOHDR=1"},
                                           {"out.wav", "L24=1"},
                                           {"out.l16", "NOHDR=0"},
+                                          {"out.l16", "NOHDR=2"},
                                           {"out.l24", "l16=1"}})
     {
         ExpectFailure(test::Run(Encode(output, {"--set", setting})),
@@ -57,6 +58,10 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
     Output(Encode("out.flac", {"--set", "OGG=0"}));
     EXPECT_EQ(ReadFile(m_Folder / "out.flac").substr(0, 4), "fLaC");
     std::filesystem::remove(m_Folder / "out.flac");
+    // Only 1 leaves the header out.
+    Output(Encode("out.wav", {"--set", "NOHDR=2"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out.wav").substr(0, 4), "RIFF");
+    std::filesystem::remove(m_Folder / "out.wav");
     EXPECT_THAT(Output(Orvane({"--help"})), HasSubstr("unregister"));
     EXPECT_THAT(Output(Orvane({"--version"})), ContainsRegex("^orvane [0-9.]+\n"));
 }

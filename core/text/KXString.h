@@ -354,7 +354,8 @@ public:
     // Escaping.
 
     // Percent-encoding of the UTF-8 form, with any escape character. A byte that a name holds outside UTF-8 is written
-    // as that byte, and read back as it was, so that a text keeps every byte it came with.
+    // as that byte, and read back as it was, so that a text keeps every byte it came with; read also from the UTF-8 of
+    // the character that stands for it, which is how settings stored by earlier versions hold such a byte.
     void Hexify(wchar_t escape = L'%');
     // With the guard it is the exact inverse of Hexify; without, a decoded escape character is decoded again.
     void Dehexify(wchar_t escape = L'%', bool guardEscapedEscapes = true, bool plusIsSpace = false);

@@ -19,21 +19,65 @@ bool IsHexDigit(wchar_t c)
     return c < kFirstNonASCII && KXStringGlobals::GetHexDigit(c) >= 0;
 }
 
-// Reads every run of marked characters as UTF-8 bytes. A byte that starts no sequence stays that byte, as in a name.
+constexpr wchar_t kFirstStrayByte = 0xDC80;
+constexpr wchar_t kLastStrayByte = 0xDCFF;
+constexpr wchar_t kStrayByteBase = 0xDC00;
+
+bool GetIsStrayByte(wchar_t c)
+{
+    return c >= kFirstStrayByte && c <= kLastStrayByte;
+}
+
+// Reads every run of marked characters as UTF-8 bytes. A byte that starts no sequence stays that byte, as in a name;
+// one that starts a sequence is read with it, even where it spells the character that stands for a stray byte, which
+// is how settings stored before a byte was written as itself hold one.
 KXString DecodeMarkedBytes(std::wstring_view text, const std::vector<bool>& isByte)
 {
-    KXString decoded;
+    std::wstring decoded;
     for (size_t start = 0, end = 0; start < text.size(); start = end)
     {
         while (end < text.size() && isByte[end] == isByte[start])
             end++;
-        const std::wstring_view run = text.substr(start, end - start);
-        if (isByte[start])
-            decoded += KXString(KXCharacterHelper::DecodeFileSystemName(std::string(run.begin(), run.end())));
-        else
-            decoded += KXString(run);
+        if (!isByte[start])
+        {
+            decoded += text.substr(start, end - start);
+            continue;
+        }
+        const std::string run(text.begin() + start, text.begin() + end);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(run.data());
+        for (size_t index = 0; index < run.size();)
+        {
+            const int available = static_cast<int>(run.size() - index);
+            const int length = KXCharacterHelper::GetUTF8CharacterBytes(bytes + index, 0, available);
+            if (length == 0)
+            {
+                decoded += static_cast<wchar_t>(kStrayByteBase | bytes[index++]);
+                continue;
+            }
+            wchar_t character[2];
+            KXCharacterHelper::DecodeUTF8ToUTFN(bytes + index, length, character, /*terminate=*/true);
+            decoded += character[0];
+            index += length;
+        }
     }
-    return decoded;
+    return KXString(decoded);
+}
+
+// A stray byte is written as itself, unless it would be read together with the stray bytes behind it as a sequence.
+void AppendHexifiedStrayByte(KXString& escaped, std::wstring_view rest, wchar_t escape)
+{
+    unsigned char bytes[KXCharacterHelper::kMaxUTF8Bytes + 1] = {};
+    int count = 0;
+    for (; count < KXCharacterHelper::kMaxUTF8Bytes && count < static_cast<int>(rest.size()); count++)
+    {
+        if (!GetIsStrayByte(rest[count]))
+            break;
+        bytes[count] = static_cast<unsigned char>(rest[count] - kStrayByteBase);
+    }
+    if (KXCharacterHelper::GetUTF8CharacterBytes(bytes, 0, count) == 0)
+        return escaped.AppendCharacterWithHexify(bytes[0], escape);
+    for (const unsigned char byte : KXString(rest.substr(0, 1)).ToUTF8())
+        escaped.AppendCharacterWithHexify(byte, escape);
 }
 
 wchar_t GetEscapeLetter(wchar_t c)
@@ -76,8 +120,19 @@ void KXString::Hexify(wchar_t escape)
     if (std::none_of(begin(), end(), GetHexifyCharacter))
         return;
     KXString escaped;
-    for (const unsigned char byte : ToFileSystemName())
-        escaped.AppendCharacterWithHexify(byte, escape);
+    const std::wstring_view text = GetView();
+    for (size_t start = 0, end = 0; start < text.size(); start = end)
+    {
+        if (GetIsStrayByte(text[start]))
+        {
+            AppendHexifiedStrayByte(escaped, text.substr(start), escape);
+            end = start + 1;
+            continue;
+        }
+        end = std::find_if(text.begin() + start, text.end(), GetIsStrayByte) - text.begin();
+        for (const unsigned char byte : KXString(text.substr(start, end - start)).ToUTF8())
+            escaped.AppendCharacterWithHexify(byte, escape);
+    }
     *this = escaped;
 }
 

@@ -464,6 +464,35 @@ TEST_F(OptionsWindow, AProgramChosenInTheChooserRunsWhateverItsName)
     }
 }
 
+// Settings stored before a byte that is no UTF-8 was escaped as itself hold the UTF-8 of the character that stands for
+// it; the program that such a path names runs, before OK and after it, as does one stored either way.
+TEST_F(OptionsWindow, AStoredProgramRunsWhicheverWayItsStrayByteWasStored)
+{
+    const std::string pcm = WriteInput();
+    const std::string folder = m_Folder / "programs/";
+    WriteFile(folder + "caf\xE9", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    std::filesystem::permissions(folder + "caf\xE9", std::filesystem::perms::owner_all);
+    List();
+    for (const char* stored : {"caf%ED%B3%A9", "caf%E9"})
+    {
+        SCOPED_TRACE(stored);
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', 'Program Path=" +
+              folder + stored + "|Program Parameters=%25in%20%25out|Target File Extension=wav')");
+        for (const bool afterOK : {false, true})
+        {
+            SCOPED_TRACE(afterOK ? "after OK" : "before");
+            if (afterOK)
+            {
+                Open("external", "External Encoder");
+                CloseWith("Return");
+            }
+            std::filesystem::remove(m_Folder / "out.wav");
+            Output(Encode("out.wav", {"--encoder", "external"}));
+            EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+        }
+    }
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

@@ -386,6 +386,15 @@ TEST(StringEscaping, DehexifyIsTheInverseOfHexify)
     EXPECT_EQ(AFTER(L"%C0%AF", Dehexify()), KXString(std::wstring{0xDCC0, 0xDCAF}));
     for (const wchar_t* text : {L"caf%E9", L"%FF%0A%ED%A0%80", L"%C3%A9%E9%C3"})
         EXPECT_EQ(AFTER(AFTER(text, Dehexify()), Hexify()), text);
+
+    // Settings written before a byte was escaped as itself hold the UTF-8 of the character that stands for it.
+    EXPECT_EQ(AFTER(L"caf%ED%B3%A9%2F%ED%B2%80", Dehexify()),
+              KXString(std::wstring{'c', 'a', 'f', 0xDCE9, '/', 0xDC80}));
+    // Stray bytes whose run would spell a character, or that older form, come back as the bytes they are.
+    for (const std::wstring& text :
+         {std::wstring{0xDCED, 0xDCB3, 0xDCA9}, std::wstring{0xDCC3, 0xDCA9, 'x', 0xDCE2},
+          std::wstring{0xDCF0, 0xDC9F, 0xDC8E, 0xDCB5, 0xDCC3}, std::wstring{0xDCED, 0xDCED}})
+        EXPECT_EQ(AFTER(AFTER(KXString(text), Hexify()), Dehexify()), KXString(text));
 }
 
 TEST(StringEscaping, WritesAndReadsEntities)

@@ -118,6 +118,6 @@ void CExternalEncoderOptionsWnd::OnOK()
     StoreCheck(*m_pCheckLongFilenames, kSettingLongFilenames);
     StoreCheck(*m_pCheckSourceAsIs, Encoder::kSettingSourceAsIs);
     StoreCheck(*m_pCheckHideWindow, kSettingHideWindow);
-    m_pEncoder->SetSettingInt(Encoder::kSettingBitrate, m_pEditBitrate->GetWindowText().GetInt());
+    StoreInt(Encoder::kSettingBitrate, m_pEditBitrate->GetWindowText().GetInt());
     KXEncoderOptionsWnd::OnOK();
 }

@@ -122,10 +122,10 @@ int CMp3EncoderOptionsWnd::GetBitrate() const
 
 void CMp3EncoderOptionsWnd::OnOK()
 {
-    m_pEncoder->SetSettingInt(kMode, m_aryModeRadios.GetSelectedItemDataInt());
+    StoreInt(kMode, m_aryModeRadios.GetSelectedItemDataInt());
     m_pEncoder->SetSetting(kBitrate, m_pComboBitrate->GetWindowText());
     StoreCheck(*m_pCheckForceCBR, kForceCBR);
-    m_pEncoder->SetSettingInt(kVBRQualityMode, m_pComboVBRQuality->GetIndex());
+    StoreInt(kVBRQualityMode, m_pComboVBRQuality->GetIndex());
     m_pEncoder->SetSetting(kCommandLine, m_pEditCommandLine->GetWindowText());
     KXEncoderOptionsWnd::OnOK();
 }

@@ -38,15 +38,21 @@ KXTypedWndPtr<KXComboBox> KXEncoderOptionsWnd::AddSettingCombobox(std::span<cons
     return combobox;
 }
 
+void KXEncoderOptionsWnd::StoreInt(const wchar_t* setting, int value)
+{
+    if (m_pEncoder->GetSetting(setting).IsEmpty() || m_pEncoder->GetSettingInt(setting) != value)
+        m_pEncoder->SetSettingInt(setting, value);
+}
+
 void KXEncoderOptionsWnd::StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting)
 {
-    m_pEncoder->SetSettingInt(setting, checkbox.GetCheck());
+    StoreInt(setting, checkbox.GetCheck());
 }
 
 void KXEncoderOptionsWnd::StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue)
 {
     if (combobox.GetIndex() >= 0)
-        m_pEncoder->SetSettingInt(setting, combobox.GetItemDataInt());
+        StoreInt(setting, combobox.GetItemDataInt());
     else if (m_pEncoder->GetSetting(setting).IsEmpty())
         m_pEncoder->SetSettingInt(setting, defaultValue);
 }

@@ -29,6 +29,8 @@ protected:
     KXTypedWndPtr<KXCheckbox> AddSettingCheckbox(const wchar_t* text, const wchar_t* setting);
     KXTypedWndPtr<KXComboBox> AddSettingCombobox(std::span<const Choice> choices, const wchar_t* setting);
 
+    // A stored value that already reads as the number stays as it was written, whatever it holds beside the number.
+    void StoreInt(const wchar_t* setting, int value);
     void StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting);
     // When nothing is chosen the setting stays as it is or, when there is none, gets the default.
     void StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue);

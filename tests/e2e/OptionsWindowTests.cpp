@@ -355,7 +355,7 @@ TEST_F(OptionsWindow, AKnownProgramAnywhereInThePathFillsItInWhetherTypedOrPaste
 }
 
 // A field cannot show a line break, a tab or a byte that is no UTF-8, yet OK keeps every value that the user did not
-// change as it was, to the byte, in every window.
+// change as it was, to the byte, in every window: a number or a switch too, whatever it holds beside what it means.
 TEST_F(OptionsWindow, OKKeepsEveryUntouchedValueToTheByte)
 {
     const std::string odd = "a%0Ab%09c%0D%0Ad%E9%FF";
@@ -368,12 +368,13 @@ TEST_F(OptionsWindow, OKKeepsEveryUntouchedValueToTheByte)
     } cases[] = {
         {"external", "External Encoder", "External Encoder",
          "Program Path=%2Fbin%2Fs%0Ah%09%E9|Program Parameters=-c%0A%09x%0D%0A%E9|Target File Extension=w%09a%0Av|"
-         "Kept=" +
+         "Bitrate=12%0A8|Support Long Filenames=yes|Use source file as-is=%201|Hide Command window=0%0D%0A|Kept=" +
              odd},
-        {"mp3", "MP3 Encoder", "MP3 Encoder", "Mode=2|CommandLine=--tt%20%22one%0Atwo%09%E9%22|Kept=" + odd},
-        {"flac", "FLAC Encoder", "FLAC Encoder", "Kept=" + odd},
-        {"dsd", "DSD", "DSD", "Kept=" + odd},
-        {"ape", "Monkey's Audio (APE)", "Monkey''s Audio (APE)", "Kept=" + odd},
+        {"mp3", "MP3 Encoder", "MP3 Encoder",
+         "Mode=2%0A|ForceCBR=%090|CommandLine=--tt%20%22one%0Atwo%09%E9%22|Kept=" + odd},
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Verify=1%0A|AddPB=%201|AddST=no|Ogg=0%09|Kept=" + odd},
+        {"dsd", "DSD", "DSD", "SampleRate=5644800%0A|Kept=" + odd},
+        {"ape", "Monkey's Audio (APE)", "Monkey''s Audio (APE)", "Compression=4000%09|Kept=" + odd},
         {"wav", "WAVE/AIFF plugin configuration", "Uncompressed Wave", "Kept=" + odd},
     };
     const auto pairs = [](const std::string& settings) {

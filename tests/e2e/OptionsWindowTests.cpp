@@ -96,6 +96,11 @@ struct EveryOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
     EveryOptionsWindow() : OptionsWindow(GetParam()) {}
 };
 
+struct TallOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
+{
+    TallOptionsWindow() : OptionsWindow(GetParam()) {}
+};
+
 } // namespace
 
 // A window opens with the focus on OK. Tab leads past Cancel to the page's first control.
@@ -546,3 +551,22 @@ TEST_F(OptionsWindowAtScale3, WiderThanTheScreenKeepsItsTitleBarAndButtonsOnIt)
     CloseBy("click 1");
     EXPECT_EQ(List(), stored);
 }
+
+// At four times the size the external encoder's window is nearly as tall as the screen, at five taller: the title bar
+// that the window manager puts above it stays on the screen all the same.
+TEST_P(TallOptionsWindow, KeepsTheTitleBarAboveItOnTheScreen)
+{
+    Open("external", "External Encoder");
+    const platform::Rect area = GetWindowArea();
+    EXPECT_GT(area.height, Display::kHeight - 100);
+    const std::string id = Output({"xdotool", "getwindowfocus"});
+    const std::string extents = Output({"xprop", "-id", id.substr(0, id.size() - 1), "_NET_FRAME_EXTENTS"});
+    // Left, right, top and bottom.
+    const int top = std::stoi(extents.substr(extents.find(',', extents.find(',') + 1) + 1));
+    EXPECT_GT(top, 0);
+    EXPECT_GE(area.y - top, 0);
+    EXPECT_EQ(area.Right(), Display::kWidth);
+    CloseWith("Escape");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScale, TallOptionsWindow, testing::Values(4, 5));

@@ -20,6 +20,9 @@ constexpr int kSmallestSide = 16;
 constexpr unsigned kForegroundDelayMs = 20;
 // Of the work area, for a window whose size the user may change.
 constexpr int kLargestSharePercent = 90;
+// Above the content of a window, for the title bar that the window manager puts there and tells of only once it is
+// shown.
+constexpr int kTitleBarRoom = 32;
 
 // In a stored placement: its coordinates were divided by the display's scale.
 constexpr unsigned kPlacementUnscaled = 0x100;
@@ -100,8 +103,8 @@ KXRect KXPopupWnd::GetValidatedWindowRectangle(KXRect rect)
     return rect;
 }
 
-// A window larger than the work area keeps on it the top, where its title bar is, and the right edge, by which its
-// buttons are.
+// A window larger than the work area keeps on it the right edge, by which its buttons are, and the title bar above its
+// top, by which it can be moved: that goes first where the window and the title bar are taller than the work area.
 KXRect KXPopupWnd::GetPopupCenteredRectangle(KXSize size, pthread_t, KXWndPtr parent, KXWndPtr over, int monitor)
 {
     KXRect area = KXWindowRect(over ? over : parent);
@@ -114,8 +117,8 @@ KXRect KXPopupWnd::GetPopupCenteredRectangle(KXSize size, pthread_t, KXWndPtr pa
     const KXRect work = shownOn.GetMonitorRect(/*workArea=*/true);
     if (rect.Width() > work.Width())
         rect.Offset(work.right - rect.right, 0);
-    if (rect.Height() > work.Height())
-        rect.Offset(0, work.top - rect.top);
+    if (const int titleBar = KXUIGlobals::GetScaled(kTitleBarRoom); rect.Height() > work.Height() - titleBar)
+        rect.Offset(0, work.top + titleBar - rect.top);
     return rect;
 }
 

@@ -17,6 +17,7 @@ bool KXEncoderBase::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
 bool KXEncoderBase::EncodeBufferBasedWAVHeader()
 {
     tWAVEFORMATEX format = m_AudioFormat;
+    // Floating-point samples say so: under the PCM tag the reader would take them for integers.
     format.wFormatTag = m_AudioFormat.GetIsInteger() ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     WaveHeader header(format, kStreamingDataBytes);

@@ -3,7 +3,8 @@
 #include "encoders/KXEncoderBase.h"
 #include "encoders/writers/AIFFCreator.h"
 
-// Writes integer PCM of up to 32 bits into an AIFF file. It has no settings.
+// Writes integer PCM of up to 32 bits into an AIFF file. It has no settings. Only a refused format leaves its reason in
+// "Last Error".
 class AIFFEncoder : public KXEncoderBase
 {
 public:

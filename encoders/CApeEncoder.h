@@ -3,7 +3,8 @@
 #include "codecs/ape/APECompress.h"
 #include "encoders/KXEncoderBase.h"
 
-// Writes plain 8-, 16- or 24-bit integer PCM in one or two channels as Monkey's Audio. Leaves "Last Error" empty.
+// Writes plain 8-, 16- or 24-bit integer PCM in one or two channels as Monkey's Audio. Only a refused format leaves
+// its reason in "Last Error".
 class CApeEncoder : public KXEncoderBase
 {
 public:

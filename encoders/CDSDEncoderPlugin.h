@@ -6,7 +6,8 @@
 #include "encoders/writers/CDSDEncoder.h"
 #include "encoders/writers/DSFHeader.h"
 
-// Converts integer or floating-point PCM of up to six channels to DSD in a DSF file. Never touches "Last Error".
+// Converts integer or floating-point PCM of up to six channels to DSD in a DSF file. A start empties "Last Error", and
+// only a refused format leaves its reason there.
 class CDSDEncoderPlugin : public KXEncoderBase
 {
 public:

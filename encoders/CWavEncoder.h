@@ -3,7 +3,8 @@
 #include "encoders/KXEncoderBase.h"
 #include "encoders/writers/CWAVCreator.h"
 
-// Writes the PCM unchanged into a WAVE file or, by its settings, without a header and big-endian.
+// Writes the PCM unchanged into a WAVE file or, by its settings, without a header and big-endian. Only a refused format
+// leaves its reason in "Last Error".
 class CWavEncoder : public KXEncoderBase
 {
 public:

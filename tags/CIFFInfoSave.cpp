@@ -571,6 +571,11 @@ CIFFInfo::Layout CIFFInfo::GetLayout(const SavePlan& plan) const
             {chunk.m_nPosition, position, bytes, chunk.m_nID == kChunkData && chunk.m_nBodyBytes > 0});
         if (GetMovedBytes(chunk, plan.m_nTailStart) > bytes)
             layout.m_aryPads.push_back(position + bytes);
+        // A pad byte that is not zero is one only while a chunk follows it, and the save may bring other bytes there.
+        // The tag that is overwritten in place writes its own.
+        const bool overwritten = plan.m_bOverwriteTag && chunk.m_nPosition == m_aryChunks[m_nID3ChunkIndex].m_nPosition;
+        if (chunk.m_nBodyBytes % 2 != 0 && bytes == kChunkHeaderBytes + chunk.m_nBodyBytes + 1 && !overwritten)
+            layout.m_aryPads.push_back(position + bytes - 1);
         position += GetMovedBytes(chunk, plan.m_nTailStart);
     }
     layout.m_aryMoves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});

@@ -420,6 +420,36 @@ TEST_F(WaveSaving, TheSuccessorOfAnUnpaddedChunkKeepsItsPlaceWhateverFollowsIt)
     EXPECT_THAT(checksums, testing::Each(checksums[0]));
 }
 
+// A pad byte that is not zero counts as one only for what follows it, so a save that brings other bytes behind it must
+// not leave it so.
+TEST_F(WaveSaving, APadByteThatIsNoZeroStaysAPadWhenWhatFollowedItGoes)
+{
+    const std::string tag = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0abc"s), 11));
+    const std::string tail(64, '\0');
+    for (const char pad : {'\xD0', 'x'})
+    {
+        SCOPED_TRACE(static_cast<int>(pad));
+        std::string data = Chunk("data", "abc");
+        data.back() = pad;
+        CWAVInfo wave;
+        ASSERT_EQ(OpenBytes(wave, Riff(kFormat + data + tag + tail)), 0);
+        ASSERT_EQ(ChunkOrder(wave).substr(0, 14), "fmt |data|id3 ");
+        ASSERT_TRUE(wave.SaveMetadataChanges(/*remove=*/true));
+        ASSERT_EQ(wave.Close(), 0);
+
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_EQ(ReadAudio(wave), "abc");
+        EXPECT_EQ(Field(wave, L"Name"), "(none)");
+        for (const CIFFChunk& chunk : wave.GetChunks())
+        {
+            EXPECT_EQ(chunk.m_nPosition % 2, 0) << chunk.m_nPosition;
+        }
+        const std::string saved = ReadFile(m_strPath);
+        EXPECT_TRUE(saved.ends_with(tail));
+        ExpectRootSizeIsRight();
+    }
+}
+
 TEST_F(WaveSaving, NothingIsAddedBehindADataChunkThatHoldsNothing)
 {
     // Players read such a chunk to the end of the file.

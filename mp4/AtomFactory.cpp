@@ -13,6 +13,8 @@
 #include "mp4/movie/CMOOVAtom.h"
 #include "mp4/movie/MediaKindHeaders.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -208,16 +210,18 @@ int GetDepth(const CAtom* atom)
     return depth;
 }
 
-// Whether an atom of an ordinary size that fits into `left` starts here. The reader stays where it is.
+// Whether an atom of an ordinary size that fits into `left` and into the file starts here: at the top level, where
+// `left` has no bound, any four bytes would give a size that fits. The reader stays where it is.
 bool GetStartsAtom(CGeneralReader& reader, uint64_t left)
 {
-    if (reader.GetBytesLeft() < CAtom::kHeaderBytes)
+    const uint64_t available = reader.GetBytesLeft();
+    if (available < CAtom::kHeaderBytes)
         return false;
     const uint64_t position = reader.GetPosition();
     const auto size = reader.Get<uint32_t>();
     if (!reader.Seek(position))
         throw Exception(Exception::kSeekFailed);
-    return size >= CAtom::kHeaderBytes && size <= left;
+    return size >= CAtom::kHeaderBytes && size <= std::min(left, available);
 }
 
 // How many bytes the last atom in [start, end) reaches past the end, where that is fewer than a header and an atom

@@ -160,6 +160,8 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
     };
     const std::pair<std::string, std::string> cases[] = {
         {Atom("dinf", Zeros(7)), left(7, 0, 8, "dinf")},
+        // A track ends with its last atom only where an atom that the file holds starts behind it.
+        {Atom("trak", Atom("free") + std::string(1, 1)) + Atom("free", "x"), left(1, 0, 16, "trak")},
         {Atom("hint", Zeros(9)), left(1, 0, 16, "hint")},
         {Words({200}) + "smhd" + Zeros(10), "Read past EOF"},
         {Atom("ilst", Atom("©nam", "x")), left(1, 8, 8, "©nam")},

@@ -1,6 +1,7 @@
 #include "core/app/KXTimer.h"
 #include "core/containers/KXStringArray.h"
 #include "core/files/KXFileSystem.h"
+#include "core/text/KXCharacterHelper.h"
 #include "host/app/CapturedOutput.h"
 #include "host/app/Commands.h"
 #include "host/app/Failure.h"
@@ -55,7 +56,8 @@ KXString GetOverrides(const EncodeRequest& request, const OutputKind* kind)
         if (kind)
             CheckAgainstExtension(setting, equals, *kind);
 
-        KXString value(setting.substr(equals + 1));
+        // As the system gave it, so that a name keeps the bytes that are no UTF-8.
+        KXString value(KXCharacterHelper::DecodeFileSystemName(setting.substr(equals + 1)));
         value.Hexify();
         overrides.AppendFormat(L"%s%s=%s", overrides.IsEmpty() ? "" : "|", setting.substr(0, equals), value);
     }

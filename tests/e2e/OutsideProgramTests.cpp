@@ -198,6 +198,22 @@ TEST_F(ExternalProgram, RunsFlacOnAHostileName)
     EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
 }
 
+// A value given with --set is taken by its bytes, as the system gives them, also where they are no UTF-8.
+TEST_F(ExternalProgram, RunsAProgramWhoseNameIsNotUTF8)
+{
+    const std::string pcm = WriteInput();
+    for (const std::string name : {"caf\xE9", "\xFF\xFE", "\xED\xB3\xA9"})
+    {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::string program = m_Folder / ("bin/" + name);
+        WriteFile(program, "#!/bin/sh\nexec flac --silent -o \"$2\" \"$1\"\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        Output(EncodeWith(program, "%in %out"));
+        EXPECT_TRUE(DecodePcm(m_Folder / "out.flac", 16) == pcm);
+        std::filesystem::remove_all(m_Folder / "bin");
+    }
+}
+
 TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
 {
     WriteInput();

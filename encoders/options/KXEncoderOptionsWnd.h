@@ -32,8 +32,9 @@ protected:
     // A stored value that already reads as the number stays as it was written, whatever it holds beside the number.
     void StoreInt(const wchar_t* setting, int value);
     void StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting);
-    // When nothing is chosen the setting stays as it is or, when there is none, gets the default: a 0 would make a level
-    // that the encoder reads (FLAC takes 9 as 8) its fastest, and give a rate or a compression that no encode takes.
+    // When nothing is chosen the setting stays as it is or, when there is none, gets the default: a 0 would make a
+    // level that the encoder reads (FLAC takes 9 as 8) its fastest, and give a rate or a compression that no encode
+    // takes.
     void StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue);
 
     KXEncoderBase* const m_pEncoder;

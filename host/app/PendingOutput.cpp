@@ -64,6 +64,30 @@ bool GetIsSameEntry(const fs::path& path, int descriptor)
            named.st_ino == opened.st_ino;
 }
 
+// What a run puts in its folder: its output, and the copy that a replace from another volume names where the folder
+// holds no file without a name.
+bool GetIsRunsEntry(const fs::directory_entry& entry)
+{
+    const std::string name = entry.path().filename();
+    std::error_code error;
+    return entry.is_regular_file(error) && !entry.is_symlink(error) &&
+           (name.starts_with(".orvane-replace-") ||
+            (name.starts_with("output.") && GetPlainExtension(name) == name.substr(std::string_view("output").size())));
+}
+
+// A folder that a run made and left, and nobody else's that happens to have such a name: made private, as mkdtemp makes
+// it, and holding nothing but what a run puts there.
+bool GetIsRunsFolder(const fs::path& path, const struct stat& status)
+{
+    if ((status.st_mode & ALLPERMS) != S_IRWXU)
+        return false;
+    std::error_code error;
+    for (fs::directory_iterator entries(path, error), end; entries != end; entries.increment(error))
+        if (error || !GetIsRunsEntry(*entries))
+            return false;
+    return !error;
+}
+
 // A run holds the lock of its folder until it has removed it, so one whose lock can be taken was left by a run that
 // has ended, killed say. Only the user's own are looked at.
 void RemoveLeftovers(const fs::path& folder)
@@ -75,7 +99,8 @@ void RemoveLeftovers(const fs::path& folder)
         const std::string name = path.filename();
         struct stat status;
         if (name.size() != kFolderPattern.size() || !name.starts_with(kFolderPrefix) ||
-            lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+            !GetIsRunsFolder(path, status))
             continue;
         const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0)

@@ -297,11 +297,18 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
     WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
     WriteFile(m_Folder / ".orvane-notdir", "not a folder of a run");
     fs::create_directory(m_Folder / ".orvane-lookalike.d");
+    // Folders of the user's own that a run's name pattern fits: one as a user makes it, and a private one that holds
+    // what no run writes.
+    fs::create_directory(m_Folder / ".orvane-backup");
+    WriteFile(m_Folder / ".orvane-backup/output.flac", "the user's own");
+    fs::create_directory(m_Folder / ".orvane-saved1");
+    fs::permissions(m_Folder / ".orvane-saved1", fs::perms::owner_all);
+    WriteFile(m_Folder / ".orvane-saved1/song.flac", "the user's own");
     const auto listRunFolders = [&] {
         std::vector<std::string> names = m_Folder.List();
         std::erase_if(names, [](const std::string& name) {
             return !name.starts_with(".orvane-") || name.size() != std::string_view(".orvane-XXXXXX").size() ||
-                   name == ".orvane-notdir";
+                   name == ".orvane-notdir" || name == ".orvane-backup" || name == ".orvane-saved1";
         });
         return names;
     };
@@ -325,8 +332,10 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
     EXPECT_EQ(listRunFolders(), folder);
     live->Signal(SIGTERM);
     ExpectFailure(live->Wait(), "interrupted");
-    EXPECT_THAT(m_Folder.List(),
-                ElementsAre(".orvane-lookalike.d", ".orvane-notdir", "in.wav", "short.flac", "short.wav"));
+    EXPECT_THAT(m_Folder.List(), ElementsAre(".orvane-backup", ".orvane-lookalike.d", ".orvane-notdir",
+                                             ".orvane-saved1", "in.wav", "short.flac", "short.wav"));
+    EXPECT_THAT(ListFolder(m_Folder / ".orvane-backup"), ElementsAre("output.flac"));
+    EXPECT_THAT(ListFolder(m_Folder / ".orvane-saved1"), ElementsAre("song.flac"));
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

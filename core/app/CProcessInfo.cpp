@@ -91,6 +91,11 @@ CProcessInfo* CreateProcessInfo()
 
 CProcessInfo::CProcessInfo() : m_Block(s_GetBlockName())
 {
+    // The name may hold another user's block, which a killed process of theirs with this id left and which nobody else
+    // may remove. It is not to be read, and without a block this module would not know its own folders, so it keeps a
+    // block of its own.
+    if (!m_Block.Get() && errno == EACCES)
+        m_Block.AllocatePrivate(sizeof(CProcessInfoData));
     if (m_Block.Get() && !m_Block.Get()->initialized)
         m_bWroteDefaults = GetDefaultProcessInformation();
 }

@@ -30,9 +30,27 @@ bool KXSharedMemory::Allocate(const wchar_t* name, int size)
         Open(mappedSize) ? mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_nDescriptor, 0) : MAP_FAILED;
     if (address == MAP_FAILED)
     {
+        const int error = errno;
         Free();
+        errno = error;
         return false;
     }
+    m_pAddress = address;
+    m_nSize = mappedSize;
+    return true;
+}
+
+bool KXSharedMemory::AllocatePrivate(int size)
+{
+    Free();
+    const int page = getpagesize();
+    if (size < 1 || size > INT_MAX - page)
+        return false;
+
+    const int mappedSize = (size + page - 1) / page * page;
+    void* address = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return false;
     m_pAddress = address;
     m_nSize = mappedSize;
     return true;
@@ -51,8 +69,10 @@ bool KXSharedMemory::Open(int size)
 
     m_nDescriptor = shm_open(m_strName.c_str(), O_RDWR, 0);
     struct stat status = {};
-    return m_nDescriptor >= 0 && fstat(m_nDescriptor, &status) == 0 && status.st_uid == geteuid() &&
-           status.st_size >= size;
+    if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0)
+        return false;
+    errno = status.st_uid != geteuid() ? EACCES : EINVAL;
+    return status.st_uid == geteuid() && status.st_size >= size;
 }
 
 void KXSharedMemory::Free()

@@ -11,8 +11,12 @@ public:
     KXSharedMemory(const KXSharedMemory&) = delete;
     KXSharedMemory& operator=(const KXSharedMemory&) = delete;
 
-    // Maps the block, creating it, zeroed, when there is none. Refuses one that is another user's or too short.
+    // Maps the block, creating it, zeroed, when there is none. Refuses one that is another user's (EACCES) or too short
+    // (EINVAL); errno tells why not.
     bool Allocate(const wchar_t* name, int size);
+
+    // Maps a zeroed block that has no name, for this process alone.
+    bool AllocatePrivate(int size);
 
     // The object that created the block also removes its name.
     void Free();

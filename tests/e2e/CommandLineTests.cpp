@@ -397,6 +397,38 @@ TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone
     EXPECT_EQ(ReadFile(m_Folder / "first.flac"), ReadFile(m_Folder / "second.flac"));
 }
 
+// A killed process cannot remove its block of folders, and ids come round again: a run whose id a killed one had, of
+// this user or another, still finds its own installation, not one that may be another build or gone.
+TEST_F(CommandLine, FindsItsOwnInstallationWhereAKilledProcessOfItsIdLeftItsFolders)
+{
+    constexpr uid_t kUser = 4321;
+    const std::string pcm = WriteInput();
+    const TempFolder other("/dev/shm");
+    ASSERT_EQ(chmod(other.Path().c_str(), 0777), 0);
+    std::filesystem::copy_file(m_strInput, other / "in.wav");
+    const std::string leaveBlockAndRun =
+        "import os, sys\n"
+        "block = bytearray(24576)\n"
+        "block[0] = 1\n"
+        "for offset in (4104, 12304):\n"
+        "    block[offset:offset + 40] = '/nowhere/'.encode('utf-32-le')\n"
+        "name = '/dev/shm/Orvane Process v27 (%d)' % os.getpid()\n"
+        "with open(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 'wb') as file:\n"
+        "    file.write(block)\n"
+        "os.execvp(sys.argv[1], sys.argv[1:])\n";
+    const auto run = [&](const Command& command) {
+        return Output(Join({"/usr/bin/python3", "-c", leaveBlockAndRun}, command));
+    };
+
+    run({BuiltPath("minimal_host"), BuiltPath("Plugins/libKXEncoder.dylib"), m_Folder / "saw.flac"});
+    EXPECT_EQ(DecodePcm(m_Folder / "saw.flac", 16).size(), 88200u);
+    run(Encode("own.flac"));
+    EXPECT_TRUE(DecodePcm(m_Folder / "own.flac", 16) == pcm);
+    run({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser), "--clear-groups", "env",
+         "HOME=" + other.Path(), BuiltPath("orvane"), "encode", "--quiet", other / "in.wav", other / "out.flac"});
+    EXPECT_TRUE(DecodePcm(other / "out.flac", 16) == pcm);
+}
+
 TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
 {
     WriteInput();

@@ -36,10 +36,12 @@ void NormalizeProcess()
     std::signal(SIGCHLD, SIG_DFL);
 }
 
-// The parser takes a word it does not know for a missing command, and one that begins with "-" for an option.
+// The parser takes a word it does not know for a missing command, and one that begins with "-" for an option. It
+// leaves the "--" that ends the options among those words, which is no option either.
 std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& error)
 {
-    const std::vector<std::string> unknown = parser.remaining(/*recurse=*/true);
+    std::vector<std::string> unknown = parser.remaining(/*recurse=*/true);
+    std::erase(unknown, "--");
     if (!unknown.empty() && unknown.front().starts_with('-'))
     {
         const std::string& word = unknown.front();

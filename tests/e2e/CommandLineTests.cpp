@@ -39,6 +39,8 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
     ExpectFailure(test::Run(Encode("out.flac", {"--set", "Quality"})), "KEY=VALUE", 2);
     ExpectFailure(test::Run(Orvane({"encode", "-dash.wav", "out.flac"})),
                   "no option \"-dash.wav\"; \"--\" ends the options", 2);
+    for (const Command& arguments : {Command{"encode", m_strInput, "--"}, Command{"encode", "--", m_strInput}})
+        ExpectFailure(test::Run(Orvane(arguments)), "OUTPUT is required", 2);
 
     // The extension keeps its meaning, whatever case the setting is written in and however on is spelt.
     for (const auto& [output, setting] : {std::pair{"out.flac", "Ogg=1"},

@@ -56,23 +56,44 @@ bool KXSharedMemory::AllocatePrivate(int size)
     return true;
 }
 
+// Every view holds a read lock on the block while it maps it. One on which a write lock can be taken has no view: a
+// process with this one's id left it, killed say, as ids come round again, and it is started afresh rather than read.
 bool KXSharedMemory::Open(int size)
 {
     m_nDescriptor = shm_open(m_strName.c_str(), O_RDWR | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-    if (m_nDescriptor >= 0)
+    const bool created = m_nDescriptor >= 0;
+    if (!created)
     {
-        m_nCreatorProcess = getpid();
-
-        // Reserving the pages turns a full memory file system into a failure here, not a signal at the first write.
-        return posix_fallocate(m_nDescriptor, 0, size) == 0;
+        m_nDescriptor = shm_open(m_strName.c_str(), O_RDWR, 0);
+        struct stat status = {};
+        if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0)
+            return false;
+        if (status.st_uid != geteuid())
+        {
+            errno = EACCES;
+            return false;
+        }
     }
 
-    m_nDescriptor = shm_open(m_strName.c_str(), O_RDWR, 0);
+    if (Lock(F_WRLCK, /*wait=*/false))
+    {
+        m_nCreatorProcess = getpid();
+        // Reserving the pages turns a full memory file system into a failure here, not a signal at the first write.
+        return (created || ftruncate(m_nDescriptor, 0) == 0) && posix_fallocate(m_nDescriptor, 0, size) == 0 &&
+               Lock(F_RDLCK, /*wait=*/false);
+    }
+    // Once the view that made it has sized it.
     struct stat status = {};
-    if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0)
+    if (!Lock(F_RDLCK, /*wait=*/true) || fstat(m_nDescriptor, &status) != 0)
         return false;
-    errno = status.st_uid != geteuid() ? EACCES : EINVAL;
-    return status.st_uid == geteuid() && status.st_size >= size;
+    errno = EINVAL;
+    return status.st_size >= size;
+}
+
+bool KXSharedMemory::Lock(short type, bool wait) const
+{
+    struct flock range = {.l_type = type, .l_whence = SEEK_SET, .l_start = 0, .l_len = 0, .l_pid = 0};
+    return fcntl(m_nDescriptor, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0;
 }
 
 void KXSharedMemory::Free()

@@ -11,8 +11,8 @@ public:
     KXSharedMemory(const KXSharedMemory&) = delete;
     KXSharedMemory& operator=(const KXSharedMemory&) = delete;
 
-    // Maps the block, creating it, zeroed, when there is none. Refuses one that is another user's (EACCES) or too short
-    // (EINVAL); errno tells why not.
+    // Maps the block, creating it, zeroed, when there is none or only one that no view maps any more. Refuses one that
+    // is another user's (EACCES) or too short (EINVAL); errno tells why not.
     bool Allocate(const wchar_t* name, int size);
 
     // Maps a zeroed block that has no name, for this process alone.
@@ -29,6 +29,7 @@ public:
 
 private:
     bool Open(int size);
+    bool Lock(short type, bool wait) const;
 
     std::string m_strName;
     int m_nDescriptor = -1;

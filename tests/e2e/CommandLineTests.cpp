@@ -419,12 +419,14 @@ TEST_F(CommandLine, FindsItsOwnInstallationWhereAKilledProcessOfItsIdLeftItsFold
         "    file.write(block)\n"
         "os.execvp(sys.argv[1], sys.argv[1:])\n";
     const auto run = [&](const Command& command) {
-        return Output(Join({"/usr/bin/python3", "-c", leaveBlockAndRun}, command));
+        const Outcome outcome = test::Run(Join({"/usr/bin/python3", "-c", leaveBlockAndRun}, command));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out + outcome.err, "");
     };
 
     run({BuiltPath("minimal_host"), BuiltPath("Plugins/libKXEncoder.dylib"), m_Folder / "saw.flac"});
     EXPECT_EQ(DecodePcm(m_Folder / "saw.flac", 16).size(), 88200u);
-    run(Encode("own.flac"));
+    run(Join(Encode("own.flac"), {"--quiet"}));
     EXPECT_TRUE(DecodePcm(m_Folder / "own.flac", 16) == pcm);
     run({"setpriv", "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kUser), "--clear-groups", "env",
          "HOME=" + other.Path(), BuiltPath("orvane"), "encode", "--quiet", other / "in.wav", other / "out.flac"});

@@ -80,7 +80,8 @@ TEST(CProcessInfo, ASecondViewSharesTheBlockAndWritesNothing)
 TEST(CProcessInfo, ATruncatedBlockIsNotMappedAndAProgramReplacesIt)
 {
     KXSharedMemory::s_Remove(CProcessInfo::s_GetBlockName());
-    test::WriteFile(GetBlockFile(CProcessInfo::s_GetBlockName()), "\1");
+    KXSharedMemory truncated;
+    ASSERT_TRUE(truncated.Allocate(CProcessInfo::s_GetBlockName(), 1));
 
     CProcessInfo unmapped;
     unmapped.SetSharedLibraryPath(L"/evil");
@@ -90,6 +91,24 @@ TEST(CProcessInfo, ATruncatedBlockIsNotMappedAndAProgramReplacesIt)
     EXPECT_FALSE(unmapped.GetDefaultProcessInformation());
 
     EXPECT_EQ(CreateProcessInfo()->GetDynamicLibraryInstanceHandle(), 100);
+}
+
+// Ids come round again, and a killed process leaves its block: one that nothing maps any more is not this process's.
+TEST(CProcessInfo, ABlockThatNoViewMapsIsStartedAfresh)
+{
+    for (const size_t size : {21592, 1})
+    {
+        KXSharedMemory::s_Remove(CProcessInfo::s_GetBlockName());
+        std::string left(size, '\0');
+        left[0] = 1;
+        test::WriteFile(GetBlockFile(CProcessInfo::s_GetBlockName()), left);
+        ASSERT_EQ(chmod(GetBlockFile(CProcessInfo::s_GetBlockName()).c_str(), 0600), 0);
+
+        const CProcessInfo view;
+        EXPECT_THAT(view.GetInstallPath().ToUTF8(), testing::EndsWith("/tests/bin/")) << size;
+        const CProcessInfo second;
+        EXPECT_EQ(second.GetInstallPath(), view.GetInstallPath()) << size;
+    }
 }
 
 TEST(KXApp, ProgramsRunOnlyAfterASuccessfulStartAndAlwaysExit)

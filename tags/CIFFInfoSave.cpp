@@ -297,9 +297,11 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveU
     // whole, so that a kill before then leaves nothing behind.
     const KXString path = KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem();
     const KXString target = KXFileSystem::FollowLinks(path);
-    const KXString folder = target.Left(target.ReverseFind(L'/') + 1);
-    const CUnnamedCopy unnamed(folder.IsEmpty() ? KXString(L".") : folder);
-    KXString copy = KXFileSystem::GetTemporaryFilename(L"." + target.Mid(folder.GetLength()), L"saving",
+    const int nameStart = target.ReverseFind(L'/') + 1;
+    // A bare name is in the current folder; an empty folder would mean the temporary one.
+    const KXString folder = nameStart > 0 ? target.Left(nameStart) : KXString(L"./");
+    const CUnnamedCopy unnamed(folder);
+    KXString copy = KXFileSystem::GetTemporaryFilename(L"." + target.Mid(nameStart), L"saving",
                                                        /*addThreadId=*/true, /*makeUnique=*/true, folder);
     const std::unique_ptr<IKXReader> stream(CreateGenericReader(unnamed.GetIsOpen() ? unnamed.GetPath() : copy));
     bool written =

@@ -1036,6 +1036,32 @@ TEST_F(WaveSaving, ASaveThatMovesTheAudioReplacesTheFileThatALinkLeadsTo)
     wave.Close();
 }
 
+TEST_F(WaveSaving, ASaveThatMovesTheAudioPutsItsCopyBesideTheFileByAnyName)
+{
+    // Another volume than the temporary folder's, where only a copy beside the file can take its place.
+    const TempFolder elsewhere("/dev/shm");
+    const std::string real = elsewhere / "real.wav";
+    const std::string file = Build("fId", kAudio, false);
+    std::filesystem::create_symlink(real, m_strPath);
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Path());
+    for (const std::string& name : {"real.wav"s, "./real.wav"s, m_strPath})
+    {
+        SCOPED_TRACE(name);
+        WriteFile(real, file);
+        CWAVInfo wave;
+        ASSERT_EQ(wave.Open(KXString(name), true, true), 0);
+        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError().ToUTF8();
+        EXPECT_EQ(wave.Close(), 0);
+        ASSERT_EQ(wave.Open(KXString(real), true, true), 0);
+        EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+        EXPECT_TRUE(ReadAudio(wave) == kAudio);
+        EXPECT_EQ(elsewhere.List(), std::vector<std::string>{"real.wav"});
+    }
+    std::filesystem::current_path(start);
+}
+
 TEST_F(WaveSaving, AFailedReadNeverCostsWhatCouldNotBeRead)
 {
     const std::string file = Build("fIdL", kAudio, false);

@@ -107,13 +107,15 @@ bool CMp4File::Verify()
         // A file without a file type atom is read all the same, as other readers take an older QuickTime file, which
         // has none.
         if (!m_pMovie)
-            throw Exception(L"Missing MOOV Atom");
+            throw Exception(GetEndsInOpenAtom("moov"_4cc) ? L"The last MOOV Atom has size 0, which means that it runs "
+                                                            L"to the end of the file, and such a file is not read"
+                                                          : L"Missing MOOV Atom");
         if (m_aryMediaData.IsEmpty() && SearchMediaData())
             FindTopLevelAtoms();
         // Other readers take a last MDAT Atom of size 0 to run to the end of the file. This library reads no such
         // file, and says so rather than that the atom is missing.
         if (m_aryMediaData.IsEmpty() && !m_bAllowMissingMdat)
-            throw Exception(GetEndsInOpenMediaData()
+            throw Exception(GetEndsInOpenAtom("mdat"_4cc)
                                 ? L"The last MDAT Atom has size 0, which means that it runs to the "
                                   L"end of the file, and such a file is not read"
                                 : L"Missing MDAT Atom");
@@ -135,11 +137,11 @@ void CMp4File::FindTopLevelAtoms()
     }
 }
 
-bool CMp4File::GetEndsInOpenMediaData()
+bool CMp4File::GetEndsInOpenAtom(uint32_t type)
 {
-    const auto* unparsed = dynamic_cast<const CUnparsedBytes*>(m_aryAtoms.GetLast());
+    const auto* unparsed = m_aryAtoms.IsEmpty() ? nullptr : dynamic_cast<const CUnparsedBytes*>(m_aryAtoms.GetLast());
     return unparsed && m_Reader.Seek(unparsed->GetPosition()) && m_Reader.GetBytesLeft() >= CAtom::kHeaderBytes &&
-           m_Reader.Get<uint32_t>() == 0 && m_Reader.Get<uint32_t>() == "mdat"_4cc;
+           m_Reader.Get<uint32_t>() == 0 && m_Reader.Get<uint32_t>() == type;
 }
 
 // The walk of Read ends at damaged bytes, but the samples may still lie behind them. The bytes in front of an atom

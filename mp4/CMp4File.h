@@ -82,8 +82,8 @@ private:
     void FindTopLevelAtoms();
     bool ReadAtoms();
     bool SearchMediaData();
-    // Whether the walk ends at an MDAT Atom of size 0, which runs to the end of the file.
-    bool GetEndsInOpenMediaData();
+    // Whether the walk ends at an atom of the type with size 0, which runs to the end of the file.
+    bool GetEndsInOpenAtom(uint32_t type);
     int64_t FindMediaDataHeader(uint64_t from);
     void CheckChunksHaveOwners() const;
     void CheckFragmentsStay() const;

@@ -279,6 +279,8 @@ TEST_F(Files, TheTopLevelIsChecked)
         {"", false, "Missing MOOV Atom"},
         {kFileType, false, "Missing MOOV Atom"},
         {head + Words({0}) + "mdatdata", false, "runs to the end of the file"},
+        {kFileType + mediaData + Words({0}) + MakeMovie("").substr(4), false,
+         "The last MOOV Atom has size 0, which means that it runs to the end of the file"},
         {head + Atom("free", "data"), false, "Missing MDAT Atom"},
         {kFileType + Atom("moov") + mediaData, false, "moov atom has wrong number of mvhd atoms"},
     };

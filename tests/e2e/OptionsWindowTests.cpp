@@ -553,20 +553,33 @@ TEST_F(OptionsWindowAtScale3, WiderThanTheScreenKeepsItsTitleBarAndButtonsOnIt)
 }
 
 // At four times the size the external encoder's window is nearly as tall as the screen, at five taller: the title bar
-// that the window manager puts above it stays on the screen all the same.
+// that the window manager puts above it stays on the screen all the same. The chooser, which the user may resize, fits
+// the screen with its title bar as far as its smallest size lets it.
 TEST_P(TallOptionsWindow, KeepsTheTitleBarAboveItOnTheScreen)
 {
+    const auto getTitleBarHeight = [] {
+        const std::string id = Output({"xdotool", "getwindowfocus"});
+        const std::string extents = Output({"xprop", "-id", id.substr(0, id.size() - 1), "_NET_FRAME_EXTENTS"});
+        // Left, right, top and bottom.
+        return std::stoi(extents.substr(extents.find(',', extents.find(',') + 1) + 1));
+    };
     Open("external", "External Encoder");
     const platform::Rect area = GetWindowArea();
     EXPECT_GT(area.height, Display::kHeight - 100);
-    const std::string id = Output({"xdotool", "getwindowfocus"});
-    const std::string extents = Output({"xprop", "-id", id.substr(0, id.size() - 1), "_NET_FRAME_EXTENTS"});
-    // Left, right, top and bottom.
-    const int top = std::stoi(extents.substr(extents.find(',', extents.find(',') + 1) + 1));
+    const int top = getTitleBarHeight();
     EXPECT_GT(top, 0);
     EXPECT_GE(area.y - top, 0);
     EXPECT_EQ(area.Right(), Display::kWidth);
-    CloseWith("Escape");
+
+    Press("Tab Tab Tab space");
+    AwaitKeyboard("Select Filename");
+    const platform::Rect chooser = GetWindowArea();
+    EXPECT_GE(chooser.y - getTitleBarHeight(), 0);
+    // Unless its smallest height is taller than the screen.
+    constexpr int kSmallestChooserHeight = 260;
+    EXPECT_TRUE(chooser.Bottom() <= Display::kHeight || chooser.height == kSmallestChooserHeight * GetParam())
+        << chooser.y << " " << chooser.height;
+    CloseWith("Escape Escape");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, TallOptionsWindow, testing::Values(4, 5));

@@ -240,9 +240,9 @@ TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
         const char* stored;
         std::vector<std::string> afterOK;
     } cases[] = {
-        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160 kbps", "ForceCBR=1", "CommandLine=lame.exe --preset cbr 160"}},
+        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160", "ForceCBR=1", "CommandLine=lame.exe --preset cbr 160"}},
         {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=160 kbps", "ForceCBR=0", "CommandLine=lame.exe --preset 160"}},
-        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192 kbps", "CommandLine=lame.exe --preset 192"}},
+        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192", "CommandLine=lame.exe --preset 192"}},
         {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "VBRQualityMode=3", "CommandLine=-V 2 --vbr-new"}},
         {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "VBRQualityMode=2", "CommandLine=-v 2 --vbr-new"}},
     };

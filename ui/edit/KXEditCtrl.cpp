@@ -95,11 +95,9 @@ void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
         return;
     m_bShowsGiven = false;
     const KXWndDeleteProbe probe(this);
-    m_bGivingText = true;
     SetText(text, fire, EDIT_DATA_DISPLAY);
     if (probe.GetDeleted())
         return;
-    m_bGivingText = false;
     m_strGiven = text;
     m_strShownGiven = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
     m_bShowsGiven = true;
@@ -108,13 +106,6 @@ void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
 bool KXEditCtrl::GetShowsGivenText() const
 {
     return m_bShowsGiven && GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY) == m_strShownGiven;
-}
-
-void KXEditCtrl::OnChange()
-{
-    if (!m_bGivingText)
-        m_bShowsGiven = false;
-    FireEvent(EVENT_TEXT_CHANGED);
 }
 
 KXSuggestion* KXEditCtrl::CreateSuggestionObject()

@@ -21,13 +21,14 @@ public:
     KXEditCtrl();
     ~KXEditCtrl() override;
 
-    // The text last given, for as long as the field shows it untouched, and otherwise the display text. A field cannot
-    // show every character (a line break, a tab), so what it shows of a text stands for that text until it changes.
-    // Setting another text fires EVENT_TEXT_CHANGED.
+    // The text last given, for as long as the field shows it as it showed it then, and otherwise the display text. A
+    // field cannot show every character (a line break, a tab), so what it shows of a text stands for that text: an edit
+    // that ends where it began, or a paste of the field's own text, leaves it. Setting another text fires
+    // EVENT_TEXT_CHANGED.
     KXString GetWindowText() override;
     void SetWindowText(const wchar_t* text) override { SetGivenText(text, EDIT_FIRE_IF_CHANGED); }
     void SetGivenText(const KXString& text, KXEditFireUpdateModes fire);
-    // False once the text has changed in any way since it was given, even back to what it was.
+    // False while the field shows anything else than what it showed of the text last given.
     bool GetShowsGivenText() const;
 
     using KXControlWnd::SetFont;
@@ -71,7 +72,7 @@ public:
     // For the engine
     KXControlWnd* GetWnd() override { return this; }
     KXFont* GetMainFont() override { return &m_font; }
-    void OnChange() override;
+    void OnChange() override { FireEvent(EVENT_TEXT_CHANGED); }
     void OnChangesStop() override { FireEvent(EVENT_TEXT_CHANGES_STOPPED); }
     void OnEditFinished() override { FireEvent(EVENT_EDIT_FINISHED); }
     bool LayoutScrollbars(CLayoutHelper& layout) override;
@@ -123,7 +124,6 @@ private:
     KXString m_strGiven;
     KXString m_strShownGiven;
     bool m_bShowsGiven = false;
-    bool m_bGivingText = false;
     // The inner margins of the frame.
     KXRect m_rcIndent;
     KXString m_strTooltip;

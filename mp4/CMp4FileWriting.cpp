@@ -3,6 +3,7 @@
 #include "core/files/KXFileFind.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
+#include "core/files/KXUnnamedFile.h"
 #include "mp4/CALACTrackBuilder.h"
 #include "mp4/CMp4File.h"
 #include "mp4/base/OpaqueAtoms.h"
@@ -39,37 +40,6 @@ pid_t GetCopyMaker(const KXString& path)
     return end > prefixLength && end < name.GetLength() && name[end] == L' ' && id <= INT_MAX ? pid_t(id) : 0;
 }
 
-// A file that has no name until it is given one, so that a process that ends before then, killed say, leaves
-// nothing behind. Not every file system has such files.
-class CUnnamedFile
-{
-public:
-    explicit CUnnamedFile(const KXString& folder)
-        : m_nDescriptor(open(KXSystemPath(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
-    {}
-    ~CUnnamedFile()
-    {
-        if (m_nDescriptor >= 0)
-            close(m_nDescriptor);
-    }
-    CUnnamedFile(const CUnnamedFile&) = delete;
-    CUnnamedFile& operator=(const CUnnamedFile&) = delete;
-
-    bool GetIsOpen() const { return m_nDescriptor >= 0; }
-    // Opens the file, also while it has no name.
-    KXString GetPath() const { return KXFormatString(L"/proc/self/fd/%d", m_nDescriptor); }
-    // Fails with EEXIST when the name is taken.
-    bool GiveName(const KXString& path) const
-    {
-        return linkat(AT_FDCWD, KXSystemPath(GetPath()), AT_FDCWD, KXSystemPath(path), AT_SYMLINK_FOLLOW) == 0;
-    }
-
-private:
-    static constexpr mode_t kNewFileMode = 0644;
-
-    int m_nDescriptor;
-};
-
 // A name in the temporary folder that no other process chooses at the same time: its id is in it.
 KXString GetCopyName()
 {
@@ -78,7 +48,7 @@ KXString GetCopyName()
 }
 
 // Another process may take the name first.
-void GiveName(const CUnnamedFile& copy, KXString& name)
+void GiveName(const KXUnnamedFile& copy, KXString& name)
 {
     while (!copy.GiveName(name))
     {
@@ -146,7 +116,7 @@ bool CMp4File::WriteFile()
         }))
         return false;
 
-    const CUnnamedFile unnamed(KXFileSystem::GetDirectoryTempKX());
+    const KXUnnamedFile unnamed(KXFileSystem::GetDirectoryTempKX());
     if (!unnamed.GetIsOpen())
     {
         if (!WriteCopy(KXFilename::FromLiteral(temporary)))

@@ -2,6 +2,7 @@
 
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXFilename.h"
+#include "core/files/KXUnnamedFile.h"
 #include "core/services/IKXReader.h"
 #include "core/services/Services.h"
 #include "tags/StreamAccess.h"
@@ -108,42 +109,17 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
     return found ? position : -1;
 }
 
-// A file in a folder that has no name until it is given one.
-class CUnnamedCopy
+// Another process may take the name first: then the copy takes the next free one.
+bool GiveFreeName(const KXUnnamedFile& copy, KXString& name)
 {
-public:
-    explicit CUnnamedCopy(const KXString& folder)
-        : m_nDescriptor(open(KXSystemPath(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode))
-    {}
-    ~CUnnamedCopy()
+    while (!copy.GiveName(name))
     {
-        if (m_nDescriptor >= 0)
-            close(m_nDescriptor);
+        if (errno != EEXIST)
+            return false;
+        KXFileSystem::MakeUniqueFilename(name);
     }
-    CUnnamedCopy(const CUnnamedCopy&) = delete;
-    CUnnamedCopy& operator=(const CUnnamedCopy&) = delete;
-
-    bool GetIsOpen() const { return m_nDescriptor >= 0; }
-    int GetDescriptor() const { return m_nDescriptor; }
-    KXString GetPath() const { return KXFormatString(L"/proc/self/fd/%d", m_nDescriptor); }
-
-    // Another process may take the name first: then the copy takes the next free one.
-    bool GiveName(KXString& name) const
-    {
-        while (linkat(AT_FDCWD, KXSystemPath(GetPath()), AT_FDCWD, KXSystemPath(name), AT_SYMLINK_FOLLOW) != 0)
-        {
-            if (errno != EEXIST)
-                return false;
-            KXFileSystem::MakeUniqueFilename(name);
-        }
-        return true;
-    }
-
-private:
-    static constexpr mode_t kNewFileMode = 0644;
-
-    int m_nDescriptor;
-};
+    return true;
+}
 
 // Names the cause of a write that failed with `error`.
 KXString DescribeWriteFailure(int error)
@@ -300,7 +276,7 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveU
     const int nameStart = target.ReverseFind(L'/') + 1;
     // A bare name is in the current folder; an empty folder would mean the temporary one.
     const KXString folder = nameStart > 0 ? target.Left(nameStart) : KXString(L"./");
-    const CUnnamedCopy unnamed(folder);
+    const KXUnnamedFile unnamed(folder);
     KXString copy = KXFileSystem::GetTemporaryFilename(L"." + target.Mid(nameStart), L"saving",
                                                        /*addThreadId=*/true, /*makeUnique=*/true, folder);
     const std::unique_ptr<IKXReader> stream(CreateGenericReader(unnamed.GetIsOpen() ? unnamed.GetPath() : copy));
@@ -313,7 +289,7 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveU
         error = errno;
     }
     if (written &&
-        (unnamed.GetIsOpen() ? fsync(unnamed.GetDescriptor()) != 0 || !unnamed.GiveName(copy) : !Flush(copy)))
+        (unnamed.GetIsOpen() ? fsync(unnamed.GetDescriptor()) != 0 || !GiveFreeName(unnamed, copy) : !Flush(copy)))
     {
         written = false;
         error = errno;

@@ -5,6 +5,7 @@
 #include "core/files/KXFileFind.h"
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXListFiles.h"
+#include "core/files/KXUnnamedFile.h"
 #include "core/services/IKXReader.h"
 #include "core/services/ILogManager.h"
 #include "core/services/Services.h"
@@ -335,6 +336,27 @@ TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)
     EXPECT_THAT(test::ListFolder(m_Folder / "folder"), ElementsAre("x"));
     EXPECT_TRUE(KXFileSystem::SafeReplaceFile(Path("fresh"), Path("new"), 1, false, false));
     EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a", "folder", "fresh"));
+}
+
+// A copy that a kill leaves under its name, as one may in the instant before it takes a file's place, is the user's
+// alone, whatever the file it copies allows; before it has a name the folder shows nothing.
+TEST_F(FileSystem, AnUnnamedFileIsPrivateAndTakesOnlyAFreeName)
+{
+    const mode_t umask = ::umask(0);
+    const KXUnnamedFile file(Path());
+    ::umask(umask);
+    ASSERT_TRUE(file.GetIsOpen());
+    ASSERT_EQ(write(file.GetDescriptor(), "new", 3), 3);
+    EXPECT_THAT(m_Folder.List(), IsEmpty());
+    const KXString taken = Write("taken", "old");
+    EXPECT_FALSE(file.GiveName(taken));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(file.GiveName(Path("copy")));
+    EXPECT_EQ(Read("copy"), "new");
+    EXPECT_EQ(Read("taken"), "old");
+    struct stat status;
+    ASSERT_EQ(stat((m_Folder / "copy").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & ALLPERMS, S_IRUSR | S_IWUSR);
 }
 
 // A new file on another volume is copied beside the old one before it takes its name, so a replace killed at any

@@ -2,12 +2,14 @@
 
 #include "codecs/OrderedPipeline.h"
 #include "codecs/alac/ALACEncoder.h"
+#include "core/files/KXFileSystem.h"
 #include "core/threads/UsableProcessors.h"
 #include "mp4/CMp4File.h"
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -311,6 +313,18 @@ bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
     m_strLastError = format ? GetUnsupportedReason(*format) : KXString();
     if (!m_strLastError.IsEmpty())
         return false;
+    // The file is put together in the temporary folder. Where that cannot be made the run fails at once, with the
+    // cause in errno, rather than once all of the audio is in.
+    const KXString folder = KXFileSystem::GetDirectoryTempKX();
+    if (mkdir(KXSystemPath(folder), S_IRWXU) != 0 && errno != EEXIST)
+    {
+        const int error = errno;
+        KXString shown = folder;
+        shown.TrimRight(L"/");
+        m_strLastError = L"the temporary folder " + shown + L" cannot be made";
+        errno = error;
+        return false;
+    }
     m_pRun = std::make_unique<CRun>();
     if (format && m_pRun->Start(*format, m_strDestinationFilename))
         return true;

@@ -382,6 +382,10 @@ TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
     EXPECT_EQ(run("again.mp3", "/nowhere").status, 0);
     ExpectFailure(run("out.m4a", getenv("PATH")), "the alac encoder failed to finish " + top / "out/out.m4a" +
                                                       ": Failed to create temporary file: Permission denied");
+    // Nor can the temporary folder be made where it is missing.
+    std::filesystem::remove(top / "data/orvane/Temp");
+    ExpectFailure(run("out.m4a", getenv("PATH")),
+                  "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
     EXPECT_THAT(ListFolder(top / "out"), ElementsAre("again.mp3", "out.dsf", "out.flac", "out.mp3"));
 }
 

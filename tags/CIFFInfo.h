@@ -147,6 +147,12 @@ protected:
     long long GetBitsPerBlock() const;
     virtual long long GetMaxFileBytes() const;
 
+    // The size repairs, in the file or in the copy that is to take its place. The root's size is made to agree with
+    // the stream's length. The data chunk whose header is at `position` is given the size of the audio that the file
+    // holds; `header` is the one that the stream has there, and becomes the one that it has then.
+    virtual bool RepairRootSize(IKXReader& stream);
+    virtual bool RepairDataSize(IKXReader& stream, long long position, IFFChunkHeader& header);
+
     bool GetDataEndsFile() const;
     bool PadDataAtEndOfFile();
     bool WriteChunkHeader(long long position, uint32_t id, uint32_t size);
@@ -186,12 +192,13 @@ private:
     long long GetMovedBytes(const CIFFChunk& chunk, long long tailStart) const;
     Layout GetLayout(const SavePlan& plan) const;
     bool GetCanWriteAnew() const;
-    bool WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo);
+    bool WriteAnew(const SavePlan& plan, const Layout& layout);
     bool WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     bool WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);
     void Undo(const SaveUndo& undo);
     bool Rearrange(const SavePlan& plan, const Layout& layout);
+    bool ReadBack();
 
     std::unique_ptr<IKXReader> m_pOwnedReader;
     KXString m_strFilename;

@@ -211,14 +211,17 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         return false;
     const Layout layout = GetLayout(plan);
     // A kill or a failure in the middle of moving the audio would cost it, so a save that moves it writes the file
-    // anew beside it and puts that in its place.
+    // anew beside it and puts that in its place. The sizes are repaired in the new file alone: until the replace, the
+    // old one stays as it was, byte for byte.
     const bool anew = plan.GetRearranges() && layout.GetMovesAudio() && GetCanWriteAnew();
+    if (anew)
+        return WriteAnew(plan, layout) && ReadBack();
 
     SaveUndo undo;
     KeepForUndo(undo, 0, kRootSizeBytes);
     if (GetDataEndsFile())
         KeepForUndo(undo, m_aryChunks.back().m_nPosition, kChunkHeaderBytes);
-    if (plan.m_bOverwriteTag && !anew)
+    if (plan.m_bOverwriteTag)
     {
         const CIFFChunk& tag = m_aryChunks[m_nID3ChunkIndex];
         KeepForUndo(undo, tag.m_nPosition, kChunkHeaderBytes + PadToEven(plan.m_bufTag.GetSize()));
@@ -230,25 +233,22 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     };
     if ((GetDataEndsFile() && !FixBadDataChunkSize()) || !FixBadRootChunkSize())
         return fail(L"The sizes in the file's header cannot be written.");
-    if (anew)
+    if (!ReserveRoom(plan))
+        return fail(DescribeWriteFailure(errno));
+    if (plan.m_bOverwriteTag && !WriteTagChunk(*m_pReader, m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID,
+                                               plan.m_bufTag, plan.m_bPadTag))
+        return fail(L"The tag cannot be written into the file.");
+    if (plan.GetRearranges() && !Rearrange(plan, layout))
     {
-        if (!WriteAnew(plan, layout, undo))
-            return false;
+        m_bOpen = false;
+        m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
+        return false;
     }
-    else
-    {
-        if (!ReserveRoom(plan))
-            return fail(DescribeWriteFailure(errno));
-        if (plan.m_bOverwriteTag && !WriteTagChunk(*m_pReader, m_aryChunks[m_nID3ChunkIndex].m_nPosition, plan.m_nTagID,
-                                                   plan.m_bufTag, plan.m_bPadTag))
-            return fail(L"The tag cannot be written into the file.");
-        if (plan.GetRearranges() && !Rearrange(plan, layout))
-        {
-            m_bOpen = false;
-            m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
-            return false;
-        }
-    }
+    return ReadBack();
+}
+
+bool CIFFInfo::ReadBack()
+{
     if (Walk(/*allChunks=*/true) != kSuccess)
     {
         m_strLastError = L"The saved file cannot be read back.";
@@ -267,7 +267,7 @@ bool CIFFInfo::GetCanWriteAnew() const
     return !target.IsEmpty() && stat(KXSystemPath(target), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveUndo& undo)
+bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
 {
     // In the target's own folder, so that the replace is one rename on one volume. The copy has no name until it is
     // whole, so that a kill before then leaves nothing behind.
@@ -298,7 +298,6 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveU
     {
         if (!unnamed.GetIsOpen() || KXFileSystem::FileExistsLowLevel(copy))
             KXFileSystem::DeleteFile(copy);
-        Undo(undo);
         m_strLastError = DescribeWriteFailure(error);
         return false;
     }
@@ -318,14 +317,14 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const SaveU
     }
     if (!replaced)
     {
-        Undo(undo);
         m_strLastError = L"The changed file cannot take the place of the old one, which is left as it was.";
         return false;
     }
     return true;
 }
 
-// The new file whole, from the old one as it stands: its header, every chunk that stays, the new chunks and the tail.
+// The new file whole, from the old one as it stands: its header, every chunk that stays, the new chunks and the tail;
+// then the size repairs that a save in place makes in the old one.
 bool CIFFInfo::WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout)
 {
     if (!CopyRange(*m_pReader, 0, stream, 0, plan.m_nChunksStart))
@@ -345,8 +344,15 @@ bool CIFFInfo::WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout
         if (!WriteTagChunk(stream, moved->m_nTo, plan.m_nTagID, plan.m_bufTag, plan.m_bPadTag))
             return false;
     }
-    const auto delta = static_cast<int>(plan.GetNewLength() - m_nTotalBytes);
-    return delta == 0 || ChangeRootChunkLength(&stream, delta);
+    if (GetDataEndsFile())
+    {
+        // The layout has given it its pad byte.
+        CIFFChunk data = m_aryChunks.back();
+        const auto moved = std::ranges::find(layout.m_aryMoves, data.m_nPosition, &Move::m_nFrom);
+        if (moved == layout.m_aryMoves.end() || !RepairDataSize(stream, moved->m_nTo, data))
+            return false;
+    }
+    return RepairRootSize(stream);
 }
 
 bool CIFFInfo::WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout)

@@ -45,28 +45,41 @@ bool CIFFInfo::FixBadRootChunkSize()
     if (!m_bOpen)
         return false;
     const CStreamPositionKeeper keeper(*m_pReader);
+    return RepairRootSize(*m_pReader);
+}
+
+bool CIFFInfo::FixBadDataChunkSize()
+{
+    if (!GetDataEndsFile())
+        return false;
+    const CStreamPositionKeeper keeper(*m_pReader);
+    CIFFChunk& data = m_aryChunks.back();
+    return RepairDataSize(*m_pReader, data.m_nPosition, data) && PadDataAtEndOfFile();
+}
+
+bool CIFFInfo::RepairRootSize(IKXReader& stream)
+{
     IFFChunkHeader root;
-    if (!ReadAt(*m_pReader, 0, &root, kChunkHeaderBytes))
+    if (!ReadAt(stream, 0, &root, kChunkHeaderBytes))
         return false;
     if (root.m_nID != kChunkRIFF && root.m_nID != kChunkFORM)
         return true;
 
     FlipLong(reinterpret_cast<unsigned char*>(&root.m_nSize));
-    const long long size = m_pReader->GetSize() - kChunkHeaderBytes;
-    return size == root.m_nSize || (size <= UINT_MAX && WriteChunkHeader(0, root.m_nID, static_cast<uint32_t>(size)));
+    const long long size = stream.GetSize() - kChunkHeaderBytes;
+    return size == root.m_nSize ||
+           (size <= UINT_MAX && WriteChunkHeader(stream, 0, root.m_nID, static_cast<uint32_t>(size)));
 }
 
-bool CIFFInfo::FixBadDataChunkSize()
+bool CIFFInfo::RepairDataSize(IKXReader& stream, long long position, IFFChunkHeader& header)
 {
-    if (!GetDataEndsFile() || m_nDataBytes > UINT_MAX)
+    if (m_nDataBytes > UINT_MAX)
         return false;
-    const CStreamPositionKeeper keeper(*m_pReader);
-    CIFFChunk& data = m_aryChunks.back();
     const auto size = static_cast<uint32_t>(m_nDataBytes);
-    if (data.m_nSize != size && !WriteChunkHeader(data.m_nPosition, data.m_nID, size))
+    if (header.m_nSize != size && !WriteChunkHeader(stream, position, header.m_nID, size))
         return false;
-    data.m_nSize = size;
-    return PadDataAtEndOfFile();
+    header.m_nSize = size;
+    return true;
 }
 
 bool CIFFInfo::GetDataEndsFile() const

@@ -120,25 +120,20 @@ bool CWAVInfo::ChangeRootChunkLength(IKXReader* stream, int delta)
            ChangeDataSize64(*stream, [&](DataSize64Header& sizes) { sizes.m_nRIFFSize += delta; });
 }
 
-bool CWAVInfo::FixBadRootChunkSize()
-{
-    if (!m_bOpen || m_nRIFFType != RIFF_TYPE_RF64)
-        return CIFFInfo::FixBadRootChunkSize();
-    const CStreamPositionKeeper keeper(*m_pReader);
-    const long long size = m_pReader->GetSize() - kChunkHeaderBytes;
-    IFFChunkHeader root;
-    return ReadAt(*m_pReader, 0, &root, kChunkHeaderBytes) && MarkSizeUnknown(*m_pReader, 0, root) &&
-           ChangeDataSize64(*m_pReader, [&](DataSize64Header& sizes) { sizes.m_nRIFFSize = size; });
-}
-
-bool CWAVInfo::FixBadDataChunkSize()
+bool CWAVInfo::RepairRootSize(IKXReader& stream)
 {
     if (m_nRIFFType != RIFF_TYPE_RF64)
-        return CIFFInfo::FixBadDataChunkSize();
-    if (!GetDataEndsFile())
-        return false;
-    const CStreamPositionKeeper keeper(*m_pReader);
-    CIFFChunk& data = m_aryChunks.back();
-    return ChangeDataSize64(*m_pReader, [&](DataSize64Header& sizes) { sizes.m_nDataSize = m_nDataBytes; }) &&
-           MarkSizeUnknown(*m_pReader, data.m_nPosition, data) && PadDataAtEndOfFile();
+        return CIFFInfo::RepairRootSize(stream);
+    const long long size = stream.GetSize() - kChunkHeaderBytes;
+    IFFChunkHeader root;
+    return ReadAt(stream, 0, &root, kChunkHeaderBytes) && MarkSizeUnknown(stream, 0, root) &&
+           ChangeDataSize64(stream, [&](DataSize64Header& sizes) { sizes.m_nRIFFSize = size; });
+}
+
+bool CWAVInfo::RepairDataSize(IKXReader& stream, long long position, IFFChunkHeader& header)
+{
+    if (m_nRIFFType != RIFF_TYPE_RF64)
+        return CIFFInfo::RepairDataSize(stream, position, header);
+    return ChangeDataSize64(stream, [&](DataSize64Header& sizes) { sizes.m_nDataSize = m_nDataBytes; }) &&
+           MarkSizeUnknown(stream, position, header);
 }

@@ -32,13 +32,14 @@ public:
     bool ChangeRootChunkLength(IKXReader* stream, int delta) override;
     unsigned int GetRootChunkLength(IKXReader* stream) override; // 0 for RF64.
     const char* GetID3ChunkIDName() override;
-    bool FixBadRootChunkSize() override;
-    bool FixBadDataChunkSize() override;
 
 protected:
     int OpenInternal(bool onlyPCM, bool allChunks) override;
     void Reset() override;
     long long GetMaxFileBytes() const override;
+    // RF64 keeps the sizes in its ds64 record.
+    bool RepairRootSize(IKXReader& stream) override;
+    bool RepairDataSize(IKXReader& stream, long long position, IFFChunkHeader& header) override;
 
 private:
     enum ERIFFTypes : uint32_t

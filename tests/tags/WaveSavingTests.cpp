@@ -925,13 +925,15 @@ long long BytesWrittenBy(pid_t process)
 
 TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
 {
-    // Each change must move the audio: a tag in front of it grows or goes, or a UITS chunk in front of it changes.
+    // Each change must move the audio: a tag in front of it grows or goes, or a UITS chunk in front of it changes. A
+    // root size to repair is repaired in the new file alone.
     const std::string audio = Chunk("data", Noise(32 << 20));
     const struct
     {
         std::string file;
         Edit edit;
     } cases[] = {{Riff(kFormat + TagChunk() + audio), Edit::Grow},
+                 {Riff(kFormat + TagChunk() + audio).replace(4, 4, Little(12345, 4)), Edit::Grow},
                  {Riff(kFormat + TagChunk() + audio + Chunk("LIST", "INFO")), Edit::Remove},
                  {Riff(kFormat + Chunk("UITS", "old\0"s) + audio), Edit::UITS}};
     const auto save = [&](Edit edit) {
@@ -1012,6 +1014,57 @@ TEST_F(WaveSaving, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesTheFile)
         EXPECT_EQ(wave.Close(), 0);
         ASSERT_EQ(Open(wave), 0);
         EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+    }
+}
+
+TEST_F(WaveSaving, ASaveThatWritesTheFileAnewRepairsItsSizesInTheCopyAlone)
+{
+    // Each tag grows in front of the audio, and each file has a size to repair: the root's, the data chunk's, its pad
+    // byte, or those in the ds64 record.
+    const std::string data = Chunk("data", kAudio);
+    const std::string unpadded = data.substr(0, data.size() - 1);
+    const std::string rf64 = Rf64(kFormat + TagChunk() + DataChunk64(kAudio), kAudio.size());
+    const std::string rf64Unpadded = Rf64(kFormat + TagChunk() + DataChunk64(kAudio).substr(0, data.size() - 1), 0);
+    const std::string files[] = {
+        Riff(kFormat + TagChunk() + data).replace(4, 4, Little(12345, 4)),
+        Riff(kFormat + TagChunk() + unpadded),
+        Riff(kFormat + TagChunk() + "data" + Little(9999, 4) + kAudio),
+        std::string(rf64).replace(20, 8, Little(12345, 8)),
+        std::string(rf64).replace(4, 4, Little(7, 4)),
+        std::string(rf64Unpadded).replace(28, 8, Little(1ULL << 40, 8)),
+    };
+    const auto modified = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1000);
+    for (const std::string& file : files)
+    {
+        SCOPED_TRACE(&file - files);
+        WriteFile(m_strPath, file);
+        std::filesystem::last_write_time(m_strPath, modified);
+        CWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        {
+            const FileSizeLimit limit(file.size() + 100);
+            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        }
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("largest file size"));
+        // Not one byte was written, not even one put back.
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+        EXPECT_EQ(std::filesystem::last_write_time(m_strPath), modified);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+
+        EXPECT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_EQ(ChunkOrder(wave), "fmt |data|ID3 ");
+        EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+        EXPECT_TRUE(ReadAudio(wave) == kAudio);
+        EXPECT_FALSE(wave.GetIsTruncated());
+        const CIFFChunk& saved = wave.GetChunks()[wave.GetChunks().size() - 2];
+        if (const DataSize64Chunk* sizes = wave.GetDataSize64())
+            EXPECT_EQ(sizes->m_Header.m_nDataSize, kAudio.size());
+        else
+            EXPECT_EQ(saved.m_nSize, kAudio.size());
+        EXPECT_EQ(wave.GetChunks().back().m_nPosition, saved.GetPaddedEnd());
+        ExpectRootSizeIsRight();
     }
 }
 

@@ -224,25 +224,32 @@ bool GetStartsAtom(CGeneralReader& reader, uint64_t left)
     return size >= CAtom::kHeaderBytes && size <= std::min(left, available);
 }
 
-// How many bytes the last atom in [start, end) reaches past the end, where that is fewer than a header and an atom
-// starts right behind it, or `room`, the rest of the parent, ends there; otherwise 0. The reader stays where it is.
-uint64_t GetOverrunOfLastChild(CGeneralReader& reader, uint64_t start, uint64_t end, uint64_t room)
+// How many bytes the last atom whose header lies in [start, end) of the track at `track` reaches past the end, where an
+// atom starts right behind it or `room`, the rest of the parent, ends there; otherwise 0. A track header or media atom
+// that reaches past the end and cannot be taken in is refused in words: the track would lack it anyway. Any other atom
+// that reaches past stays behind the track's atoms as the bytes that it holds. The reader stays where it is.
+uint64_t GetOverrunOfLastChild(CGeneralReader& reader, uint64_t track, uint64_t start, uint64_t end, uint64_t room)
 {
     const uint64_t position = reader.GetPosition();
     uint64_t overrun = 0;
+    // An atom whose header the track does not hold whole is the one behind a track that is too long.
     for (uint64_t child = start; child + CAtom::kHeaderBytes <= end;)
     {
         if (!reader.Seek(child))
             throw Exception(Exception::kSeekFailed);
         const uint64_t size = reader.Get<uint32_t>();
+        const auto type = reader.Get<uint32_t>();
         if (size < CAtom::kHeaderBytes)
             break;
         if (child + size > end)
         {
             const uint64_t past = child + size - end;
-            if (past < CAtom::kHeaderBytes && past <= room && reader.Seek(end + past) &&
-                (past == room || GetStartsAtom(reader, room - past)))
+            if (past <= room && reader.Seek(end + past) && (past == room || GetStartsAtom(reader, room - past)))
                 overrun = past;
+            else if (type == "tkhd"_4cc || type == "mdia"_4cc)
+                throw Exception(L"trak atom at byte %I64u is %I64u bytes short of its last atom, %s, and no atom "
+                                L"starts where that one ends",
+                                track, past, GetFourCCName(type));
             break;
         }
         child += size;
@@ -273,14 +280,14 @@ std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64
     {
         size = reader.Get<uint64_t>();
         if (size < kLargeHeaderBytes || size > parentLeft || size > INT64_MAX - position)
-            throw Exception(L"%s atom has an impossible size", GetFourCCText(type));
+            throw Exception(L"%s atom has an impossible size", GetFourCCName(type));
     }
     if (GetDepth(parent) >= kMaxDepth)
         throw Exception(L"Atoms are nested too deeply");
 
     // Other readers end such a track with its last atom, so that the atom behind it stays whole.
     if (type == "trak"_4cc)
-        size += GetOverrunOfLastChild(reader, reader.GetPosition(), position + size, parentLeft - size);
+        size += GetOverrunOfLastChild(reader, position, reader.GetPosition(), position + size, parentLeft - size);
 
     CAtomBody body(reader, {type, position, size, parent, large});
     const Maker make = Find(kAnywhere, type, ChooseByParent(type, parent ? parent->GetType() : 0));

@@ -15,7 +15,7 @@ constexpr const char* kLogContext = "CAtom::Read";
 // A negative `sizeLeft` tells how far the fields reach past the atom. The message is the line that is logged.
 Exception LogSizeError(const AtomHeader& header, uint64_t sizeLeft)
 {
-    const std::string type = GetFourCCText(header.type);
+    const std::string type = GetFourCCName(header.type);
     const Exception logged(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", sizeLeft,
                            header.position, header.size - sizeLeft, type);
     CLogHelper(LOG_CATEGORY_MP4, kLogContext).Log("%s", logged.GetMessage());

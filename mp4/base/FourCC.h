@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // A four-character code, its first character in the most significant byte: "moov"_4cc.
@@ -17,4 +18,20 @@ inline std::string GetFourCCText(uint32_t code)
 {
     return {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
             static_cast<char>(code)};
+}
+
+// The four characters for a message, or the code in hexadecimal where one of them would not show.
+inline std::string GetFourCCName(uint32_t code)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto byte = static_cast<uint8_t>(code >> shift);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            char text[11];
+            std::snprintf(text, sizeof text, "0x%08X", code);
+            return text;
+        }
+    }
+    return GetFourCCText(code);
 }

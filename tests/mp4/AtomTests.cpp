@@ -150,6 +150,32 @@ TEST_F(Atoms, EachTypeIsUnderstoodPrintedAndWrittenBackAlsoFromACopy)
               Atom("ilst", Large("\xA9nam", 36) + Atom("data", Words({1, 0}) + "name")));
 }
 
+TEST_F(Atoms, ATrackShortOfItsLastAtomEndsWithItWhereTheParentEnds)
+{
+    const std::string track = Atom("trak", Atom("free", Zeros(20)) + Atom("mdia", Atom("minf", Zeros(32))));
+    // Short by less than a header, by more, and so far that the last atom's header ends where the track does.
+    for (const uint32_t under : {1u, 8u, 40u})
+    {
+        SCOPED_TRACE(under);
+        std::string shorter = track;
+        shorter.replace(0, 4, Words({static_cast<uint32_t>(track.size()) - under}));
+        CAtom& movie = Parse(Atom("moov", shorter));
+        EXPECT_EQ(movie.GetSize(), track.size() + 8);
+        EXPECT_EQ(Written(movie), Atom("moov", track));
+    }
+    // Where the last atom reaches past the parent, or its end is no atom's start, the words name the track.
+    std::string shorter = track;
+    shorter.replace(0, 4, Words({static_cast<uint32_t>(track.size()) - 20}));
+    EXPECT_EQ(Thrown([&] { Parse(Atom("moov", shorter.substr(0, track.size() - 3))); }),
+              "trak atom at byte 8 is 20 bytes short of its last atom, mdia, and no atom starts where that one ends");
+    EXPECT_EQ(Thrown([&] { Parse(Atom("moov", shorter + "\x01\x02\x03")); }),
+              "trak atom at byte 8 is 20 bytes short of its last atom, mdia, and no atom starts where that one ends");
+    // Any four bytes make a size at the top level: only an atom that the file holds counts.
+    EXPECT_EQ(Thrown([&] { Parse(shorter + Words({8})); }),
+              "trak atom at byte 0 is 20 bytes short of its last atom, mdia, and no atom starts where that one ends");
+    EXPECT_EQ(Parse(shorter + Atom("free")).GetSize(), track.size());
+}
+
 TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
 {
     // The message is the line that the log has: the bytes left over (negative where the fields reach past the atom),
@@ -174,6 +200,7 @@ TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
         {Large("esds", uint64_t{1} << 60) + Zeros(9), "Read past EOF"},
         {"cut", "Read past EOF"},
         {Large("mdat", 15), "mdat atom has an impossible size"},
+        {Large(std::string(4, '\0'), 15), "0x00000000 atom has an impossible size"},
         {Large("mdat", UINT64_MAX - 7), "mdat atom has an impossible size"},
         {Atom("udta", Large("free", 17)) + Atom("free"), "free atom has an impossible size"},
         {Nested("", 3000, "udta"), "Atoms are nested too deeply"},

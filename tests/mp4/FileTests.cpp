@@ -787,7 +787,10 @@ TEST_F(Files, ATrackThatReachesIntoTheNextAtomOrEndsInItsOwnLastIsReadAndWritten
     const std::pair<int, Resize> sizes[] = {{1, [](uint32_t track, uint32_t) { return track + 1; }},
                                             {7, [](uint32_t track, uint32_t) { return track + 7; }},
                                             {-1, [](uint32_t track, uint32_t) { return track - 1; }},
-                                            {-7, [](uint32_t track, uint32_t) { return track - 7; }}};
+                                            {-7, [](uint32_t track, uint32_t) { return track - 7; }},
+                                            {-8, [](uint32_t track, uint32_t) { return track - 8; }},
+                                            {-9, [](uint32_t track, uint32_t) { return track - 9; }},
+                                            {-100, [](uint32_t track, uint32_t) { return track - 100; }}};
     for (const Recipe& recipe : {kRecipes[0], kRecipes[1], kRecipes[2]})
     {
         for (const auto& [over, resize] : sizes)
@@ -796,8 +799,13 @@ TEST_F(Files, ATrackThatReachesIntoTheNextAtomOrEndsInItsOwnLastIsReadAndWritten
             const std::string bytes = MakeWithTrackSize(recipe, resize);
             const size_t track = bytes.find("trak") - 4;
             ASSERT_EQ(bytes.substr(track + LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over + 4, 4), "udta");
+            // Other readers lose the end of a track that is short by more than its last table.
+            std::string whole = bytes;
+            whole.replace(track, 4, Words({LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over}));
+            WriteFile(m_strPath, whole);
             const std::string frames = Decode();
             ASSERT_THAT(frames, HasSubstr("0,"));
+            WriteFile(m_strPath, bytes);
 
             CMp4File file;
             ASSERT_TRUE(Load(file)) << file.GetErrorText();
@@ -807,6 +815,38 @@ TEST_F(Files, ATrackThatReachesIntoTheNextAtomOrEndsInItsOwnLastIsReadAndWritten
             EXPECT_EQ(LoadBigEndian<uint32_t>(Bytes(written) + written.find("trak") - 4),
                       LoadBigEndian<uint32_t>(Bytes(bytes) + track) - over);
             EXPECT_EQ(Decode(), frames);
+            CMp4File reopened;
+            ASSERT_TRUE(Load(reopened)) << reopened.GetErrorText();
+            KXString title;
+            EXPECT_TRUE(At<CTagAtomBase>(ItemList(reopened), "\u00a9nam").Get(title));
+            EXPECT_EQ(
+                Python("import sys\nfrom mutagen.mp4 import MP4\nprint(MP4(sys.argv[1])['\u00a9nam'][0])", {m_strPath}),
+                title.ToUTF8() + "\n");
         }
+    }
+}
+
+TEST_F(Files, ATrackShortOfItsLastAtomWhereNoAtomStartsBehindThatIsRefusedInWords)
+{
+    for (const uint32_t under : {1u, 8u, 100u})
+    {
+        SCOPED_TRACE(under);
+        std::filesystem::remove(m_strPath);
+        Make(kRecipes[0]);
+        std::string bytes = ReadFile(m_strPath);
+        const size_t movie = bytes.find("moov") - 4, track = bytes.find("trak") - 4;
+        const auto sizeAt = [&](size_t at) { return LoadBigEndian<uint32_t>(Bytes(bytes) + at); };
+        // Three stray bytes between the track's last atom and the atom behind it.
+        bytes.insert(track + sizeAt(track), "\x01\x02\x03");
+        bytes.replace(movie, 4, Words({sizeAt(movie) + 3}));
+        bytes.replace(track, 4, Words({sizeAt(track) - under}));
+        WriteFile(m_strPath, bytes);
+
+        CMp4File file;
+        EXPECT_FALSE(Load(file));
+        EXPECT_EQ(file.GetErrorText().ToUTF8(),
+                  "trak atom at byte " + std::to_string(track) + " is " + std::to_string(under) +
+                      " bytes short of its last atom, mdia, and no atom starts where that one ends");
+        EXPECT_TRUE(ReadFile(m_strPath) == bytes);
     }
 }

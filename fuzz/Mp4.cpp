@@ -133,15 +133,15 @@ std::vector<Box> GetBoxes(const std::string& bytes, size_t start, size_t end, bo
             if (!inner.empty() && inner.back().type.empty() && inner.back().end - own < 8 && end - own >= 8 &&
                 next >= 8 && next <= end - own)
                 size = own - start;
-            // One whose last atom ends a few bytes behind it, where an atom that fits starts or the parent ends, ends
-            // with that atom.
+            // One whose last atom ends behind it, however far, where an atom that fits starts or the parent ends,
+            // ends with that atom.
             const std::vector<Box> strict = GetBoxes(bytes, start + header, start + size, false);
             const size_t last = strict.empty() ? start + size : strict.back().start;
             const uint64_t lastSize = LoadNumber(bytes, last, 4);
             const size_t lastEnd = last + lastSize;
             const uint64_t behind = LoadNumber(bytes, lastEnd, 4);
             if (!strict.empty() && strict.back().type.empty() && strict.back().end - last >= 8 && lastSize >= 8 &&
-                lastEnd > start + size && lastEnd - (start + size) < 8 && lastEnd <= end &&
+                lastEnd > start + size && lastEnd <= end &&
                 (lastEnd == end || (end - lastEnd >= 8 && behind >= 8 && behind <= end - lastEnd)))
                 size = lastEnd - start;
         }

@@ -80,6 +80,21 @@ protected:
         return initials;
     }
 
+    // Opens the file, sets a long name and saves it under a file-size limit that the save would pass: the save fails,
+    // names the limit, and leaves the file as it was and nothing beside it.
+    void ExpectASaveBeyondTheSizeLimitLeavesTheFile(CWAVInfo& wave, const std::string& file)
+    {
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        {
+            const FileSizeLimit limit(file.size() + 100);
+            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        }
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("largest file size"));
+        EXPECT_TRUE(ReadFile(m_strPath) == file);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+    }
+
     void ExpectRootSizeIsRight() const
     {
         const std::string file = ReadFile(m_strPath);
@@ -1002,15 +1017,7 @@ TEST_F(WaveSaving, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesTheFile)
         const std::string file = Build(initials, kAudio, false);
         WriteFile(m_strPath, file);
         CWAVInfo wave;
-        ASSERT_EQ(Open(wave), 0);
-        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
-        {
-            const FileSizeLimit limit(file.size() + 100);
-            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
-        }
-        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("largest file size"));
-        EXPECT_TRUE(ReadFile(m_strPath) == file);
-        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+        ASSERT_NO_FATAL_FAILURE(ExpectASaveBeyondTheSizeLimitLeavesTheFile(wave, file));
         EXPECT_EQ(wave.Close(), 0);
         ASSERT_EQ(Open(wave), 0);
         EXPECT_TRUE(Field(wave, L"Name") == kLongText);
@@ -1040,17 +1047,9 @@ TEST_F(WaveSaving, ASaveThatWritesTheFileAnewRepairsItsSizesInTheCopyAlone)
         WriteFile(m_strPath, file);
         std::filesystem::last_write_time(m_strPath, modified);
         CWAVInfo wave;
-        ASSERT_EQ(Open(wave), 0);
-        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
-        {
-            const FileSizeLimit limit(file.size() + 100);
-            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
-        }
-        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr("largest file size"));
+        ASSERT_NO_FATAL_FAILURE(ExpectASaveBeyondTheSizeLimitLeavesTheFile(wave, file));
         // Not one byte was written, not even one put back.
-        EXPECT_TRUE(ReadFile(m_strPath) == file);
         EXPECT_EQ(std::filesystem::last_write_time(m_strPath), modified);
-        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
 
         EXPECT_EQ(wave.Close(), 0);
         ASSERT_EQ(Open(wave), 0);

@@ -2,6 +2,7 @@
 #include "core/app/KXProcess.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
+#include "core/files/KXUnnamedFile.h"
 #include "core/text/KXCharacterHelper.h"
 
 #include <algorithm>
@@ -137,7 +138,9 @@ public:
     CopyBeside(const KXString& target, const wchar_t* source)
         : m_strFolder(target.Left(target.ReverseFind(L'/') + 1)),
           m_Source(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC)),
-          m_Copy(Open())
+          m_Unnamed(m_strFolder.IsEmpty() ? KXString(L".") : m_strFolder),
+          m_Named(m_Unnamed.GetIsOpen() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ? -1
+                                                                                                       : OpenNamed())
     {}
     ~CopyBeside()
     {
@@ -152,17 +155,19 @@ public:
     // Leaves errno telling why not.
     bool Replace(const KXString& target)
     {
+        const int copy = m_Unnamed.GetIsOpen() ? m_Unnamed.GetDescriptor() : m_Named.Get();
         struct stat source;
-        if (m_Source.Get() < 0 || m_Copy.Get() < 0 || fstat(m_Source.Get(), &source) != 0)
+        if (m_Source.Get() < 0 || copy < 0 || fstat(m_Source.Get(), &source) != 0)
             return false;
         // The new file's own mode, as a move keeps it, unless an old file gives its own.
-        fchmod(m_Copy.Get(), source.st_mode & ACCESSPERMS);
-        TakeOverAccess(target, m_Copy.Get());
-        if (!CopyData(m_Source.Get(), m_Copy.Get()) || fsync(m_Copy.Get()) != 0)
+        fchmod(copy, source.st_mode & ACCESSPERMS);
+        TakeOverAccess(target, copy);
+        if (!CopyData(m_Source.Get(), copy) || fsync(copy) != 0)
             return false;
         if (m_strName.IsEmpty() && !GiveName())
             return false;
-        if (!m_Copy.Close() || std::rename(KXSystemPath(m_strName), KXSystemPath(target)) != 0)
+        const bool closed = m_Unnamed.GetIsOpen() ? m_Unnamed.Close() : m_Named.Close();
+        if (!closed || std::rename(KXSystemPath(m_strName), KXSystemPath(target)) != 0)
             return false;
         m_strName.Empty();
         return true;
@@ -178,12 +183,9 @@ private:
         return KXFormatString(L"%s.orvane-replace-%d-%d", m_strFolder, static_cast<long long>(getpid()), ++s_nCount);
     }
 
-    int Open()
+    // For a folder that holds no file without a name: the copy has one from the start.
+    int OpenNamed()
     {
-        const KXString folder = m_strFolder.IsEmpty() ? KXString(L".") : m_strFolder;
-        const int unnamed = open(KXSystemPath(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-        if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return unnamed;
         for (;;)
         {
             m_strName = MakeName();
@@ -201,11 +203,10 @@ private:
 
     bool GiveName()
     {
-        const KXString unnamed = KXFormatString(L"/proc/self/fd/%d", static_cast<long long>(m_Copy.Get()));
         for (;;)
         {
             m_strName = MakeName();
-            if (linkat(AT_FDCWD, KXSystemPath(unnamed), AT_FDCWD, KXSystemPath(m_strName), AT_SYMLINK_FOLLOW) == 0)
+            if (m_Unnamed.GiveName(m_strName))
                 return true;
             if (errno != EEXIST)
             {
@@ -217,8 +218,9 @@ private:
 
     KXString m_strFolder;
     Descriptor m_Source;
+    KXUnnamedFile m_Unnamed;
     KXString m_strName;
-    Descriptor m_Copy;
+    Descriptor m_Named;
 };
 
 // Only a rename replaces a file in one step, so a new file on another volume is first copied beside the target.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -28,4 +29,9 @@ KXString KXUnnamedFile::GetPath() const
 bool KXUnnamedFile::GiveName(const KXString& path) const
 {
     return linkat(AT_FDCWD, KXSystemPath(GetPath()), AT_FDCWD, KXSystemPath(path), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool KXUnnamedFile::Close()
+{
+    return close(std::exchange(m_nDescriptor, -1)) == 0;
 }

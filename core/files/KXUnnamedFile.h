@@ -19,6 +19,8 @@ public:
     KXString GetPath() const;
     // Fails with EEXIST when the name is taken.
     bool GiveName(const KXString& path) const;
+    // True when what was written reached the file.
+    bool Close();
 
 private:
     int m_nDescriptor;

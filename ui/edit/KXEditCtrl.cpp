@@ -86,7 +86,8 @@ void KXEditCtrl::OnTerminate()
 
 KXString KXEditCtrl::GetWindowText()
 {
-    return GetShowsGivenText() ? m_strGiven : GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+    KXString shown = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+    return m_bShowsGiven && shown == m_strShownGiven ? m_strGiven : shown;
 }
 
 void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)

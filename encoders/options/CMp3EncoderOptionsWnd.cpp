@@ -124,8 +124,7 @@ void CMp3EncoderOptionsWnd::OnOK()
 {
     StoreInt(kMode, m_aryModeRadios.GetSelectedItemDataInt());
     // The choice's text, unless what is stored already reads as that choice: OK keeps what the user left.
-    if (const KXString choice = m_pComboBitrate->GetWindowText();
-        m_pEncoder->GetSetting(kBitrate).IsEmpty() || m_pEncoder->GetSettingInt(kBitrate) != choice.GetInt())
+    if (const KXString choice = m_pComboBitrate->GetWindowText(); !GetIsStoredAs(kBitrate, choice.GetInt()))
         m_pEncoder->SetSetting(kBitrate, choice);
     StoreCheck(*m_pCheckForceCBR, kForceCBR);
     StoreInt(kVBRQualityMode, m_pComboVBRQuality->GetIndex());

@@ -38,9 +38,14 @@ KXTypedWndPtr<KXComboBox> KXEncoderOptionsWnd::AddSettingCombobox(std::span<cons
     return combobox;
 }
 
+bool KXEncoderOptionsWnd::GetIsStoredAs(const wchar_t* setting, int value) const
+{
+    return !m_pEncoder->GetSetting(setting).IsEmpty() && m_pEncoder->GetSettingInt(setting) == value;
+}
+
 void KXEncoderOptionsWnd::StoreInt(const wchar_t* setting, int value)
 {
-    if (m_pEncoder->GetSetting(setting).IsEmpty() || m_pEncoder->GetSettingInt(setting) != value)
+    if (!GetIsStoredAs(setting, value))
         m_pEncoder->SetSettingInt(setting, value);
 }
 

@@ -29,6 +29,8 @@ protected:
     KXTypedWndPtr<KXCheckbox> AddSettingCheckbox(const wchar_t* text, const wchar_t* setting);
     KXTypedWndPtr<KXComboBox> AddSettingCombobox(std::span<const Choice> choices, const wchar_t* setting);
 
+    // Whether the stored value already reads as the number, whatever it holds beside it.
+    bool GetIsStoredAs(const wchar_t* setting, int value) const;
     // A stored value that already reads as the number stays as it was written, whatever it holds beside the number.
     void StoreInt(const wchar_t* setting, int value);
     void StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting);

@@ -134,7 +134,7 @@ std::optional<std::string> ReadText(Gives gives, std::string bytes)
     case Gives::Latin1Text:
         return Latin1ToUtf8(bytes);
     case Gives::AnyText:
-        return ValidUtf8(bytes) == bytes ? bytes : Latin1ToUtf8(bytes);
+        return TextToUtf8(bytes);
     case Gives::CompoundText:
         return CompoundTextToUtf8(bytes);
     default:

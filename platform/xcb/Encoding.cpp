@@ -85,6 +85,12 @@ std::string ValidUtf8(std::string_view utf8)
     return valid;
 }
 
+std::string TextToUtf8(std::string_view text)
+{
+    std::string valid = ValidUtf8(text);
+    return valid == text ? valid : Latin1ToUtf8(text);
+}
+
 std::optional<std::string> CompoundTextToUtf8(std::string_view compound)
 {
     if (compound.find_first_of(std::string{static_cast<char>(kEscape),

@@ -280,7 +280,7 @@ std::optional<std::string> Selection::Fetch(xcb_atom_t target)
     if (value->type == m_Connection.Atom("COMPOUND_TEXT"))
         return CompoundTextToUtf8(value->bytes);
     if (value->type == m_Connection.Atom("TEXT"))
-        return ValidUtf8(value->bytes) == value->bytes ? value->bytes : Latin1ToUtf8(value->bytes);
+        return TextToUtf8(value->bytes);
     if (value->type == m_nUtf8 || value->type == target)
         return std::move(value->bytes);
     return std::nullopt;

@@ -76,6 +76,8 @@ struct CIFFChunk : IFFChunkHeader
     long long GetPaddedEnd() const { return GetBodyPosition() + PadToEven(m_nBodyBytes); }
     // Where the next chunk starts.
     long long GetEnd() const { return m_bPadMissing ? GetBodyEnd() : GetPaddedEnd(); }
+    // A data chunk that holds no audio, which players take to run to the end of the file.
+    bool GetIsEmptyData() const { return m_nID == kChunkData && m_nBodyBytes == 0; }
     // Whether the end of the file comes before the end that the size field gives.
     bool GetIsCut(long long fileBytes) const
     {

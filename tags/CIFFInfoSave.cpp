@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,9 +422,8 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
         const bool reachesTail = old.GetPaddedEnd() > plan.m_nTailStart;
         const long long room = reachesTail ? 0 : old.GetEnd() - old.GetBodyPosition();
         // Players take a tag behind a data chunk that holds nothing for audio, so such a tag moves in front of it.
-        const bool behindEmptyData =
-            std::any_of(m_aryChunks.begin(), m_aryChunks.begin() + m_nID3ChunkIndex,
-                        [](const CIFFChunk& chunk) { return chunk.m_nID == kChunkData && chunk.m_nBodyBytes == 0; });
+        const bool behindEmptyData = std::any_of(m_aryChunks.begin(), m_aryChunks.begin() + m_nID3ChunkIndex,
+                                                 std::mem_fn(&CIFFChunk::GetIsEmptyData));
         plan.m_bOverwriteTag = !behindEmptyData && tagBytes <= room &&
                                (tagBytes == old.m_nBodyBytes || tagBytes == PadToEven(old.m_nBodyBytes));
         plan.m_bPadTag = tagBytes < room;
@@ -458,11 +458,7 @@ bool CIFFInfo::PlanSave(bool strip, SavePlan& plan)
     }
 
     // Players take all that follows a data chunk that holds nothing for its audio, so nothing new goes behind it.
-    plan.m_nInsertAt = std::ranges::find_if(plan.m_aryKept,
-                                            [](const CIFFChunk& chunk) {
-                                                return chunk.m_nID == kChunkData && chunk.m_nBodyBytes == 0;
-                                            }) -
-                       plan.m_aryKept.begin();
+    plan.m_nInsertAt = std::ranges::find_if(plan.m_aryKept, &CIFFChunk::GetIsEmptyData) - plan.m_aryKept.begin();
 
     if (plan.m_bAppendTag)
         plan.m_nNewChunkBytes += kChunkHeaderBytes + PadToEven(tagBytes);
@@ -511,8 +507,7 @@ void CIFFInfo::SetTail(SavePlan& plan, long long start, long long id3v1Position)
     plan.m_nTailBytes = m_nTotalBytes - start;
     // A recording that broke off says that it has no audio, and players take all that follows for it.
     const CIFFChunk& last = plan.m_aryKept.back();
-    plan.m_bTailMayBeAudio =
-        last.m_nID == kChunkData && last.m_nBodyBytes == 0 && plan.m_nTailBytes > 0 && start != id3v1Position;
+    plan.m_bTailMayBeAudio = last.GetIsEmptyData() && plan.m_nTailBytes > 0 && start != id3v1Position;
 }
 
 // A disk that is too full is found out here, while every chunk is still where it was. Leaves the cause in errno.
@@ -553,14 +548,15 @@ CIFFInfo::Layout CIFFInfo::GetLayout(const SavePlan& plan) const
         const long long bytes = std::min(chunk.GetEnd(), plan.m_nTailStart) - chunk.m_nPosition;
         layout.m_aryMoves.push_back(
             {chunk.m_nPosition, position, bytes, chunk.m_nID == kChunkData && chunk.m_nBodyBytes > 0});
-        if (GetMovedBytes(chunk, plan.m_nTailStart) > bytes)
+        const long long moved = GetMovedBytes(chunk, plan.m_nTailStart);
+        if (moved > bytes)
             layout.m_aryPads.push_back(position + bytes);
         // A pad byte that is not zero is one only while a chunk follows it, and the save may bring other bytes there.
         // The tag that is overwritten in place writes its own.
         const bool overwritten = plan.m_bOverwriteTag && chunk.m_nPosition == m_aryChunks[m_nID3ChunkIndex].m_nPosition;
         if (chunk.m_nBodyBytes % 2 != 0 && bytes == kChunkHeaderBytes + chunk.m_nBodyBytes + 1 && !overwritten)
             layout.m_aryPads.push_back(position + bytes - 1);
-        position += GetMovedBytes(chunk, plan.m_nTailStart);
+        position += moved;
     }
     layout.m_aryMoves.push_back({plan.m_nTailStart, plan.m_nNewTailStart, plan.m_nTailBytes});
     return layout;

@@ -4,6 +4,8 @@
 #include "core/containers/KXStringArray.h"
 #include "core/files/KXFilename.h"
 
+#include <string_view>
+
 // Paths are taken literally here, except by FileExists and FileSize, which read theirs as a KXFilename.
 // Folders come back empty or with exactly one trailing "/".
 class KXFileSystem
@@ -64,6 +66,10 @@ public:
 
     // The root and the system's library folders, however the path is spelled.
     static bool GetIsProtectedDirectory(const KXString& path);
+
+    // How the name of a copy from another volume begins, where the target's folder holds no file without a name and the
+    // copy has one while it is written.
+    static constexpr std::string_view kReplacementCopyPrefix = ".orvane-replace-";
 
     // Puts the new file in the place of the existing one, whose content survives every failure, by one rename: a new
     // file on another volume is first copied beside it. The name never holds a part of either, and a failure leaves

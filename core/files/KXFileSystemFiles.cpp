@@ -180,7 +180,8 @@ private:
     KXString MakeName() const
     {
         static std::atomic<long long> s_nCount = 0;
-        return KXFormatString(L"%s.orvane-replace-%d-%d", m_strFolder, static_cast<long long>(getpid()), ++s_nCount);
+        static const KXString s_strPrefix(std::string(KXFileSystem::kReplacementCopyPrefix).c_str());
+        return KXFormatString(L"%s%s%d-%d", m_strFolder, s_strPrefix, static_cast<long long>(getpid()), ++s_nCount);
     }
 
     // For a folder that holds no file without a name: the copy has one from the start.

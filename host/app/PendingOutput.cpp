@@ -71,7 +71,7 @@ bool GetIsRunsEntry(const fs::directory_entry& entry)
     const std::string name = entry.path().filename();
     std::error_code error;
     return entry.is_regular_file(error) && !entry.is_symlink(error) &&
-           (name.starts_with(".orvane-replace-") ||
+           (name.starts_with(KXFileSystem::kReplacementCopyPrefix) ||
             (name.starts_with("output.") && GetPlainExtension(name) == name.substr(std::string_view("output").size())));
 }
 

@@ -119,6 +119,8 @@ KXRect KXReportCtrlHeader::GetColumnRect(int index, bool scrolled, bool itemsOff
     return column->m_rcColumn.Moved(offset - scroll, 0);
 }
 
+// Frozen columns are looked for in the order shown, as the rows do: a column moved left of a frozen one is not hidden
+// behind it.
 int KXReportCtrlHeader::GetFrozenEdge(int index) const
 {
     const CColumn* column = GetColumn(index);
@@ -160,12 +162,11 @@ int KXReportCtrlHeader::GetDropPosition(KXPoint point) const
     if (!under)
         return (point.x < 0 ? m_aryShown[0] : m_aryShown.GetLast())->m_nIndex;
     const CColumn* dragged = GetColumn(m_nDraggedColumn);
-    if (under == dragged)
-        return m_nDraggedColumn;
 
-    // The column goes into the nearer gap, which moves one place to the left when the column leaves from there.
+    // The column goes into the nearer gap, which moves one place to the left when the column comes from the left of
+    // it. So a column dropped on its own left half moves one place to the left, and on its right half stays.
     int order = under->m_nOrder + (point.x > GetShownRect(under->m_nIndex).CenterPoint().x ? 1 : 0);
-    if (!dragged || dragged->m_nOrder < under->m_nOrder)
+    if (!dragged || dragged->m_nOrder <= under->m_nOrder)
         --order;
     return m_aryShown[std::clamp(order, 0, GetColumnCount() - 1)]->m_nIndex;
 }
@@ -197,8 +198,12 @@ void KXReportCtrlHeader::OnMouseMove(KXPoint point)
     KXControlWnd::OnMouseMove(point);
     if (const CColumn* column = GetColumn(m_nResizingColumn))
     {
-        const int delta = m_nGrabOffset + point.x - GetShownRect(m_nResizingColumn).right;
-        m_bResized |= delta != 0 && SetColumnWidth(m_nResizingColumn, column->m_nWidth + delta);
+        // A pull that the width limits hold back still counts as a resize.
+        if (const int delta = m_nGrabOffset + point.x - GetShownRect(m_nResizingColumn).right; delta != 0)
+        {
+            SetColumnWidth(m_nResizingColumn, column->m_nWidth + delta);
+            m_bResized = true;
+        }
     }
     else if (!GetIsBusy() && std::hypot(point.x - m_ptPress.x, point.y - m_ptPress.y) > kDragThreshold)
     {
@@ -223,15 +228,21 @@ void KXReportCtrlHeader::OnLButtonUp(KXPoint point)
 
     if (m_nResizingColumn != kNoColumn)
         OnMouseMove(point);
-    bool changed = std::exchange(m_bResized, false);
+    bool changed = m_bResized;
     if (const CColumn* target = m_nDraggedColumn == kNoColumn ? nullptr : GetColumn(GetDropPosition(point)))
         changed = MoveColumn(m_nDraggedColumn, target->m_nOrder, /*notify=*/true);
+    // The owner saves while the column is still held.
+    if (changed)
+    {
+        m_pOwner->SaveColumns();
+        if (!probe.Survived())
+            return;
+    }
 
     m_nPressedColumn = m_nResizingColumn = m_nDraggedColumn = kNoColumn;
     m_nGrabOffset = 0;
+    m_bResized = false;
     Redraw();
-    if (changed)
-        m_pOwner->SaveColumns();
 }
 
 void KXReportCtrlHeader::ReportClick(void (KXColumnReportCtrl::*handler)(int), int column)

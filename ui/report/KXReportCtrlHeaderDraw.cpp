@@ -123,9 +123,9 @@ bool KXReportCtrlHeader::OnDraw(CGDIBuffer* buffer, KXRect rect, KXPoint mouse)
     for (int index = 0; index < GetColumnCount(); ++index)
     {
         const KXRect column = GetShownRect(index);
-        right = std::max(right, column.right);
         if (!buffer->GetRectInvalidated(column))
             continue;
+        right = std::max(right, column.right);
         const KXClipScope clip(image, {GetFrozenEdge(index), rect.top, rect.right, rect.bottom});
         DrawColumnHeader(image, index, column, GetColumnState(index, hot), numberFont, /*record=*/true);
     }
@@ -171,6 +171,7 @@ void KXReportCtrlHeader::DrawColumnHeader(IKXImage* image, int index, KXRect rec
     if (record)
     {
         column->m_rcText = room;
+        // By the width the text took: a caption set right or centred reaches the edge without being cut.
         column->m_bTruncated = !column->m_strText.IsEmpty() && drawn.Width() >= room.Width();
     }
 }

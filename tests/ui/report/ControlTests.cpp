@@ -30,7 +30,12 @@ public:
         m_nDragged = items.GetCount();
         return true;
     }
-    bool SaveColumns() override { return ++m_nSaves > 0; }
+    bool SaveColumns() override
+    {
+        if (const auto reaction = m_AfterSaveColumns)
+            reaction();
+        return ++m_nSaves > 0;
+    }
 
     bool ShowRightClickMenu(const KXReportCtrlItemArray& items, KXPoint) override
     {
@@ -78,6 +83,7 @@ public:
     bool m_bDescribeRows = false;
     std::function<void(Cell&)> m_Decorate;
     std::function<void()> m_AfterSave;
+    std::function<void()> m_AfterSaveColumns;
     KXString m_strMenuFor;
     int m_nDragged = 0;
     int m_nSaves = 0;
@@ -680,9 +686,11 @@ TEST_F(ReportTest, TheHeaderResizesReordersAndSortsUnderARealPointer)
     EXPECT_TRUE(PumpUntil([&] { return list.m_nSaves == 1; }));
     EXPECT_EQ(header->GetColumn(0)->m_nWidth, 140);
 
+    // Dropped on its own left half, a column goes one place to the left.
     drag(220, 190, 155);
-    drag(50, 150, 320);
     EXPECT_TRUE(PumpUntil([&] { return list.m_nSaves == 2; }));
+    drag(170, 200, 320);
+    EXPECT_TRUE(PumpUntil([&] { return list.m_nSaves == 3; }));
     KXNumberArray<int> order;
     list.GetColumnOrderArray(order);
     EXPECT_EQ(order.GetList(L","), L"1,2,0");
@@ -693,6 +701,57 @@ TEST_F(ReportTest, TheHeaderResizesReordersAndSortsUnderARealPointer)
     EXPECT_THAT(GetSelectedRows(list), ElementsAre(3));
     EXPECT_EQ(list.GetSortColumn(), 1);
     EXPECT_FALSE(list.GetSortAscending());
+}
+
+TEST_F(ReportTest, ADraggedColumnTakesThePlaceItIsDroppedOn)
+{
+    struct Case
+    {
+        int pressed;
+        int released;
+        const wchar_t* order;
+    };
+    // Three columns 100 wide, shown 0, 1, 2.
+    List& list = AddList(1);
+    KXReportCtrlHeader* header = list.GetHeaderCtrl();
+    for (const Case& drop :
+         {Case{170, 120, L"1,0,2"}, Case{150, 180, L"0,1,2"}, Case{50, 40, L"0,1,2"}, Case{250, 230, L"0,2,1"},
+          Case{50, 260, L"1,2,0"}, Case{50, 220, L"1,0,2"}, Case{250, 30, L"2,0,1"}, Case{250, 70, L"0,2,1"},
+          Case{150, -20, L"1,0,2"}, Case{150, 500, L"0,2,1"}})
+    {
+        for (int column = 0; column < 3; ++column)
+            header->MoveColumn(column, column, /*notify=*/false);
+        list.m_nSaves = 0;
+        int pressedSeen = 0;
+        list.m_AfterSaveColumns = [&] { pressedSeen += header->GetIsPressed() ? 1 : 0; };
+        header->OnLButtonDown({drop.pressed, 8});
+        header->OnMouseMove({drop.pressed + (drop.released < drop.pressed ? -20 : 20), 8});
+        header->OnLButtonUp({drop.released, 8});
+        KXNumberArray<int> order;
+        list.GetColumnOrderArray(order);
+        const bool moved = KXString(drop.order) != L"0,1,2";
+        EXPECT_EQ(order.GetList(L","), drop.order) << drop.pressed << " to " << drop.released;
+        EXPECT_EQ(list.m_nSaves, moved ? 1 : 0) << drop.pressed << " to " << drop.released;
+        // The columns are saved before the header lets go of the column.
+        EXPECT_EQ(pressedSeen, list.m_nSaves);
+        EXPECT_FALSE(header->GetIsPressed());
+    }
+}
+
+TEST_F(ReportTest, AResizeThatMovesTheEdgeSavesTheColumnsEvenWhenTheWidthIsHeld)
+{
+    List& list = AddList(1, {100, 16, 100});
+    KXReportCtrlHeader* header = list.GetHeaderCtrl();
+    // The grip of the narrowest column, pulled further left.
+    header->OnLButtonDown({116, 8});
+    header->OnMouseMove({100, 8});
+    header->OnLButtonUp({90, 8});
+    EXPECT_EQ(header->GetColumn(1)->m_nWidth, 16);
+    EXPECT_EQ(list.m_nSaves, 1);
+    // A press on the grip that never moves saves nothing.
+    header->OnLButtonDown({116, 8});
+    header->OnLButtonUp({116, 8});
+    EXPECT_EQ(list.m_nSaves, 1);
 }
 
 TEST_F(ReportTest, AHeaderShowsThePressedColumnBesideTheResizedOne)

@@ -89,6 +89,8 @@ KXString CExternalEncoder::BuildCommand() const
                                   {L"%out", L"orvane_out", quote(m_strDestinationFilename)}};
 
     const KXString parameters = GetSetting(kSettingParameters);
+    // The path is escaped inside its quotes, so that one with "$", a backquote, a quote or a backslash in it names that
+    // file: left as it is, the shell would expand or run that part of it, and start another program or none.
     KXString command = GetDoubleQuoted(GetSetting(kSettingProgramPath)) + L' ';
     CShellScanner scanner;
     for (int index = 0; index < parameters.GetLength();)

@@ -166,6 +166,8 @@ std::optional<int> CShellProcess::CollectExitCode()
         return std::nullopt;
 
     Forget();
+    // No child to wait for (ECHILD), as where the host has its children reaped for it: how the program ended is not
+    // known, and a run that cannot show that it succeeded fails.
     if (answer < 0)
         return kUnknownExit;
     return GetExitCode(status);

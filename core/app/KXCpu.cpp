@@ -1,5 +1,7 @@
 #include "core/app/KXCpu.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -39,8 +41,16 @@ int FlagIf(unsigned word, int bit, int flag)
 
 int KXCpu::GetFlags()
 {
-    static const int s_nFlags = GetFlagsX86() | FLAG_COMPUTED;
-    return s_nFlags;
+    // No lock: threads that ask at once each compute the same word and store it. It is atomic only so that they do
+    // not race on it; 0 until the first answer.
+    static std::atomic<int> s_nFlags = 0;
+    int flags = s_nFlags.load(std::memory_order_relaxed);
+    if ((flags & FLAG_COMPUTED) == 0)
+    {
+        flags = GetFlagsX86() | FLAG_COMPUTED;
+        s_nFlags.store(flags, std::memory_order_relaxed);
+    }
+    return flags;
 }
 
 int KXCpu::GetFlagsX86()

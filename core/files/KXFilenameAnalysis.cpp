@@ -117,6 +117,9 @@ Drive FindDrive(const KXString& text)
     constexpr int kDeviceStart = kDeviceFolder.size();
     if (text.BeginsWith(kDeviceFolder.data(), /*noCase=*/true))
         return {FindOrEnd(text, L"/", kDeviceStart), kDeviceStart - 1};
+    // A server's name ends at the first separator of either kind, not only at a backslash: here a name that begins
+    // with two slashes is a local path, and ending it only at a backslash would take the whole path for its drive and
+    // lose its folder.
     if (IsSeparator(text.GetAt(0)) && IsSeparator(text.GetAt(1)))
         return {FindOrEnd(text, kSeparators, 2), 1};
     if (text.GetAt(1) == L':')
@@ -288,5 +291,7 @@ long long KXFilename::GetFileSize(bool allowURL) const
     if (!reader)
         return -1;
     reader->SetOption(IKXReader::kOptionRequestType, L"HEAD");
+    // Read-only: a file address gives a local reader, which would otherwise open the file for writing, and a question
+    // of size must not tell those who watch the file that it was written.
     return reader->OpenReadOnly() ? reader->GetSize() : -1;
 }

@@ -1,7 +1,11 @@
 #include "core/files/CMarkup.h"
 #include "core/files/KXFilename.h"
+#include "tests/core/files/FilesTest.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Filename, SplitsOffPostExtensionData)
 {
@@ -105,7 +109,6 @@ TEST(Filename, AnalyzesIntoDriveDirectoryNameAndExtension)
         {L"c:a.mp3", L"C:|a||mp3"},
         {L"\\\\server\\share\\a.mp3", L"\\\\server|\\share\\|a|mp3"},
         {L"\\\\server", L"\\\\server|/||"},
-        {L"//tmp/a.m4a", L"//tmp|/|a|m4a"},
         {L"/DEV/disk2/x/a", L"/DEV/disk2|/x/|a|"},
         {L"/dev/x", L"/dev/x|/||"},
         {L"ftp://server/dir/sub/a.MP3?x=1", L"ftp://|server/dir/sub/|a|MP3"},
@@ -121,6 +124,13 @@ TEST(Filename, AnalyzesIntoDriveDirectoryNameAndExtension)
             KXFormatString(L"%s|%s|%s|%s", name.GetDrive(), name.GetDirectory(), name.GetName(), name.GetExtension()),
             parts);
     }
+
+    // A server's name ends at a slash as well as at a backslash. Here a name that begins with two slashes is a local
+    // path, whose folder is where its last separator says: ending the server only at a backslash would make the
+    // whole path its drive.
+    const KXFilename doubled(L"//tmp/a.m4a");
+    EXPECT_EQ(KXFormatString(L"%s|%s|%s", doubled.GetDrive(), doubled.GetPath(), doubled.GetNameAndExtension()),
+              L"//tmp|//tmp/|a.m4a");
 
     KXFilename name(L"/Users/me/Song.MP3");
     name.GetProperties().SetProperty(L"FileType", L"flac");
@@ -245,4 +255,34 @@ TEST(Markup, MovesBetweenLevels)
     EXPECT_FALSE(document.FindElem(L"c"));
     EXPECT_EQ(document.GetData(), L"2<");
     EXPECT_TRUE(document.OutOfElem() && document.FindElem(L"z"));
+}
+
+TEST_F(FilesTest, GivesTheSizeOfAFileAFolderOrAFileAddress)
+{
+    const KXString file = Write("a b.mp3", "12345");
+    struct stat folder;
+    ASSERT_EQ(stat(m_Folder.Path().c_str(), &folder), 0);
+    EXPECT_EQ(KXFilename(file).GetFileSize(false), 5);
+    EXPECT_EQ(KXFilename(Path()).GetFileSize(false), folder.st_size);
+    EXPECT_EQ(KXFilename(Path("missing")).GetFileSize(true), -1);
+
+    const KXString address = L"file://" + Path("a%20b.mp3");
+    EXPECT_EQ(KXFilename(address).GetFileSize(false), -1);
+    EXPECT_EQ(KXFilename(L"http://127.0.0.1:1/a.mp3").GetFileSize(false), -1);
+
+    // Asked of an address, the size is read without opening the file for writing, which would tell those who watch
+    // it that it was written.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, m_Folder.Path().c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+    EXPECT_EQ(KXFilename(address).GetFileSize(true), 5);
+    alignas(inotify_event) char events[4096];
+    const ssize_t length = read(watch, events, sizeof events);
+    close(watch);
+    ASSERT_GT(length, 0);
+    for (ssize_t at = 0; at < length;)
+    {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        EXPECT_EQ(event->mask & IN_CLOSE_WRITE, 0u) << event->name;
+        at += sizeof(inotify_event) + event->len;
+    }
 }

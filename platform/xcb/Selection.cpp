@@ -57,6 +57,10 @@ bool Selection::Set(ClipboardContents contents)
 {
     m_pServedText =
         contents.texts.empty() ? nullptr : std::make_shared<const std::string>(ValidUtf8(contents.texts[0]));
+    m_pServedLatin1.reset();
+    if (std::string latin1 = m_pServedText ? Utf8ToLatin1(*m_pServedText) : std::string();
+        m_pServedText && Latin1ToUtf8(latin1) == *m_pServedText)
+        m_pServedLatin1 = std::make_shared<const std::string>(std::move(latin1));
     m_pContents = std::make_shared<const ClipboardContents>(std::move(contents));
     m_nOwnedSince = GetServerTime();
     xcb_set_selection_owner(m_Connection, m_nWindow, m_nClipboard, m_nOwnedSince);
@@ -96,7 +100,9 @@ bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t t
     {
         std::vector<uint32_t> offered = {targets, timestamp, multiple};
         if (!contents.texts.empty())
-            offered.insert(offered.end(), {m_nUtf8, utf8Plain, plain, text, XCB_ATOM_STRING});
+            offered.insert(offered.end(), {m_nUtf8, utf8Plain, plain, text});
+        if (m_pServedLatin1)
+            offered.push_back(XCB_ATOM_STRING);
         if (contents.html)
             offered.push_back(html);
         m_Connection.SetProperty(requestor, property, XCB_ATOM_ATOM, offered);
@@ -120,15 +126,14 @@ bool Selection::Answer(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t t
         return false;
     else if (target == m_nUtf8 || target == utf8Plain || target == plain)
         value = m_pServedText;
+    // STRING is Latin-1: a text with a character outside it is refused there rather than given as another text.
     else if (target == XCB_ATOM_STRING)
-        value = std::make_shared<const std::string>(Utf8ToLatin1(*m_pServedText));
+        value = m_pServedLatin1;
     else if (target == text)
     {
         // Latin-1 where that loses nothing, for the programs that know no other encoding.
-        std::string latin1 = Utf8ToLatin1(*m_pServedText);
-        const bool isLatin1 = Latin1ToUtf8(latin1) == *m_pServedText;
-        value = isLatin1 ? std::make_shared<const std::string>(std::move(latin1)) : m_pServedText;
-        type = isLatin1 ? xcb_atom_t{XCB_ATOM_STRING} : m_nUtf8;
+        value = m_pServedLatin1 ? m_pServedLatin1 : m_pServedText;
+        type = m_pServedLatin1 ? xcb_atom_t{XCB_ATOM_STRING} : m_nUtf8;
     }
     if (!value)
         return false;

@@ -59,6 +59,8 @@ private:
     std::shared_ptr<const ClipboardContents> m_pContents;
     // The first text as others are given it.
     std::shared_ptr<const std::string> m_pServedText;
+    // That text in Latin-1, where it has no character outside it.
+    std::shared_ptr<const std::string> m_pServedLatin1;
     xcb_timestamp_t m_nOwnedSince = XCB_CURRENT_TIME;
     // By selection, the owner that let a request time out and has not answered it since, until the selection changes
     // hands. Without the server's notices of that an owner is not remembered, because its id may pass to another.

@@ -292,9 +292,43 @@ TEST_F(BareDisplay, TheClipboardWorksBothWaysAtAnySize)
         const Process owner({"xclip", "-selection", "clipboard", "-quiet"}, "theirs " + text);
         EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == "theirs " + text; }));
     }
+}
 
-    Clipboard::SetText("é音");
-    EXPECT_EQ(RunWhilePumping({"xclip", "-selection", "clipboard", "-out", "-target", "STRING"}), "\xE9?");
+// STRING is Latin-1: a text with a character outside it is refused there, rather than given as another text, and
+// offered by every other kind. Text all in Latin-1 comes as STRING too.
+TEST_F(BareDisplay, TheClipboardRefusesStringForTextOutsideLatin1)
+{
+    const auto output = [](const std::string& target) {
+        Process reader({"xclip", "-selection", "clipboard", "-out", "-target", target});
+        EXPECT_TRUE(PumpUntil([&] { return reader.HasEnded(); }));
+        const Outcome outcome = reader.Wait();
+        return outcome.status == 0 ? std::optional(outcome.out) : std::nullopt;
+    };
+    const struct
+    {
+        std::string text;
+        std::optional<std::string> string;
+    } kCases[] = {{"ünï", "\xFCn\xEF"}, {"ünï 日本", std::nullopt}, {"é音", std::nullopt}, {"plain", "plain"}};
+    for (const auto& [text, string] : kCases)
+    {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(Clipboard::SetText(text));
+        const std::optional<std::string> targets = output("TARGETS");
+        ASSERT_TRUE(targets);
+        EXPECT_EQ(targets->find("STRING\n") == 0 || targets->find("\nSTRING\n") != std::string::npos,
+                  string.has_value())
+            << *targets;
+        for (const std::string target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+            EXPECT_EQ(output(target), text) << target;
+        // TEXT in Latin-1 where that loses nothing.
+        EXPECT_EQ(output("TEXT"), string.value_or(text));
+        EXPECT_EQ(output("STRING"), string);
+
+        const ForeignClient reader;
+        const std::optional<ForeignClient::Value> value = reader.Request("STRING");
+        EXPECT_EQ(value.has_value(), string.has_value());
+        EXPECT_TRUE(!value || value->type == XCB_ATOM_STRING);
+    }
 }
 
 // Some programs offer their text only as plain text, by its type for the web, with or without its character set, or
@@ -348,7 +382,7 @@ TEST_F(BareDisplay, TheClipboardAnswersEveryTargetThatItOffers)
     for (std::string line; std::getline(lines, line);)
         targets.push_back(line);
     EXPECT_THAT(targets, testing::UnorderedElementsAre("TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING",
-                                                       "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"));
+                                                       "text/plain;charset=utf-8", "text/plain", "TEXT"));
     for (const std::string target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT"})
         EXPECT_EQ(output(target), "é音") << target;
 

@@ -2,6 +2,7 @@
 #include "host/app/Failure.h"
 #include "host/app/Plugins.h"
 #include "platform/Application.h"
+#include "platform/Text.h"
 
 #include "core/containers/KXStringArray.h"
 
@@ -35,8 +36,10 @@ void ListEncoders()
     {
         CEncoderPlugin& plugin = installed.Open(encoder);
         const KXString extension = plugin.GetInfo(EncoderInfo::kExtension);
-        std::printf("%-9s %-5s %s\n", encoder.name, extension.IsEmpty() ? "-" : extension.ToUTF8().c_str(),
-                    ShowSettings(plugin.GetInfo(EncoderInfo::kSettings)).c_str());
+        // Valid text, as the clipboard gives others: a byte that is no UTF-8 shows as its Latin-1 character.
+        const std::string shownExtension = extension.IsEmpty() ? "-" : platform::ValidUtf8(extension.ToUTF8());
+        std::printf("%-9s %-5s %s\n", encoder.name, shownExtension.c_str(),
+                    platform::ValidUtf8(ShowSettings(plugin.GetInfo(EncoderInfo::kSettings))).c_str());
     }
     if (std::fflush(stdout) != 0)
         throw Failure::OfSystem("cannot write the list");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +12,6 @@ namespace platform
 std::string Latin1ToUtf8(std::string_view latin1);
 // A character that Latin-1 lacks becomes a question mark.
 std::string Utf8ToLatin1(std::string_view utf8);
-// Text that others can read. A byte that a name holds outside UTF-8, which comes as the UTF-8 form of a character
-// from U+DC80 to U+DCFF, is read as Latin-1, as is any other byte that starts no sequence.
-std::string ValidUtf8(std::string_view utf8);
 // Text of the type TEXT, which owners send in either encoding: UTF-8 where it is that, else Latin-1.
 std::string TextToUtf8(std::string_view text);
 // Compound text that switches to no other character set is Latin-1; null for any other.

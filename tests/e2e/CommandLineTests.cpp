@@ -459,6 +459,15 @@ TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
         {"CommandLine=--tt%20100%2525%7C%3D"});
     EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("CommandLine=--tt 100%25|="));
 
+    // A stored byte that is no UTF-8 is listed as valid text, read as Latin-1 as the clipboard reads it.
+    Python(
+        "import os, sqlite3, sys\n"
+        "with sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db')) as store:\n"
+        "    store.execute(\"REPLACE INTO settings VALUES (0, 'Plugins\\\\Encoders\\\\MP3 Encoder', 'Settings', ?)\","
+        " (sys.argv[1],))",
+        {"CommandLine=--tt%20caf%E9%20%C3%A9%20%FF"});
+    EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("CommandLine=--tt caf\xC3\xA9 \xC3\xA9 \xC3\xBF|"));
+
     ExpectFailure(test::Run(Join({"sh", "-c", "\"$@\" > /dev/full", "sh"}, Orvane({"list"}))), "No space");
     ExpectFailure(test::Run(Orvane({"options", "aiff"})), "no options window");
     ExpectFailure(test::Run(Orvane({"options", "flac"})), "no display");

@@ -48,6 +48,7 @@ bool KXRedrawThread::Thread()
         if (m_bWaitForDraw)
         {
             WaitCheckingCancel(kLongestDrawMs, &m_DrawnEvent);
+            // Also the rest after a draw ends early when the ticker is stopped, so that stopping never waits for it.
             if (const int sleepMs = m_nSleepAfterDrawMs; sleepMs > 0)
                 WaitCheckingCancel(sleepMs);
         }

@@ -39,6 +39,8 @@ KXSoftEdges::CEdge* KXSoftEdges::CreateEdge(IKXImage* source, KXRect strip)
 
 void KXSoftEdges::SoftenEdges(IKXImage* target) const
 {
+    if (!target)
+        return;
     for (const CEdge* edge : m_aryEdges)
         edge->m_pImage->Draw(target, edge->m_rcStrip);
 }

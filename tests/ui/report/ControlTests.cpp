@@ -5,6 +5,7 @@
 #include "ui/report/KXInPlaceFindToolbarWnd.h"
 #include "ui/report/KXListEditWnd.h"
 #include "ui/report/KXListReportCtrl.h"
+#include "ui/report/KXRedrawThread.h"
 #include "ui/window/KXUIGlobals.h"
 
 namespace
@@ -492,6 +493,71 @@ TEST_F(ReportTest, AScrollOfAListThatIsNotPaintedEndsByItsClock)
     ASSERT_TRUE(list.GetScrollAnimating());
     EXPECT_TRUE(PumpUntil([&] { return !list.GetScrollAnimating(); }));
     EXPECT_EQ(list.GetScrollY(), 400);
+}
+
+// A scrolled list fades its rows into the background along the edges beyond which more rows lie.
+TEST_F(ReportTest, ScrolledRowsFadeIntoTheBackgroundAtTheEdgesWithMoreBeyond)
+{
+    List& list = AddList(60);
+    const KXRect items = list.GetItemsRect();
+    const uint32_t back = Opaque(list.GetDrawInfo().m_nBackColor);
+    const int x = items.left + 150;
+    for (const int scroll : {0, 7 * list.GetItemHeight() + 3})
+    {
+        list.SetScroll(0, scroll, /*animate=*/false);
+        // The rows at both edges are selected, so that they differ from the background.
+        list.Select(list.HitTest({x, items.top}), /*add=*/false, SWITCH_ON, /*ensureVisible=*/false);
+        list.Select(list.HitTest({x, items.bottom - 1}), /*add=*/true, SWITCH_ON, /*ensureVisible=*/false);
+        const CGDIBuffer buffer = Paint(list);
+        const auto pixel = [&](int y) { return buffer.GetImage()->GetPixel(x, y); };
+        const uint32_t selected = pixel(items.top + 6);
+        ASSERT_NE(selected, back);
+        EXPECT_EQ(pixel(items.bottom - 7), selected);
+        EXPECT_EQ(pixel(items.bottom - 1), back) << scroll;
+        EXPECT_NE(pixel(items.bottom - 4), back) << scroll;
+        EXPECT_EQ(pixel(items.top) == back, scroll > 0) << scroll;
+        EXPECT_EQ(pixel(items.top + 3) == selected, scroll == 0) << scroll;
+    }
+    // At the end, nothing lies below.
+    list.SetScroll(0, list.GetMaximumScrollY(), /*animate=*/false);
+    Item* last = list.GetItemByIndex(59);
+    list.Select(last, /*add=*/false, SWITCH_ON, /*ensureVisible=*/false);
+    const int bottom = list.GetItemRect(last).bottom;
+    ASSERT_LE(bottom, items.bottom);
+    EXPECT_NE(Paint(list).GetImage()->GetPixel(x, bottom - 1), back) << bottom << " in " << items.bottom;
+}
+
+// The ticker has the main thread repaint the window while it runs, and stops asking once it is gone.
+TEST_F(ReportTest, TheRedrawTickerRepaintsItsWindow)
+{
+    struct Canvas : KXControlWnd
+    {
+        bool OnDraw(CGDIBuffer*, KXRect, KXPoint) override
+        {
+            ++m_nPaints;
+            if (m_pTicker)
+                m_pTicker->NotifyAfterDraw(0);
+            return true;
+        }
+        std::atomic<int> m_nPaints = 0;
+        KXRedrawThread* m_pTicker = nullptr;
+    };
+    Canvas* canvas = AddChild<Canvas>(*m_pPage, {10, 10, 110, 110});
+    Settle();
+    for (const bool waitForDraw : {false, true})
+    {
+        auto ticker = std::make_unique<KXRedrawThread>();
+        canvas->m_pTicker = waitForDraw ? ticker.get() : nullptr;
+        const int before = canvas->m_nPaints;
+        ticker->StartRedrawThread(60, canvas, waitForDraw, {});
+        EXPECT_TRUE(PumpUntil([&] { return canvas->m_nPaints >= before + 5; })) << waitForDraw;
+        canvas->m_pTicker = nullptr;
+        ticker.reset();
+        Settle();
+        const int after = canvas->m_nPaints;
+        AdvanceClock(100);
+        EXPECT_EQ(canvas->m_nPaints, after) << waitForDraw;
+    }
 }
 
 TEST_F(ReportTest, ARowsCheckBoxTakesPressesWhereItIsDrawn)

@@ -499,6 +499,28 @@ TEST_F(OptionsWindow, AStoredProgramRunsWhicheverWayItsStrayByteWasStored)
     }
 }
 
+// A path the user typed is the program that runs, even where the stored one, which has a line break in its name,
+// looks the same in the field.
+TEST_F(OptionsWindow, ATypedProgramPathIsTheOneThatRuns)
+{
+    const std::string pcm = WriteInput();
+    const std::string folder = m_Folder / "programs/";
+    WriteFile(folder + "nl\nname", "#!/bin/sh\nexit 3\n");
+    WriteFile(folder + "nl name", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    for (const char* name : {"nl\nname", "nl name"})
+        std::filesystem::permissions(folder + name, std::filesystem::perms::owner_all);
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', 'Program Path=" +
+          folder + "nl%0Aname|Program Parameters=%25in%20%25out|Target File Extension=wav')");
+    Open("external", "External Encoder");
+    Press("Tab Tab ctrl+a BackSpace");
+    TypeText(folder + "nl name");
+    CloseWith("shift+Tab shift+Tab Return");
+    EXPECT_THAT(List(), HasSubstr("Program Path=" + folder + "nl name|"));
+    Output(Encode("out.wav", {"--encoder", "external"}));
+    EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

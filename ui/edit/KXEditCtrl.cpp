@@ -9,6 +9,7 @@
 #include "ui/window/KXUIGlobals.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -86,8 +87,7 @@ void KXEditCtrl::OnTerminate()
 
 KXString KXEditCtrl::GetWindowText()
 {
-    KXString shown = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
-    return m_bShowsGiven && shown == m_strShownGiven ? m_strGiven : shown;
+    return GetShowsGivenText() ? m_strGiven : GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
 }
 
 void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
@@ -102,11 +102,38 @@ void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
     m_strGiven = text;
     m_strShownGiven = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
     m_bShowsGiven = true;
+    m_strTracked = m_strShownGiven;
+    m_aryTyped.assign(static_cast<size_t>(m_strTracked.GetLength()), false);
 }
 
 bool KXEditCtrl::GetShowsGivenText() const
 {
-    return m_bShowsGiven && GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY) == m_strShownGiven;
+    if (!m_bShowsGiven)
+        return false;
+    TrackTyping(/*typed=*/false);
+    return m_strTracked == m_strShownGiven && std::ranges::none_of(m_aryTyped, std::identity());
+}
+
+// The change is taken to be the span between what the texts begin and end with alike.
+void KXEditCtrl::TrackTyping(bool typed) const
+{
+    const KXString shown = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+    if (shown == m_strTracked)
+        return;
+    const std::wstring_view before = m_strTracked.GetView();
+    const std::wstring_view after = shown.GetView();
+    size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    std::vector<bool> marks(m_aryTyped.begin(), m_aryTyped.begin() + static_cast<ptrdiff_t>(prefix));
+    marks.insert(marks.end(), after.size() - prefix - suffix, typed || m_bTyping);
+    marks.insert(marks.end(), m_aryTyped.end() - static_cast<ptrdiff_t>(suffix), m_aryTyped.end());
+    m_aryTyped = std::move(marks);
+    m_strTracked = shown;
 }
 
 KXSuggestion* KXEditCtrl::CreateSuggestionObject()

@@ -21,14 +21,14 @@ public:
     KXEditCtrl();
     ~KXEditCtrl() override;
 
-    // The text last given, for as long as the field shows it as it showed it then, and otherwise the display text. A
-    // field cannot show every character (a line break, a tab), so what it shows of a text stands for that text: an edit
-    // that ends where it began, or a paste of the field's own text, leaves it. Setting another text fires
-    // EVENT_TEXT_CHANGED.
+    // The text last given, for as long as the field shows it as it showed it then and holds nothing that the user
+    // typed, and otherwise the display text. A field cannot show every character (a line break, a tab), so what it
+    // shows of a text stands for that text: an edit that ends where it began, or a paste of the field's own text,
+    // leaves it, but a text the user typed is what was typed. Setting another text fires EVENT_TEXT_CHANGED.
     KXString GetWindowText() override;
     void SetWindowText(const wchar_t* text) override { SetGivenText(text, EDIT_FIRE_IF_CHANGED); }
     void SetGivenText(const KXString& text, KXEditFireUpdateModes fire);
-    // False while the field shows anything else than what it showed of the text last given.
+    // False while the field shows anything else than what it showed of the text last given, or any character typed.
     bool GetShowsGivenText() const;
 
     using KXControlWnd::SetFont;
@@ -119,11 +119,17 @@ private:
     bool GetIsInsertable(wchar_t character) const;
     bool ChooseDiacriticVersion(wchar_t& character);
     bool GetKeepsEditingFor(const KXWndPtr& next);
+    // Brings the record of typed characters up to the shown text: what changed since is typed or not as said.
+    void TrackTyping(bool typed) const;
 
     KXScrollbarCustomControlHelper m_Scrollbars;
     KXString m_strGiven;
     KXString m_strShownGiven;
     bool m_bShowsGiven = false;
+    // The shown text when last looked at, and for each of its characters whether the user typed it.
+    mutable KXString m_strTracked;
+    mutable std::vector<bool> m_aryTyped;
+    bool m_bTyping = false;
     // The inner margins of the frame.
     KXRect m_rcIndent;
     KXString m_strTooltip;

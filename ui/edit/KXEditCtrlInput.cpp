@@ -216,9 +216,12 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
     if (!m_bEditing || !GetIsInsertable(character))
         return KXControlWnd::OnChar(code, repeat, flags);
 
+    // What changed before is no typing; what the key brings is. Only a given text needs to know.
+    if (m_bShowsGiven)
+        TrackTyping(/*typed=*/false);
+    const KXWndDeleteProbe probe(this);
     if (repeat && KXStringGlobals::IsAlpha(character))
     {
-        const KXWndDeleteProbe probe(this);
         if (!ChooseDiacriticVersion(character) || !probe.Survived())
             return;
         // The letter that was typed lies before the completion that it brought up.
@@ -229,7 +232,14 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
         if (!probe.Survived())
             return;
     }
+    // Whoever hears of the change may ask for the text before the insertion returns.
+    m_bTyping = true;
     InsertString(KXString(&character, 1));
+    if (!probe.Survived())
+        return;
+    if (m_bShowsGiven)
+        TrackTyping(/*typed=*/true);
+    m_bTyping = false;
 }
 
 bool KXEditCtrl::ChooseDiacriticVersion(wchar_t& character)

@@ -180,6 +180,33 @@ TEST_F(EditCtrl, GivesBackTheTextItWasGivenWhileItShowsItAsItDid)
         field->SetWindowText(odd);
         EXPECT_EQ(field->GetWindowText(), odd);
         EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_TEXT_CHANGED, EVENT_TEXT_CHANGED));
+
+        // The field's own text cut and pasted back is still the text it was given.
+        PressKey(kKeyA, kCommand);
+        PressKey(kKeyX, kCommand);
+        EXPECT_EQ(field->GetWindowText(), L"");
+        PressKey(kKeyV, kCommand);
+        EXPECT_EQ(field->GetWindowText(), odd);
+
+        // Typed by the user, the text is what was typed, even where it looks like what was given.
+        PressKey(kKeyA, kCommand);
+        PressKey(kKeyBackspace);
+        Type(L"a b    c \xDCE9z");
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        PressKey(kKeyEnd);
+        Type(L"y");
+        PressKey(kKeyBackspace);
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        // Retyping only a letter that shows as itself makes the shown text the value too.
+        field->SetWindowText(odd);
+        m_pPage->SetFocus();
+        field->SetFocus();
+        PressKey(kKeyHome);
+        PressKey(kKeyRight, kShift);
+        PressKey(kKeyBackspace);
+        Type(L"a");
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        m_pPage->TakeEvents();
     }
 }
 

@@ -12,6 +12,7 @@ public:
     static constexpr int kChecked = 1;
     static constexpr int kIndeterminate = 2;
 
+    // Read through this, so that nothing can change the state past SetCheck and its event.
     int GetCheck() const { return m_nCheck; }
     // Every change fires EVENT_CLICK.
     void SetCheck(int check);

@@ -61,6 +61,7 @@ void DrawComboArrow(IKXSkinning& skinning, IKXImage* image, const KXRect& rect, 
     const int border = skinning.GetValue(L"Frame", L"ComboBox::ArrowBorder", kComboArrowBorder);
     KXRect button = rect.Deflated(border, border);
     button.left = button.right - KXSkinningHelpers::GetComboboxButtonWidth();
+    // A combo filled in its own colours still shows its arrow: the skin has no image for that state.
     item->Draw(image, button, std::max<int>(state, COMBO_NORMAL));
 }
 
@@ -145,10 +146,10 @@ bool KXSkinningHelpers::DrawSelectionBackground(IKXImage* image, RECT rect, bool
     const ESelectionStates state = GetSelectionState(selected, focused, hot, special);
 
     back = resolve(back, VQ_COLOR_LIST_BACK);
-    if (fillBack)
-        image->Fill(rect, back);
     if (IKXSkinItem* skinItem = GetValidItem(section, item))
     {
+        if (fillBack)
+            image->Fill(rect, back);
         skinItem->Draw(image, rect, state);
         return true;
     }
@@ -158,7 +159,8 @@ bool KXSkinningHelpers::DrawSelectionBackground(IKXImage* image, RECT rect, bool
         selectedUnfocused = MixColors(back, selectedFocused, kUnfocusedShare);
     const uint32_t fills[] = {selectedFocused, selectedUnfocused, resolve(hotColor, VQ_COLOR_LIST_HOT_BACK), back,
                               resolve(specialColor, VQ_COLOR_LIST_DISABLED_BACK)};
-    if (state != SELECTION_NONE)
+    // One fill: the background only where no selection colour covers it.
+    if (state != SELECTION_NONE || fillBack)
         image->Fill(rect, fills[state]);
     return true;
 }

@@ -1,9 +1,11 @@
 #include "core/services/IKXSkinning.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TestWindows.h"
 #include "ui/controls/KXButton.h"
 #include "ui/controls/KXCheckbox.h"
 #include "ui/controls/KXRadioArray.h"
 #include "ui/controls/KXStatic.h"
+#include "ui/window/CGDIBuffer.h"
 
 #include <sys/stat.h>
 
@@ -166,6 +168,54 @@ TEST_F(Checkbox, TogglesOnItsBoxAndCaptionOnly)
     box->SetCheck(KXCheckbox::kUnchecked);
     box->SetCheck(KXCheckbox::kChecked);
     EXPECT_EQ(m_pPage->TakeEvents().size(), 3u);
+}
+
+// An indeterminate box shows the checked image at half strength over the unchecked one.
+TEST_F(Checkbox, AnIndeterminateBoxIsHalfChecked)
+{
+    KXCheckbox* box = Place(m_pPage->AddCheckbox(L"Verify", KXCheckbox::kUnchecked), kRow);
+    const auto draw = [box](int check) {
+        box->SetCheck(check);
+        CGDIBuffer buffer;
+        buffer.CreateBuffer(box->GetClientRect());
+        buffer.GetImage()->Flush(kWhite, kOpaque);
+        const KXClipScope clip(buffer.GetImage(), box->GetClientRect());
+        box->OnDraw(&buffer, box->GetClientRect(), {-1, -1});
+        return buffer;
+    };
+    const CGDIBuffer unchecked = draw(KXCheckbox::kUnchecked);
+    const CGDIBuffer checked = draw(KXCheckbox::kChecked);
+    const CGDIBuffer half = draw(KXCheckbox::kIndeterminate);
+    int compared = 0;
+    for (int y = 0; y < kRow.Height(); ++y)
+    {
+        for (int x = 0; x < kRow.Height(); ++x)
+        {
+            const uint32_t from = unchecked.GetImage()->GetPixel(x, y);
+            const uint32_t to = checked.GetImage()->GetPixel(x, y);
+            for (const int shift : {0, 8, 16})
+            {
+                const int low = from >> shift & 0xFF;
+                const int high = to >> shift & 0xFF;
+                if (std::abs(high - low) < 64)
+                    continue;
+                ++compared;
+                EXPECT_NEAR(static_cast<int>(half.GetImage()->GetPixel(x, y) >> shift & 0xFF), (low + high) / 2,
+                            std::abs(high - low) / 8 + 2)
+                    << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10);
+    // The skin's image is left as it was.
+    const CGDIBuffer again = draw(KXCheckbox::kChecked);
+    int changed = 0;
+    for (int y = 0; y < kRow.Height(); ++y)
+    {
+        for (int x = 0; x < kRow.Height(); ++x)
+            changed += again.GetImage()->GetPixel(x, y) != checked.GetImage()->GetPixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0);
 }
 
 // The hover look shows where a click would take: a check box and a static take it on their caption, a radio button

@@ -1,3 +1,6 @@
+#include "core/app/COptionsHelper.h"
+#include "core/app/KXOs.h"
+#include "core/services/KXFontDescriptor.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/UiTest.h"
 #include "ui/controls/KXStatic.h"
@@ -224,6 +227,97 @@ TEST(SkinHelpers, ComboTextStaysInsideTheMarginsAndButtonsGrowWithTheirs)
     EXPECT_EQ(KXSkinningHelpers::GetIdealButtonSize(L"", /*standard=*/true, L"Frame", L"Button").cx, 75);
     EXPECT_EQ(KXSkinningHelpers::GetIdealButtonSize(caption, /*standard=*/false, L"Frame", L"Button"),
               KXSize(MeasureText(caption).cx + 20, MeasureText(caption).cy + 8));
+}
+
+TEST(SkinHelpers, AComboTakesItsColoursAndStateFromWhetherItIsEnabledPressedAndHot)
+{
+    const Host host;
+    const struct
+    {
+        bool enabled, pressed, hot;
+        VQ_COLORS text, back;
+        int state;
+    } cases[] = {
+        {true, false, false, VQ_COLOR_COMBO_TEXT, VQ_COLOR_COMBO_BACK, 0},
+        {true, false, true, VQ_COLOR_COMBO_HOT_TEXT, VQ_COLOR_COMBO_BACK, 1},
+        {true, true, false, VQ_COLOR_COMBO_PRESSED_TEXT, VQ_COLOR_COMBO_BACK, 2},
+        {true, true, true, VQ_COLOR_COMBO_PRESSED_TEXT, VQ_COLOR_COMBO_BACK, 2},
+        {false, false, false, VQ_COLOR_COMBO_DISABLED_TEXT, VQ_COLOR_COMBO_DISABLED_BACK, 3},
+        {false, true, true, VQ_COLOR_COMBO_DISABLED_TEXT, VQ_COLOR_COMBO_DISABLED_BACK, 3},
+    };
+    for (const auto& each : cases)
+    {
+        uint32_t text = 0;
+        uint32_t back = 0;
+        int state = -2;
+        KXSkinningHelpers::GetComboColors(each.enabled, each.pressed, each.hot, text, back, state);
+        EXPECT_EQ(text, GetKXColor(each.text)) << &each - cases;
+        EXPECT_EQ(back, GetKXColor(each.back)) << &each - cases;
+        EXPECT_EQ(state, each.state) << &each - cases;
+    }
+    // Else the table could not tell a disabled combo from another.
+    EXPECT_NE(GetKXColor(VQ_COLOR_COMBO_TEXT), GetKXColor(VQ_COLOR_COMBO_DISABLED_TEXT));
+    EXPECT_NE(GetKXColor(VQ_COLOR_COMBO_BACK), GetKXColor(VQ_COLOR_COMBO_DISABLED_BACK));
+}
+
+TEST(SkinHelpers, PopupsAreTransparentUnlessTheSystemOrTheUserSaysOtherwise)
+{
+    const Host host;
+    int& version = KXOs::s_Get()->m_nVersion;
+    const int running = version;
+    for (const auto& [system, mode] :
+         {std::pair{KXOs::kUnknown, 1}, {1007, 1}, {1008, 0}, {1999, 0}, {KXOs::kMacFirst, 1}, {KXOs::kMacNewer, 1}})
+    {
+        version = system;
+        EXPECT_EQ(CTransparentWindowHelper::s_GetPopupTransparencyMode(), mode) << system;
+    }
+    version = running;
+    for (const int stored : {0, 1, 2})
+    {
+        COptionsHelper(L"Properties").Set(L"General - Popup Transparency Mode", stored);
+        EXPECT_EQ(CTransparentWindowHelper::s_GetPopupTransparencyMode(), stored);
+    }
+}
+
+TEST(Fonts, ACopyOfAFontChangesOnlyTheWeightAndSlantItIsAskedTo)
+{
+    const Host host;
+    KXFontDescriptor description;
+    ASSERT_TRUE(GetDefaultFont()->GetDescriptor(description));
+    description.m_nWeight = kFontWeightNormal;
+    description.m_bItalic = true;
+    KXFont source;
+    ASSERT_TRUE(source.CreateFontIndirect(&description));
+
+    const struct
+    {
+        int weight, italic;
+        int expectedWeight;
+        bool expectedItalic;
+    } cases[] = {{700, KXFont::kKeep, 700, true},
+                 {KXFont::kKeep, 0, kFontWeightNormal, false},
+                 {KXFont::kKeep, KXFont::kKeep, kFontWeightNormal, true},
+                 {300, 5, 300, true}};
+    for (const auto& each : cases)
+    {
+        KXFont copy;
+        ASSERT_TRUE(copy.CreateFontIndirect(source.Get(), each.weight, each.italic));
+        KXFontDescriptor made;
+        ASSERT_TRUE(copy->GetDescriptor(made));
+        EXPECT_EQ(made.m_nWeight, each.expectedWeight) << &each - cases;
+        EXPECT_EQ(made.m_bItalic, each.expectedItalic) << &each - cases;
+        EXPECT_EQ(made.m_nHeight, description.m_nHeight) << &each - cases;
+        EXPECT_EQ(made.m_strTypeName, description.m_strTypeName) << &each - cases;
+    }
+
+    // A font made from itself, and one from nothing, which leaves no font.
+    ASSERT_TRUE(source.CreateFontIndirect(source.Get(), 700, 0));
+    KXFontDescriptor bold;
+    ASSERT_TRUE(source->GetDescriptor(bold));
+    EXPECT_EQ(bold.m_nWeight, 700);
+    EXPECT_FALSE(bold.m_bItalic);
+    EXPECT_FALSE(source.CreateFontIndirect(nullptr, 700, KXFont::kKeep));
+    EXPECT_EQ(source.Get(), nullptr);
 }
 
 TEST(Position, ARubberBandPullsSnapsAndEnds)

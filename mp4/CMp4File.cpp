@@ -36,8 +36,15 @@ bool CMp4File::Open(const KXFilename& name, bool forWriting)
     m_strError.Empty();
     return Guarded([&] {
         m_Filename = name;
+        const KXString path = name.GetFilenameForUseWithOperatingSystem();
+        // Taken before the stream opens the file that is to be read: where the name leads to the same file as it was
+        // after the stream has opened it, the stream holds that file.
+        const KXFileIdentity before(path);
         const bool opened = m_Reader.Open(name.GetFilenameWithProperties(), forWriting);
         m_nFileLength = m_Reader.GetLength();
+        m_bCreated = forWriting;
+        const KXFileIdentity after(path);
+        m_OpenedIdentity = forWriting || before == after ? after : KXFileIdentity();
         if (!opened)
             throw Exception(Exception::kOpenFailed);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/KXFileGuard.h"
 #include "core/files/KXFilename.h"
 #include "mp4/base/CAtom.h"
 
@@ -39,7 +40,8 @@ public:
     int64_t ScanForMDATLocation(uint64_t from);
 
     // Writes the tree to a temporary file, reads that back and only then puts it in this file's place, which closes
-    // this one. After a failure the file is as it was, and the temporary one is gone.
+    // this one. After a failure the file is as it was, and the temporary one is gone. A file that was read is written
+    // only while its name leads to it and it is as it was read.
     bool WriteFile();
 
     // The steps of WriteFile. Arrange repeats the first three until all sizes and offsets agree.
@@ -92,6 +94,8 @@ private:
     std::vector<uint64_t> GetLayout(bool asRead) const;
     void CheckUnreadOffsetsStay() const;
     bool WriteCopy(const KXFilename& name);
+    // Whether the name still leads to the file that was opened, and one that was read is as it was then.
+    bool GetIsAsOpened() const;
 
     KXFilename m_Filename;
     const int m_nVerifyLevel;
@@ -106,6 +110,8 @@ private:
     bool m_bModified = false;
     bool m_bCutShort = false;
     uint64_t m_nFileLength = 0;
+    KXFileIdentity m_OpenedIdentity;
+    bool m_bCreated = false;
     std::unique_ptr<CALACTrackBuilder> m_pBuilder;
 };
 

@@ -106,6 +106,8 @@ bool CMp4File::WriteFile()
             throw Exception(Exception::kOpenFailed);
         if (const KXFileInfo target(m_Filename); target.GetIsValid() && !S_ISREG(target.GetStatus().st_mode))
             throw Exception(L"Only a regular file can be replaced");
+        if (!GetIsAsOpened())
+            throw Exception(KXFileIdentity::kChangedElsewhere);
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
         temporary = GetCopyName();
@@ -132,11 +134,24 @@ bool CMp4File::WriteFile()
         return false;
     }
     return Guarded([&] {
+        // The copy was made from the file as it was read, and would take the place of another program's work.
+        if (!GetIsAsOpened())
+        {
+            KXFileSystem::DeleteFile(temporary);
+            throw Exception(KXFileIdentity::kChangedElsewhere);
+        }
         m_Reader.Close(/*closeStream=*/true);
         if (!KXFileSystem::SafeReplaceFile(m_Filename.GetFilenameForUseWithOperatingSystem(), temporary,
                                            /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))
             throw Exception(L"Failed to replace file");
     });
+}
+
+// A file that this object made grows by its own writes, so only where the name leads counts.
+bool CMp4File::GetIsAsOpened() const
+{
+    const KXFileIdentity now(m_Filename.GetFilenameForUseWithOperatingSystem());
+    return m_bCreated ? now.GetIsSameFile(m_OpenedIdentity) : now == m_OpenedIdentity;
 }
 
 void CMp4File::s_RemoveCopiesOfEndedProcesses()

@@ -1,5 +1,6 @@
 #include "tags/CIFFInfo.h"
 
+#include "core/files/KXFilename.h"
 #include "core/services/IKXReader.h"
 #include "core/services/Services.h"
 #include "tags/StreamAccess.h"
@@ -16,11 +17,36 @@ int CIFFInfo::Open(const wchar_t* path, bool onlyPCM, bool allChunks)
     Close();
     Reset();
     m_strFilename = KXString(path);
+    // Taken before the stream opens the file: where the name leads to the same file as it was after the walk, the
+    // stream holds that file, and the walk read it as it then was.
+    const KXFileIdentity before(GetSystemPath());
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !(m_bReadOnly || m_bAudioOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))
         return kFailure;
-    return Open(static_cast<IKXReader*>(nullptr), onlyPCM, allChunks);
+    m_bOnlyPCM = onlyPCM;
+    const int result = Walk(allChunks);
+    NoteRead(before);
+    return result;
+}
+
+KXString CIFFInfo::GetSystemPath() const
+{
+    return KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem();
+}
+
+void CIFFInfo::NoteRead(const KXFileIdentity& before)
+{
+    m_ReadIdentity = before == KXFileIdentity(GetSystemPath()) ? before : KXFileIdentity();
+}
+
+// Another length means that someone else has changed the file, and that our offsets cannot be trusted. Where the
+// name no longer leads to the file that was read, or that file has another time, a save would write where nobody
+// looks or lose what another program wrote.
+bool CIFFInfo::GetIsAsRead()
+{
+    return m_pReader->GetSize() == m_nTotalBytes &&
+           (!m_pOwnedReader || KXFileIdentity(GetSystemPath()) == m_ReadIdentity);
 }
 
 int CIFFInfo::Open(IKXReader* reader, bool onlyPCM, bool allChunks)
@@ -29,11 +55,17 @@ int CIFFInfo::Open(IKXReader* reader, bool onlyPCM, bool allChunks)
     {
         Close();
         m_pReader = reader;
+        m_ReadIdentity = KXFileIdentity();
     }
     else if (GetHasChanges())
         SaveMetadataChanges(/*remove=*/false);
     m_bOnlyPCM = onlyPCM;
-    return Walk(allChunks);
+    // The stream holds the file that was read before, which the name may no longer lead to.
+    const KXFileIdentity before = m_pOwnedReader ? KXFileIdentity(GetSystemPath()) : KXFileIdentity();
+    const int result = Walk(allChunks);
+    if (m_pOwnedReader)
+        NoteRead(before.GetIsSameFile(m_ReadIdentity) ? before : KXFileIdentity());
+    return result;
 }
 
 int CIFFInfo::ReOpen()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CAudioFormat.h"
+#include "core/files/KXFileGuard.h"
 #include "tags/CUITSChunk.h"
 #include "tags/id3/CID3v2Tag.h"
 
@@ -198,9 +199,21 @@ private:
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);
     void Undo(const SaveUndo& undo);
     bool Rearrange(const SavePlan& plan, const Layout& layout);
-    bool ReadBack();
+    // Walks the stream again after a save; the stream holds the file that `before` describes, as the name led to it
+    // before the stream was opened or written.
+    bool ReadBack(const KXFileIdentity& before);
+    KXString GetSystemPath() const;
+    // Notes what the name leads to after a walk of a stream that it led to before: the file that was read, unless it
+    // changed in between.
+    void NoteRead(const KXFileIdentity& before);
+    // Whether the stream is as it was read, and the name still leads to it.
+    bool GetIsAsRead();
+    // After writes in place, the file is as they left it, while the name leads to it.
+    void NoteOwnWrites();
 
     std::unique_ptr<IKXReader> m_pOwnedReader;
+    // The file that was read through the name, as it was then.
+    KXFileIdentity m_ReadIdentity;
     KXString m_strFilename;
     std::optional<bool> m_bTagWriting;
     bool m_bReadOnly = false;

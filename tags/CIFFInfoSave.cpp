@@ -1,5 +1,6 @@
 #include "tags/CIFFInfo.h"
 
+#include "core/files/KXFileGuard.h"
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXFilename.h"
 #include "core/files/KXUnnamedFile.h"
@@ -195,16 +196,14 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     }
     if (!strip && !GetHasChanges())
         return true;
+    if (!GetIsAsRead())
+    {
+        m_strLastError = KXFileIdentity::kChangedElsewhere;
+        return false;
+    }
     if (m_pOwnedReader && m_bReadOnly)
     {
         m_strLastError = L"The file was opened without write access, so it is left as it is.";
-        return false;
-    }
-
-    // Another length means that someone else has changed the file, and that our offsets cannot be trusted.
-    if (m_pReader->GetSize() != m_nTotalBytes)
-    {
-        m_strLastError = L"Another program has changed the file since it was opened, so it is left as it is.";
         return false;
     }
     SavePlan plan;
@@ -216,7 +215,7 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     // old one stays as it was, byte for byte.
     const bool anew = plan.GetRearranges() && layout.GetMovesAudio() && GetCanWriteAnew();
     if (anew)
-        return WriteAnew(plan, layout) && ReadBack();
+        return WriteAnew(plan, layout);
 
     SaveUndo undo;
     KeepForUndo(undo, 0, kRootSizeBytes);
@@ -229,6 +228,7 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     }
     const auto fail = [&](const KXString& reason) {
         Undo(undo);
+        NoteOwnWrites();
         m_strLastError = reason;
         return false;
     };
@@ -245,17 +245,24 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
         return false;
     }
-    return ReadBack();
+    NoteOwnWrites();
+    return ReadBack(m_ReadIdentity);
 }
 
-bool CIFFInfo::ReadBack()
+void CIFFInfo::NoteOwnWrites()
 {
-    if (Walk(/*allChunks=*/true) != kSuccess)
-    {
+    const KXFileIdentity written(m_pOwnedReader ? GetSystemPath() : KXString());
+    m_ReadIdentity = written.GetIsSameFile(m_ReadIdentity) ? written : KXFileIdentity();
+}
+
+bool CIFFInfo::ReadBack(const KXFileIdentity& before)
+{
+    const bool read = Walk(/*allChunks=*/true) == kSuccess;
+    if (m_pOwnedReader)
+        NoteRead(before);
+    if (!read)
         m_strLastError = L"The saved file cannot be read back.";
-        return false;
-    }
-    return true;
+    return read;
 }
 
 // Only a file that was opened by its name can be put in place, and only a regular one can be replaced.
@@ -303,9 +310,18 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
         return false;
     }
 
+    // The copy was made from the file as it was read. Should the name lead elsewhere by now, or to the file changed,
+    // the copy would take the place of another program's work.
+    if (!GetIsAsRead())
+    {
+        KXFileSystem::DeleteFile(copy);
+        m_strLastError = KXFileIdentity::kChangedElsewhere;
+        return false;
+    }
     m_pOwnedReader->Close();
     const bool replaced = KXFileSystem::SafeReplaceFile(path, copy, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
                                                         /*keepTimeInfo=*/false);
+    const KXFileIdentity before(path);
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !m_pReader->Open())
@@ -321,7 +337,7 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
         m_strLastError = L"The changed file cannot take the place of the old one, which is left as it was.";
         return false;
     }
-    return true;
+    return ReadBack(before);
 }
 
 // The new file whole, from the old one as it stands: its header, every chunk that stays, the new chunks and the tail;

@@ -1,0 +1,119 @@
+#include "mp4/metadata/TagItemBases.h"
+#include "mp4/movie/CMOOVAtom.h"
+#include "tests/mp4/Mp4Test.h"
+#include "tests/support/Access.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace test;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace
+{
+
+constexpr const char* kChangedElsewhere = "Another program has changed the file since it was opened";
+
+class Sharing : public Mp4Test
+{
+protected:
+    // A file with a title, written a while ago, so that a change now gives it another time however coarse the clock
+    // of its volume.
+    void SetUp() override
+    {
+        Output({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=r=22050:d=1.5", "-metadata", "title=Tune", "-c:a",
+                "aac", "-f", "ipod", m_strPath});
+        m_strOriginal = ReadFile(m_strPath);
+        MakeOld();
+    }
+
+    void MakeOld() const
+    {
+        const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, m_strPath.c_str(), times, 0), 0);
+    }
+
+    // Loads the file and sets its title.
+    static bool LoadAndChange(CMp4File& file, const std::string& path, const char* title)
+    {
+        if (!file.Open(KXString(path), /*forWriting=*/false) || !file.Read() || !file.Verify())
+            return false;
+        return At<CTagAtomBase>(*file.GetMovie(), "udta/meta/ilst/\xA9nam").Set(KXString(title));
+    }
+
+    // The error of a write of a new title, or "written".
+    std::string Retitle() const
+    {
+        CMp4File file;
+        if (!LoadAndChange(file, m_strPath, "Ours"))
+            return "not loaded";
+        return file.WriteFile() ? "written" : file.GetErrorText().ToUTF8();
+    }
+
+    std::string m_strOriginal;
+};
+
+} // namespace
+
+// Another program changes the file while this one holds it: in place, by a replace of its own, by a rename as an
+// editor does, or by rewriting it to the same length. The write refuses and leaves what the other wrote.
+TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"mutagen in place",
+         [&] {
+             Python("import sys\nfrom mutagen.mp4 import MP4\nfile = MP4(sys.argv[1])\nfile['\\xa9ART'] = 'Them'\n"
+                    "file.save()",
+                    {m_strPath});
+         }},
+        {"this library in another process", [&] { EXPECT_EQ(InChild([&] { return Retitle(); }), "written"); }},
+        {"this library in this process", [&] { EXPECT_EQ(Retitle(), "written"); }},
+        {"a rename",
+         [&] {
+             WriteFile(m_strPath + ".new", m_strOriginal + "more");
+             ASSERT_EQ(rename((m_strPath + ".new").c_str(), m_strPath.c_str()), 0);
+         }},
+        {"a rewrite to the same length",
+         [&] {
+             std::string bytes = m_strOriginal;
+             bytes.replace(bytes.find("Tune"), 4, "Tone");
+             WriteFile(m_strPath, bytes);
+         }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE(name);
+        WriteFile(m_strPath, m_strOriginal);
+        MakeOld();
+        CMp4File file;
+        ASSERT_TRUE(LoadAndChange(file, m_strPath, "Ours"));
+        change();
+        const std::string theirs = ReadFile(m_strPath);
+        ASSERT_NE(theirs, m_strOriginal);
+        EXPECT_FALSE(file.WriteFile());
+        EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(kChangedElsewhere));
+        EXPECT_TRUE(ReadFile(m_strPath) == theirs);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
+    }
+
+    // Another name of the file that now leads to another is no change of this one.
+    const std::string other = m_Folder / "other.mp4";
+    WriteFile(m_strPath, m_strOriginal);
+    ASSERT_EQ(link(m_strPath.c_str(), other.c_str()), 0);
+    CMp4File file;
+    ASSERT_TRUE(LoadAndChange(file, m_strPath, "Ours"));
+    WriteFile(other + ".new", "theirs");
+    ASSERT_EQ(rename((other + ".new").c_str(), other.c_str()), 0);
+    EXPECT_TRUE(file.WriteFile()) << file.GetErrorText();
+    EXPECT_EQ(ReadFile(other), "theirs");
+    EXPECT_NE(ReadFile(m_strPath).find("Ours"), std::string::npos);
+}

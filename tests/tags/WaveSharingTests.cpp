@@ -1,0 +1,250 @@
+#include "tests/support/Access.h"
+#include "tests/tags/TagFixtures.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace test
+{
+namespace
+{
+
+using testing::HasSubstr;
+
+const std::string kFormat = Chunk("fmt ", FormatFields(WAVE_FORMAT_PCM, 1, 48000, 16));
+const std::string kLongText(5000, 'g');
+constexpr const char* kChangedElsewhere = "Another program has changed the file since it was opened";
+
+// A tag of 34 bytes in front of the audio, with room to spare for a short artist.
+std::string ArtistFile(std::string_view artist)
+{
+    return Riff(kFormat + Chunk("id3 ", Tag(3, Frame(3, "TPE1", "\0"s + std::string(artist)), 13 - artist.size())) +
+                Chunk("data", Noise(40000)));
+}
+
+// Keeps the user's settings out of a process that only saves.
+class CWritableWAVInfo : public CWAVInfo
+{
+public:
+    bool GetTagWritingEnabled() override { return true; }
+};
+
+// A save in place changes the artist in the tag where it is; one that writes the file anew gives it a name that the
+// tag cannot hold there, so that the audio moves.
+enum class Save
+{
+    InPlace,
+    Anew,
+};
+
+bool Change(CWAVInfo& wave, Save save)
+{
+    return save == Save::InPlace ? wave.Set(L"Artist", L"Ours") : wave.Set(L"Name", KXString(kLongText));
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+class WaveSharing : public WaveTest
+{
+protected:
+    // A file as another program left it: written a while ago, so that a change now gives it another time however
+    // coarse the clock of its volume.
+    void WriteOld(const std::string& path, const std::string& bytes) const
+    {
+        WriteFile(path, bytes);
+        const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    // Opens the file, changes it and saves it: the error, or "saved".
+    std::string OpenAndSave(const std::string& path, Save save) const
+    {
+        CWritableWAVInfo wave;
+        if (wave.Open(KXString(path), /*onlyPCM=*/true, /*allChunks=*/true) != 0)
+            return "not opened";
+        if (!Change(wave, save))
+            return "not changed: " + wave.GetLastError().ToUTF8();
+        const bool saved = wave.SaveMetadataChanges(/*remove=*/false);
+        const std::string error = wave.GetLastError().ToUTF8();
+        return wave.Close() == 0 && saved ? "saved" : error;
+    }
+
+    std::string Artist() const
+    {
+        CWAVInfo wave;
+        return wave.Open(KXString(m_strPath), true, true) == 0 ? Field(wave, L"Artist") : "not opened";
+    }
+};
+
+// The other program changes the file while this one holds it open: it saves in place or writes the file anew, rewrites
+// it to the same length, or replaces it by a rename as an editor does. Each save of this one then refuses and leaves
+// what the other wrote.
+TEST_F(WaveSharing, ASaveLeavesAFileThatAnotherProgramChangedSinceItWasOpened)
+{
+    const std::string link = m_Folder / "other name.wav";
+    const auto libraryInAnotherProcess = [&](Save save) {
+        return [&, save] { EXPECT_EQ(InChild([&] { return OpenAndSave(m_strPath, save); }), "saved"); };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"this library in place", libraryInAnotherProcess(Save::InPlace)},
+        {"this library anew", libraryInAnotherProcess(Save::Anew)},
+        {"this library in place through a hard link's other name",
+         [&] { EXPECT_EQ(OpenAndSave(link, Save::InPlace), "saved"); }},
+        {"mutagen",
+         [&] {
+             Python(
+                 "import sys\nfrom mutagen.wave import WAVE\nfrom mutagen.id3 import TPE1\nfile = WAVE(sys.argv[1])\n"
+                 "file.tags.add(TPE1(text='Mutagen'))\nfile.save()",
+                 {m_strPath});
+         }},
+        {"a rename",
+         [&] {
+             WriteFile(m_strPath + ".new", ArtistFile("Edit"));
+             ASSERT_EQ(rename((m_strPath + ".new").c_str(), m_strPath.c_str()), 0);
+         }},
+        {"a rewrite to the same length", [&] { WriteFile(m_strPath, ArtistFile("Them")); }},
+    };
+    for (const Save save : {Save::InPlace, Save::Anew})
+    {
+        for (const auto& [name, change] : changes)
+        {
+            SCOPED_TRACE(name + std::string(save == Save::InPlace ? ", ours in place" : ", ours anew"));
+            std::filesystem::remove(link);
+            WriteOld(m_strPath, ArtistFile("Old"));
+            ASSERT_EQ(::link(m_strPath.c_str(), link.c_str()), 0);
+            CWritableWAVInfo wave;
+            ASSERT_EQ(Open(wave), 0);
+            ASSERT_TRUE(Change(wave, save));
+            change();
+            const std::string theirs = ReadFile(m_strPath);
+            ASSERT_NE(theirs, ArtistFile("Old"));
+
+            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+            EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            EXPECT_EQ(wave.Close(), -1);
+            EXPECT_TRUE(ReadFile(m_strPath) == theirs);
+            EXPECT_EQ(m_Folder.List(), (std::vector<std::string>{"other name.wav", "song.wav"}));
+        }
+    }
+}
+
+// Two objects of one process, or two processes, open the same file, and each saves in its turn: the one that saves
+// second refuses, whichever way either saves, and a save after it opens the file again keeps both changes.
+TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
+{
+    for (const Save first : {Save::InPlace, Save::Anew})
+    {
+        for (const Save second : {Save::InPlace, Save::Anew})
+        {
+            SCOPED_TRACE(static_cast<int>(first) * 2 + static_cast<int>(second));
+            WriteOld(m_strPath, ArtistFile("Old"));
+            CWritableWAVInfo one;
+            CWritableWAVInfo two;
+            ASSERT_EQ(Open(one), 0);
+            ASSERT_EQ(Open(two), 0);
+            ASSERT_TRUE(Change(one, first) && one.SaveMetadataChanges(/*remove=*/false)) << one.GetLastError();
+            const std::string saved = ReadFile(m_strPath);
+            ASSERT_TRUE(Change(two, second));
+            EXPECT_FALSE(two.SaveMetadataChanges(/*remove=*/false));
+            EXPECT_THAT(two.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            EXPECT_TRUE(ReadFile(m_strPath) == saved);
+
+            // The first goes on saving what it wrote itself.
+            ASSERT_TRUE(one.Set(L"Album", L"Mine") && one.SaveMetadataChanges(/*remove=*/false)) << one.GetLastError();
+            EXPECT_EQ(one.Close(), 0);
+            EXPECT_EQ(two.Close(), -1);
+            EXPECT_EQ(OpenAndSave(m_strPath, second), "saved");
+            CWAVInfo wave;
+            ASSERT_EQ(Open(wave), 0);
+            EXPECT_EQ(Field(wave, L"Album"), "Mine");
+            EXPECT_EQ(Field(wave, L"Artist"), first == Save::InPlace || second == Save::InPlace ? "Ours" : "Old");
+            EXPECT_EQ(Field(wave, L"Name") == kLongText, first == Save::Anew || second == Save::Anew);
+        }
+    }
+
+    // The same in two processes, in each order of their saves.
+    for (const bool childFirst : {true, false})
+    {
+        SCOPED_TRACE(childFirst);
+        WriteOld(m_strPath, ArtistFile("Old"));
+        int toParent[2];
+        int toChild[2];
+        ASSERT_TRUE(pipe(toParent) == 0 && pipe(toChild) == 0);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            CWritableWAVInfo wave;
+            const bool opened = wave.Open(KXString(m_strPath), true, true) == 0 && Change(wave, Save::Anew);
+            char go = 0;
+            const bool told = write(toParent[1], "o", 1) == 1 && read(toChild[0], &go, 1) == 1;
+            const bool saved = wave.SaveMetadataChanges(false);
+            _exit(opened && told ? (saved ? 0 : 2) : 1);
+        }
+        char opened = 0;
+        ASSERT_EQ(read(toParent[0], &opened, 1), 1);
+        CWritableWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(Change(wave, Save::InPlace));
+        int status = 0;
+        if (!childFirst)
+        {
+            EXPECT_TRUE(wave.SaveMetadataChanges(false)) << wave.GetLastError();
+            ASSERT_EQ(write(toChild[1], "g", 1), 1);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_EQ(Artist(), "Ours");
+        }
+        else
+        {
+            ASSERT_EQ(write(toChild[1], "g", 1), 1);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_FALSE(wave.SaveMetadataChanges(false));
+            EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            EXPECT_EQ(Artist(), "Old");
+        }
+        for (const int end : {toParent[0], toParent[1], toChild[0], toChild[1]})
+            close(end);
+        wave.Close();
+    }
+}
+
+// Another name of the file taken by another file is no change of this one, nor is its owner's, mode or link count.
+TEST_F(WaveSharing, ASaveGoesOnWhereOnlyAnotherNameOfTheFileWasReplaced)
+{
+    const std::string link = m_Folder / "other name.wav";
+    for (const Save save : {Save::InPlace, Save::Anew})
+    {
+        SCOPED_TRACE(static_cast<int>(save));
+        std::filesystem::remove(link);
+        WriteOld(m_strPath, ArtistFile("Old"));
+        ASSERT_EQ(::link(m_strPath.c_str(), link.c_str()), 0);
+        const ino_t inode = Inode(m_strPath);
+        CWritableWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        WriteFile(link + ".new", ArtistFile("Edit"));
+        ASSERT_EQ(rename((link + ".new").c_str(), link.c_str()), 0);
+        ASSERT_EQ(chmod(m_strPath.c_str(), 0640), 0);
+        ASSERT_TRUE(Change(wave, save));
+        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError();
+        EXPECT_EQ(wave.Close(), 0);
+        EXPECT_TRUE(ReadFile(link) == ArtistFile("Edit"));
+        EXPECT_EQ(Artist(), save == Save::InPlace ? "Ours" : "Old");
+        EXPECT_EQ(Inode(m_strPath) == inode, save == Save::InPlace);
+    }
+}
+
+} // namespace
+} // namespace test

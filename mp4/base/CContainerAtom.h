@@ -142,6 +142,15 @@ protected:
     uint64_t ReadTime(CAtomBody& body) const;
     void PutTime(CGeneralReader& out, uint64_t time) const;
 
+    // Whether the body was too short for version and flags, so that the fields behind them were not there either.
+    bool GetIsShort() const { return m_bShort; }
+    // From now on the atom is written with version and flags, 0 where it had none.
+    void MakeWhole()
+    {
+        m_bShort = false;
+        m_aryShortBody.clear();
+    }
+
     uint8_t m_nVersion = 0;
     uint32_t m_nFlags = 0;
 

@@ -4,21 +4,23 @@
 
 CCopyrightAtom::CCopyrightAtom(CAtomBody& body) : CFullAtom(body)
 {
-    if (body.GetSizeLeft() >= sizeof(m_nLanguage))
+    m_bLanguageRead = body.GetSizeLeft() >= sizeof(m_nLanguage);
+    if (m_bLanguageRead)
         m_nLanguage = body.Read<uint16_t>();
     m_aryNotice = body.ReadRest();
 }
 
 uint64_t CCopyrightAtom::RecomputeSize()
 {
-    m_nSize += sizeof(m_nLanguage) + m_aryNotice.size();
+    m_nSize += (m_bLanguageRead ? sizeof(m_nLanguage) : 0) + m_aryNotice.size();
     return CFullAtom::RecomputeSize();
 }
 
 void CCopyrightAtom::Put(CGeneralReader& out) const
 {
     CFullAtom::Put(out);
-    out.Put(m_nLanguage);
+    if (m_bLanguageRead)
+        out.Put(m_nLanguage);
     out.PutString(m_aryNotice);
 }
 
@@ -38,6 +40,8 @@ bool CCopyrightAtom::Set(const KXString& text)
 {
     if (TagValues::DecodeText(m_aryNotice).IsEqualNoCase(text))
         return false;
+    MakeWhole();
+    m_bLanguageRead = true;
     m_aryNotice = TagValues::EncodeText(text);
     m_aryNotice.push_back(0);
     return true;

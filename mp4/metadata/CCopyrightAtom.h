@@ -19,5 +19,7 @@ public:
 
 private:
     uint16_t m_nLanguage = 0;
+    // A notice too short for its language is written back without one, so that its bytes do not move, until it is set.
+    bool m_bLanguageRead = false;
     ByteVector m_aryNotice;
 };

@@ -106,7 +106,8 @@ void MetadataItemKeysAtom::IntializeKeyMaps()
 
 MetadataItemKeysAtom::MetadataItemKeysAtom(CAtomBody& body) : CFullAtom(body)
 {
-    const uint32_t count = body.GetSizeLeft() >= sizeof(uint32_t) ? body.Read<uint32_t>() : 0;
+    m_bCounted = body.GetSizeLeft() >= sizeof(uint32_t);
+    const uint32_t count = m_bCounted ? body.Read<uint32_t>() : 0;
     while (m_aryKeys.size() < count)
     {
         const uint32_t size = body.GetSizeLeft() >= kEntryHeaderBytes ? body.Peek() : 0;
@@ -125,7 +126,8 @@ MetadataItemKeysAtom::MetadataItemKeysAtom(CAtomBody& body) : CFullAtom(body)
 
 uint64_t MetadataItemKeysAtom::RecomputeSize()
 {
-    m_nSize += sizeof(uint32_t);
+    if (m_bCounted)
+        m_nSize += sizeof(uint32_t);
     for (const ItemKey& key : m_aryKeys)
         m_nSize += kEntryHeaderBytes + key.name.size();
     return CFullAtom::RecomputeSize();
@@ -135,7 +137,8 @@ void MetadataItemKeysAtom::Put(CGeneralReader& out) const
 {
     CFullAtom::Put(out);
     // Bytes kept behind the keys read back as such only under the count that led to them.
-    out.Put<uint32_t>(m_nDeclaredCount ? m_nDeclaredCount : m_aryKeys.size());
+    if (m_bCounted)
+        out.Put<uint32_t>(m_nDeclaredCount ? m_nDeclaredCount : m_aryKeys.size());
     for (const ItemKey& key : m_aryKeys)
     {
         out.Put<uint32_t>(kEntryHeaderBytes + key.name.size());

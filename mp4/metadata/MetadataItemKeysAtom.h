@@ -50,4 +50,6 @@ private:
     std::vector<ItemKey> m_aryKeys;
     // Of a list that ended at an entry that does not fit; 0 for one that was read whole.
     uint32_t m_nDeclaredCount = 0;
+    // A body too short for the count gets none, which would push its bytes into the next read: they stay as they are.
+    bool m_bCounted = false;
 };

@@ -221,6 +221,32 @@ TEST_F(Tags, KeysKeepTheirNumbersAndStayInsideTheirAtom)
     EXPECT_EQ(Written(Parse(Full("keys", Words({2}) + entries))), Full("keys", Words({2}) + entries));
 }
 
+// Too short for their fields, keys and notices read as empty and are written back byte for byte, so that a later
+// save reads them again.
+TEST_F(Tags, ShortKeysAndNoticesKeepTheirBytes)
+{
+    for (const std::string& body : {std::string(), std::string("a"), std::string("ab"), std::string("abc")})
+    {
+        for (const std::string& atom : {Atom("udta", Atom("keys", body)), Atom("udta", Atom("cprt", body)),
+                                        Atom("udta", Atom("cprt", Zeros(4) + body.substr(0, 1))),
+                                        Atom("meta", Handler("mdta") + Atom("keys", body))})
+        {
+            SCOPED_TRACE(testing::PrintToString(atom));
+            const std::string written = Written(Parse(atom));
+            EXPECT_EQ(written, atom);
+            EXPECT_EQ(Written(Parse(written)), atom);
+        }
+    }
+    // A notice set where there was none lays out the atom whole.
+    auto& notice = Parse<CCopyrightAtom>(Atom("udta", Atom("cprt", "ab")), "cprt");
+    EXPECT_EQ(Text(notice), kNothing);
+    EXPECT_TRUE(notice.Set(L"Mine"));
+    EXPECT_EQ(Written(notice), Full("cprt", Zeros(2) + "Mine" + Zeros(1)));
+    auto& unsized = Parse<CCopyrightAtom>(Atom("udta", Full("cprt", "M")), "cprt");
+    EXPECT_TRUE(unsized.Set(L"Mine"));
+    EXPECT_EQ(Written(unsized), Full("cprt", Zeros(2) + "Mine" + Zeros(1)));
+}
+
 TEST_F(Tags, FieldNamesLeadToKeysAndCodes)
 {
     std::thread other(MetadataItemKeysAtom::IntializeKeyMaps);

@@ -1,9 +1,8 @@
 // Opens the input as a WAVE file, reads its fields, changes them and saves. Besides not crashing, a save must succeed
 // (unless the file may be an unfinished recording), keep the audio, and the next open must read what was set and every
-// chunk that the first one read. A tag that may not
-// be changed must say why, and the save must then fail and leave the file as it was, unless it removes the tag.
-// Every chunk that the save had no reason to change keeps its bytes, and so does every frame of a tag of which only
-// the name was set.
+// chunk that the first one read, as a walk of the target's own finds them. A tag that may not be changed must say why,
+// and the save must then fail and leave the file as it was, unless it removes the tag. Every chunk that the save had no
+// reason to change keeps its bytes, and so does every frame of a tag of which only the name was set.
 
 #include "fuzz/Host.h"
 #include "tags/CWAVInfo.h"
@@ -120,30 +119,137 @@ uint32_t LoadBigEndian(std::string_view bytes)
     return stored[0] << 24 | stored[1] << 16 | stored[2] << 8 | stored[3];
 }
 
-bool GetIsTagChunk(const CIFFChunk& chunk)
+uint64_t LoadLittleEndian(std::string_view bytes, size_t count = 4)
 {
-    return CIFFInfo::ChunkIsID3(reinterpret_cast<const char*>(&chunk.m_nID));
+    uint64_t value = 0;
+    for (size_t index = count; index-- > 0;)
+        value = value << 8 | static_cast<uint8_t>(bytes[index]);
+    return value;
 }
 
-// Each chunk's header and body as the reader found them in the file.
-std::vector<std::string_view> GetChunkBytes(const CWAVInfo& wave, std::string_view file)
+bool GetIsTagID(std::string_view id)
 {
+    return id == "id3 " || id == "ID3 " || id == "tag ";
+}
+
+bool GetIsTagChunk(std::string_view chunk)
+{
+    return GetIsTagID(chunk.substr(0, 4));
+}
+
+bool GetIsID(std::string_view bytes)
+{
+    return bytes.size() >= 4 && std::ranges::all_of(bytes.substr(0, 4), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The ids that writers use, which decide between two places where an unpadded odd body may be followed by a chunk.
+bool GetIsCommonID(std::string_view bytes)
+{
+    static constexpr std::string_view kIDs[] = {"fmt ", "data", "LIST", "id3 ", "ID3 ", "tag ", "UITS", "bext",
+                                                "BEXT", "JUNK", "junk", "PAD ", "fact", "cue ", "smpl", "inst",
+                                                "plst", "iXML", "axml", "PEAK", "levl", "acid", "cart", "umid",
+                                                "FLLR", "DISP", "_PMX", "chna", "ds64"};
+    return GetIsID(bytes) && std::ranges::count(kIDs, bytes.substr(0, 4)) > 0;
+}
+
+// Each chunk, header and body, as a WAVE file lays them out: the audio runs to the end of the file where its size is
+// not known or too large, RF64 gives large sizes in its ds64 record, a chunk whose content is read is taken as far as
+// the file holds it (any other ends the walk), and an odd body's pad byte is missing where the file ends there, or
+// where the byte is no zero and the chunk that would start one byte on is less likely than the one without it.
+std::vector<std::string_view> WalkChunks(std::string_view file)
+{
+    const bool rf64 = file.starts_with("RF64");
+    if (rf64 && file.size() < 48)
+        return {};
+    const uint64_t riffSize = rf64 ? LoadLittleEndian(file.substr(20), 8) : 0;
+    const uint64_t dataSize = rf64 ? LoadLittleEndian(file.substr(28), 8) : 0;
+    std::vector<std::pair<std::string_view, uint64_t>> large;
+    for (size_t entry = 0; rf64 && entry < LoadLittleEndian(file.substr(44)) && 60 + 12 * entry <= file.size(); ++entry)
+        large.emplace_back(file.substr(48 + 12 * entry, 4), LoadLittleEndian(file.substr(52 + 12 * entry), 8));
+    const auto getNext = [&](size_t position, size_t bodyBytes) {
+        const size_t end = position + 8 + bodyBytes;
+        if (bodyBytes % 2 == 0)
+            return end;
+        if (end >= file.size())
+            return end;
+        const std::string_view next = file.substr(end);
+        if (next[0] == 0)
+            return end + 1;
+        const bool unpadded = GetIsID(next);
+        const bool padded = GetIsID(next.substr(1));
+        if (!unpadded)
+            return padded ? end + 1 : end;
+        return !padded || GetIsCommonID(next) || !GetIsCommonID(next.substr(1)) ? end : end + 1;
+    };
+
+    size_t position = 12;
+    if (rf64)
+        position = std::max<size_t>(48 + 12 * LoadLittleEndian(file.substr(44)),
+                                    getNext(12, LoadLittleEndian(file.substr(16))));
     std::vector<std::string_view> chunks;
-    for (const CIFFChunk& chunk : wave.GetChunks())
-        chunks.push_back(file.substr(chunk.m_nPosition, chunk.GetBodyEnd() - chunk.m_nPosition));
+    while (position + 8 <= file.size())
+    {
+        const std::string_view id = file.substr(position, 4);
+        const uint32_t size = static_cast<uint32_t>(LoadLittleEndian(file.substr(position + 4)));
+        const size_t remaining = file.size() - position - 8;
+        uint64_t body = size;
+        const auto entry = std::ranges::find(large, id, &std::pair<std::string_view, uint64_t>::first);
+        if (id != "data" && size == kChunkSizeUnknown && entry != large.end())
+        {
+            body = std::min<uint64_t>(entry->second, file.size());
+            large.erase(entry);
+        }
+        if (id == "data")
+        {
+            const bool unknown = size == kChunkSizeUnknown && (!rf64 || (dataSize == 0 && riffSize == 0));
+            body = unknown ? remaining : std::min<uint64_t>(rf64 ? dataSize : size, remaining);
+        }
+        else if (body > remaining)
+        {
+            if (id != "LIST" && id != "UITS" && id != "bext" && id != "BEXT" && !GetIsTagID(id))
+                break;
+            body = remaining;
+        }
+        chunks.push_back(file.substr(position, 8 + body));
+        position = getNext(position, body);
+    }
     return chunks;
+}
+
+// Whether the library read the chunks that the walk finds, in order, up to one that it may take as the end: a format
+// that does not do, or a chunk whose content could not be read. It reads no chunk that the walk does not find.
+bool GetReadsWalk(const CWAVInfo& wave, std::string_view file, const std::vector<std::string_view>& walked)
+{
+    const std::vector<CIFFChunk>& chunks = wave.GetChunks();
+    if (chunks.size() > walked.size())
+        return false;
+    for (size_t index = 0; index < chunks.size(); ++index)
+    {
+        const CIFFChunk& chunk = chunks[index];
+        const size_t position = static_cast<size_t>(walked[index].data() - file.data());
+        const size_t next =
+            index + 1 < walked.size() ? static_cast<size_t>(walked[index + 1].data() - file.data()) : file.size();
+        if (chunk.m_nPosition != static_cast<long long>(position) ||
+            chunk.GetBodyEnd() != static_cast<long long>(position + walked[index].size()) ||
+            std::memcmp(&chunk.m_nID, walked[index].data(), 4) != 0 ||
+            (index + 1 < walked.size() && chunk.GetEnd() != static_cast<long long>(next)))
+            return false;
+    }
+    if (chunks.size() == walked.size())
+        return true;
+    const std::string_view id = walked[chunks.size()].substr(0, 4);
+    return id == "fmt " || id == "LIST" || id == "UITS" || id == "bext" || id == "BEXT" || GetIsTagID(id);
 }
 
 // The frames of the file's one ID3v2 tag, when it is plain enough to be read here: version 2.3 or 2.4 without
 // unsynchronisation, extended header or footer, and frames up to padding or the end.
-std::optional<std::multiset<std::string_view>> ReadPlainFrames(const CWAVInfo& wave, std::string_view file)
+std::optional<std::multiset<std::string_view>> ReadPlainFrames(const std::vector<std::string_view>& chunks)
 {
-    if (std::ranges::count_if(wave.GetChunks(), GetIsTagChunk) != 1)
+    std::vector<std::string_view> tags;
+    std::ranges::copy_if(chunks, std::back_inserter(tags), GetIsTagChunk);
+    if (tags.size() != 1 || tags[0].size() < 18 || !tags[0].substr(8).starts_with("ID3"))
         return std::nullopt;
-    const std::string_view chunk = GetChunkBytes(wave, file)[wave.GetID3ChunkIndex()];
-    if (chunk.size() < 18 || !chunk.substr(8).starts_with("ID3"))
-        return std::nullopt;
-    const std::string_view tag = chunk.substr(8);
+    const std::string_view tag = tags[0].substr(8);
     const int version = tag[3];
     if ((version != 3 && version != 4) || tag[5] != 0)
         return std::nullopt;
@@ -174,15 +280,14 @@ bool GetContains(const std::multiset<T>& whole, const std::multiset<T>& part)
 
 // All but the chunks that a save may change: the tags, the audio, which is compared by itself, and a new UITS
 // payload. Each is its id and its body: a chunk that the end of the file cuts gets its real size where a save moves it.
-std::multiset<std::string> GetKeptChunks(const CWAVInfo& wave, std::string_view file, bool uitsChanged)
+std::multiset<std::string> GetKeptChunks(const std::vector<std::string_view>& chunks, bool uitsChanged)
 {
     std::multiset<std::string> kept;
-    const std::vector<std::string_view> bytes = GetChunkBytes(wave, file);
-    for (size_t index = 0; index < bytes.size(); ++index)
+    for (const std::string_view chunk : chunks)
     {
-        const CIFFChunk& chunk = wave.GetChunks()[index];
-        if (!GetIsTagChunk(chunk) && chunk.m_nID != kChunkData && !(uitsChanged && chunk.m_nID == kChunkUITS))
-            kept.insert(std::string(bytes[index].substr(0, 4)) + std::string(bytes[index].substr(kChunkHeaderBytes)));
+        const std::string_view id = chunk.substr(0, 4);
+        if (!GetIsTagID(id) && id != "data" && !(uitsChanged && id == "UITS"))
+            kept.insert(std::string(id) + std::string(chunk.substr(kChunkHeaderBytes)));
     }
     return kept;
 }
@@ -213,8 +318,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wave.GetTotalSamples();
     const KXBuffer audio = ReadAudio(wave);
     const KXString payload = GetField(wave, kFieldUITSPayload);
-    const std::multiset<std::string> keptBefore = GetKeptChunks(wave, original, setsUITS);
-    const auto framesBefore = ReadPlainFrames(wave, original);
+    const std::vector<std::string_view> walkedBefore = WalkChunks(original);
+    Require(GetReadsWalk(wave, original, walkedBefore), "the chunks read are not those of the file");
+    const std::multiset<std::string> keptBefore = GetKeptChunks(walkedBefore, setsUITS);
+    const auto framesBefore = ReadPlainFrames(walkedBefore);
 
     // RF64 has one length for all data chunks, so with several there is no telling what the audio is.
     if (wave.GetDataSize64() && std::ranges::count(wave.GetChunks(), kChunkData, &CIFFChunk::m_nID) > 1)
@@ -260,18 +367,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(s_File.GetIsAlone(), "the save left a copy behind");
     Require(wave.Open(path, choices & ONLY_PCM, /*allChunks=*/true) == CWAVInfo::kSuccess, "the file is lost");
     Require(ReadAudio(wave) == audio, "the audio changed");
+    const std::vector<std::string_view> walkedAfter = WalkChunks(file);
+    Require(GetReadsWalk(wave, file, walkedAfter), "the chunks read after the save are not those of the file");
     if (nameSet && !(choices & REMOVE_TAG))
         Require(GetField(wave, L"Name") == name, "the name is lost");
     Require(GetField(wave, kFieldUITSPayload) == (uitsSet ? KXString(L"payload") : payload),
             "the UITS payload is lost");
-    Require(GetContains(GetKeptChunks(wave, file, setsUITS), keptBefore),
+    Require(GetContains(GetKeptChunks(walkedAfter, setsUITS), keptBefore),
             "a chunk that the save did not change lost its bytes");
     const bool onlyName = !(choices & (SET_FIELDS | SET_FEED | REMOVE_TAG));
     if (framesBefore && onlyName)
     {
         std::multiset<std::string_view> unchanged = *framesBefore;
         std::erase_if(unchanged, [&](std::string_view frame) { return nameSet && frame.starts_with("TIT2"); });
-        const auto after = ReadPlainFrames(wave, file);
+        const auto after = ReadPlainFrames(walkedAfter);
         Require(after && GetContains(*after, unchanged), "a frame that the save did not change lost its bytes");
     }
     return 0;

@@ -17,7 +17,7 @@ Exception LogSizeError(const AtomHeader& header, uint64_t sizeLeft)
 {
     const std::string type = GetFourCCName(header.type);
     const Exception logged(L"CAtom::Read Expected empty size %I64d, Pos %I64d, Size %I64d, %s\n", sizeLeft,
-                           header.position, header.size - sizeLeft, type);
+                           header.position, header.size, type);
     CLogHelper(LOG_CATEGORY_MP4, kLogContext).Log("%s", logged.GetMessage());
     return logged;
 }

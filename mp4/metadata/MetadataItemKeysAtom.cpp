@@ -99,6 +99,8 @@ void MetadataItemKeysAtom::IntializeKeyMaps()
     const KXSingleLock lock(&m_lockStaticInit);
     if (s_bMapsInitialized)
         return log.Log("someone got here faster than us");
+    for (KeyMap* map : {&s_mapKeyToTagMDTA, &s_mapTagToKeyMDTA, &s_mapKeyToTagUDTA, &s_mapTagToKeyUDTA})
+        map->RemoveAll();
     Fill(kQuickTimeFields, s_mapKeyToTagMDTA, s_mapTagToKeyMDTA);
     Fill(kItemFields, s_mapKeyToTagUDTA, s_mapTagToKeyUDTA);
     s_bMapsInitialized = true;

@@ -8,6 +8,24 @@ CSTSCAtom::CSTSCAtom(CAtomBody& body) : CTableAtom(body, sizeof(uint32_t)), m_ar
 {
     for (Run& run : m_aryRuns)
         run = {body.Read<uint32_t>(), body.Read<uint32_t>(), body.Read<uint32_t>()};
+    for (size_t run = 0; run + 1 < m_aryRuns.size(); ++run)
+        AddRunEnd(run);
+}
+
+void CSTSCAtom::AddRunEnd(size_t run)
+{
+    // The chunks before the next run's first, which counts from 1; a number below the run's own start takes none.
+    const int64_t end = static_cast<int32_t>(m_aryRuns[run + 1].firstChunk - 1);
+    if (end > (m_aryRunEnds.empty() ? 0 : m_aryRunEnds.back().chunks))
+        m_aryRunEnds.push_back({end, m_aryRuns[run].samplesPerChunk});
+}
+
+uint32_t CSTSCAtom::GetSamplesInChunk(uint32_t chunk) const
+{
+    if (m_aryRuns.empty())
+        return 0;
+    const auto run = std::ranges::upper_bound(m_aryRunEnds, int64_t{chunk}, {}, &RunEnd::chunks);
+    return run != m_aryRunEnds.end() ? run->samplesPerChunk : m_aryRuns.back().samplesPerChunk;
 }
 
 uint64_t CSTSCAtom::GetTableBytes() const
@@ -51,7 +69,11 @@ void CSTSCAtom::AppendRoot(const CAtom* other)
 {
     const uint32_t chunks = m_pSampleTable->NumberChunks();
     for (const Run& run : std::vector(Peer<CSTSCAtom>(other).m_aryRuns))
+    {
         m_aryRuns.push_back({run.firstChunk + chunks, run.samplesPerChunk, run.descriptionIndex});
+        if (m_aryRuns.size() > 1)
+            AddRunEnd(m_aryRuns.size() - 2);
+    }
 }
 
 uint32_t CSTSCAtom::NumberSamples(uint32_t chunks) const
@@ -96,7 +118,11 @@ void CSTSCAtom::AddChunk(uint32_t firstChunk, uint32_t samplesPerChunk, uint32_t
 {
     if (m_aryRuns.empty() || m_aryRuns.back().samplesPerChunk != samplesPerChunk ||
         m_aryRuns.back().descriptionIndex != descriptionIndex)
+    {
         m_aryRuns.push_back({firstChunk, samplesPerChunk, descriptionIndex});
+        if (m_aryRuns.size() > 1)
+            AddRunEnd(m_aryRuns.size() - 2);
+    }
 }
 
 CSTSZAtom::CSTSZAtom(CAtomBody& body)
@@ -159,6 +185,8 @@ uint64_t CSTSZAtom::GetTotalSize(uint32_t first, uint32_t end) const
     return m_LastTotal.bytes;
 }
 
+// Samples of no bytes are listed even where the table held none: a default size of 0 stands for a list, and a table
+// that gave a count of them without it would not read again.
 void CSTSZAtom::AddSamples(uint32_t size, uint32_t count)
 {
     if (m_nSampleCount == 0 && m_nDefaultSize == 0)

@@ -19,7 +19,8 @@ public:
     void Verify(const MediaDataList* mediaData, int level) override;
     void AppendRoot(const CAtom* other) override;
 
-    uint32_t GetSamplesInChunk(uint32_t chunk) const { return NumberSamples(chunk + 1) - NumberSamples(chunk); }
+    // One search among the runs, however many there are.
+    uint32_t GetSamplesInChunk(uint32_t chunk) const;
     // In that many chunks from the first.
     uint32_t NumberSamples(uint32_t chunks) const;
     // Throws when the table has no chunk that could hold the sample.
@@ -48,7 +49,20 @@ private:
         uint32_t chunksBefore = 0;
     };
 
+    // Where each run but the last ends, as a count of chunks, and its samples per chunk. A run that ends no later than
+    // the one before it holds no chunk and has none. Not a table of every chunk: a damaged file may number its
+    // chunks in the billions.
+    struct RunEnd
+    {
+        int64_t chunks;
+        uint32_t samplesPerChunk;
+    };
+
+    // Once the run behind it is there.
+    void AddRunEnd(size_t run);
+
     std::vector<Run> m_aryRuns;
+    std::vector<RunEnd> m_aryRunEnds;
     mutable Lookup m_LastLookup;
     CAtomLink<CSTBLAtom> m_pSampleTable;
 };

@@ -179,22 +179,22 @@ TEST_F(Atoms, ATrackShortOfItsLastAtomEndsWithItWhereTheParentEnds)
 TEST_F(Atoms, DamageThrowsBeforeMemoryOrStackIsSpent)
 {
     // The message is the line that the log has: the bytes left over (negative where the fields reach past the atom),
-    // the atom's position and the bytes read of it.
-    const auto left = [](int64_t bytes, int position, int64_t read, const char* atom) {
+    // the atom's position and its size.
+    const auto left = [](int64_t bytes, int position, int64_t size, const char* atom) {
         return "CAtom::Read Expected empty size " + std::to_string(bytes) + ", Pos " + std::to_string(position) +
-               ", Size " + std::to_string(read) + ", " + atom + "\n";
+               ", Size " + std::to_string(size) + ", " + atom + "\n";
     };
     const std::pair<std::string, std::string> cases[] = {
-        {Atom("dinf", Zeros(7)), left(7, 0, 8, "dinf")},
+        {Atom("dinf", Zeros(7)), left(7, 0, 15, "dinf")},
         // A track ends with its last atom only where an atom that the file holds starts behind it.
-        {Atom("trak", Atom("free") + std::string(1, 1)) + Atom("free", "x"), left(1, 0, 16, "trak")},
-        {Atom("hint", Zeros(9)), left(1, 0, 16, "hint")},
+        {Atom("trak", Atom("free") + std::string(1, 1)) + Atom("free", "x"), left(1, 0, 17, "trak")},
+        {Atom("hint", Zeros(9)), left(1, 0, 17, "hint")},
         {Words({200}) + "smhd" + Zeros(10), "Read past EOF"},
-        {Atom("ilst", Atom("©nam", "x")), left(1, 8, 8, "©nam")},
-        {Atom("data", Zeros(7)), left(-1, 0, 16, "data")},
-        {Full("elst", Words({0xFFFFFFFF})), left(-51539607540, 0, 51539607556, "elst")},
-        {Full("stsz", Words({0, 0x40000000})), left(-4294967296, 0, 4294967316, "stsz")},
-        {Full("stco", Words({2, 0})) + Atom("free"), left(-4, 0, 24, "stco")},
+        {Atom("ilst", Atom("©nam", "x")), left(1, 8, 9, "©nam")},
+        {Atom("data", Zeros(7)), left(-1, 0, 15, "data")},
+        {Full("elst", Words({0xFFFFFFFF})), left(-51539607540, 0, 16, "elst")},
+        {Full("stsz", Words({0, 0x40000000})), left(-4294967296, 0, 20, "stsz")},
+        {Full("stco", Words({2, 0})) + Atom("free"), left(-4, 0, 20, "stco")},
         {Words({0xFFFFFFF0}) + "free", "Read past EOF"},
         {Words({0xFFFFFFF0}) + "stts" + Words({0, 0x1FFFFFFC}), "Read past EOF"},
         {Large("esds", uint64_t{1} << 60) + Zeros(9), "Read past EOF"},
@@ -230,7 +230,7 @@ TEST_F(Atoms, TheLogShowsTheFirstBytesThatWereLeftOver)
     CaptureStderr();
     Thrown([&] { Parse(Full("nmhd", "%\n" + std::string(22, 'a') + "z")); });
     EXPECT_THAT(GetCapturedStderr(),
-                testing::MatchesRegex("[^\n]*CAtom::Read Expected empty size 25, Pos 0, Size 12, nmhd\n"
+                testing::MatchesRegex("[^\n]*CAtom::Read Expected empty size 25, Pos 0, Size 37, nmhd\n"
                                       "[^\n]*: 25 %\n[^\n]*: a\n([^\n]*: 61 a\n){22}"));
 }
 
@@ -398,6 +398,49 @@ TEST_F(SampleTables, SurviveRunsThatMakeNoSense)
         EXPECT_NE(Thrown([&] { table.GetChunkNumber(0, chunk, index); }), "");
     }
     EXPECT_EQ(Parse<CSTSCAtom>(Full("stsc", Words({2, 1, 2, 1, 0x7FFFFFFF, 5, 1}))).NumberSamples(3), 6u);
+}
+
+TEST_F(SampleTables, EachChunkHoldsTheSamplesOfItsRun)
+{
+    // Runs by first chunk, counted from 1: one that starts no later than the one before takes no chunk.
+    const std::pair<std::vector<uint32_t>, std::vector<uint32_t>> cases[] = {
+        {{2, 1, 10, 1, 3, 5, 1}, {10, 10, 5, 5, 5}},       {{1, 1, 5, 1}, {5, 5, 5, 5, 5}},
+        {{3, 1, 2, 1, 4, 7, 1, 2, 9, 1}, {2, 2, 2, 9, 9}}, {{3, 1, 2, 1, 0xFFFFFFF0, 7, 1, 3, 9, 1}, {7, 7, 9, 9, 9}},
+        {{2, 1, 2, 1, 0x7FFFFFFF, 5, 1}, {2, 2, 2, 2, 2}}, {{0}, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& [runs, samples] : cases)
+    {
+        std::string words;
+        for (const uint32_t word : runs)
+            words += Words({word});
+        auto& table = Parse<CSTSCAtom>(Full("stsc", words));
+        std::vector<uint32_t> found;
+        uint32_t total = 0;
+        for (uint32_t chunk = 0; chunk < samples.size(); ++chunk)
+        {
+            found.push_back(table.GetSamplesInChunk(chunk));
+            total += found.back();
+        }
+        EXPECT_EQ(found, samples) << testing::PrintToString(runs);
+        EXPECT_EQ(table.NumberSamples(static_cast<uint32_t>(samples.size())), total);
+    }
+
+    // A table that grows answers for the runs added since.
+    CSTSCAtom grown(nullptr);
+    grown.AddChunk(1, 5, 1);
+    EXPECT_EQ(grown.GetSamplesInChunk(3), 5u);
+    grown.AddChunk(2, 5, 1);
+    grown.AddChunk(3, 2, 1);
+    EXPECT_EQ(Written(grown), Full("stsc", Words({2, 1, 5, 1, 3, 2, 1})));
+    EXPECT_EQ(grown.GetSamplesInChunk(1), 5u);
+    EXPECT_EQ(grown.GetSamplesInChunk(2), 2u);
+
+    // Samples of no bytes are listed, so that the table reads again with its count.
+    CSTSZAtom sizes(nullptr);
+    sizes.AddSamples(0, 2);
+    EXPECT_EQ(Written(sizes), Full("stsz", Words({0, 2, 0, 0})));
+    sizes.AddSamples(7, 1);
+    EXPECT_EQ(Written(Parse(Written(sizes))), Full("stsz", Words({0, 3, 0, 0, 7})));
 }
 
 TEST_F(SampleTables, EachChunkFindsItsOwnMediaData)

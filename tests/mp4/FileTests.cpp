@@ -271,7 +271,7 @@ TEST_F(Files, TheTopLevelIsChecked)
         {head + uits + Atom("uuid", Zeros(16)) + mediaData, true, ""},
         {head + mediaData + Words({99}) + "free", true, "Read past EOF"},
         {head + Zeros(9) + "mdat" + Zeros(3) + mediaData, true, ""},
-        {head + mediaData + Atom("dinf", "x"), false, "CAtom::Read Expected empty size 1, Pos 144, Size 8, dinf\n"},
+        {head + mediaData + Atom("dinf", "x"), false, "CAtom::Read Expected empty size 1, Pos 144, Size 9, dinf\n"},
         {head + MakeMovie(""), false, "Too many MOOV atoms in file"},
         {head + kFileType, false, "Too many FTYP atoms in file"},
         {head + uits + uits, false, "Too many UITS payload atoms in file"},

@@ -57,6 +57,7 @@ int CIFFInfo::Open(IKXReader* reader, bool onlyPCM, bool allChunks)
         m_pReader = reader;
         m_ReadIdentity = KXFileIdentity();
     }
+    // The walk starts from an empty tag, which would drop changes not yet saved.
     else if (GetHasChanges())
         SaveMetadataChanges(/*remove=*/false);
     m_bOnlyPCM = onlyPCM;
@@ -130,6 +131,7 @@ void CIFFInfo::Reset()
 int CIFFInfo::ReadBlocks(void* buffer, long long first, long long count, long long* bytesRead, bool restorePosition)
 {
     m_bReadFailed = true;
+    // A frame before the first would read the header as audio.
     if (!m_bOpen || first < 0)
         return kFailure;
 
@@ -247,6 +249,7 @@ int CIFFInfo::GetHeaderData(void* out)
     if (!m_bOpen || m_pReader->GetIsStreaming())
         return kFailure;
     const CStreamPositionKeeper keeper(*m_pReader);
+    // A header that was not read whole is no header, and the caller is told so.
     return ReadAt(*m_pReader, 0, out, m_nHeaderBytes) ? kSuccess : kFailure;
 }
 

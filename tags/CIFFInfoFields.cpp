@@ -65,9 +65,10 @@ bool CIFFInfo::Get(const KXString& name, KXString& value)
     KXPropertyMap properties;
     if (!m_ID3Tag.Get(name, properties, ID3_GET_CONVERTED))
         return false;
-    if (name == kFieldImageFile)
-        return WritePictureFile(properties, value);
     value = properties.GetProperty(kPropertyValue);
+    // Where the picture cannot be written to a file, the caller gets it as its Base64 text, as for "image file".
+    if (name == kFieldImageFile)
+        WritePictureFile(properties, value);
     return true;
 }
 

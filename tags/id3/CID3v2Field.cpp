@@ -6,7 +6,6 @@
 #include "core/files/KXDateTime.h"
 #include "core/files/KXFilename.h"
 #include "tags/Bytes.h"
-#include "tags/Numbers.h"
 #include "tags/id3/CID3v2Tag.h"
 
 #include <algorithm>
@@ -17,8 +16,32 @@ namespace
 
 constexpr int kGainDecimals = 2;
 constexpr int kPeakDecimals = 6;
+// As "%f" writes them.
+constexpr int kGainReadDecimals = 6;
 constexpr int kLanguageBytes = 3;
 constexpr uint8_t kRatingOfStars[] = {0, 1, 64, 128, 192, 255};
+
+KXString WriteFixed(double value, int decimals, int flags = 0)
+{
+    KXString text;
+    text.FromDecimal(value, decimals, /*fixed=*/true, /*minimumIntegerDigits=*/0,
+                     flags | KXString::kDecimalAlwaysPoint);
+    return text;
+}
+
+// The genre that the digits at the start of the text number, or -1.
+int GetGenreNumber(const KXString& text)
+{
+    constexpr int kPastAnyGenre = 1000;
+    int number = -1;
+    for (const wchar_t c : text)
+    {
+        if (c < L'0' || c > L'9')
+            break;
+        number = std::min(std::max(number, 0) * 10 + (c - L'0'), kPastAnyGenre);
+    }
+    return number < kID3v1GenreCount ? number : -1;
+}
 
 KXString GetGenreName(KXString text)
 {
@@ -26,14 +49,16 @@ KXString GetGenreName(KXString text)
         return {};
     if (!text.BeginsWith(L'('))
         return text;
-    const KXString digits = text.Mid(1).SpanExcluding(L")");
-    if (digits.IsEmpty() || !std::ranges::all_of(digits, [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-        return text;
-    if (const int number = digits.GetInt(); number < kID3v1GenreCount)
-        return KXString(std::string_view(g_aryID3v1Genres[number]));
+    // A list such as "(1)(2)" names its first genre: without the brackets its numbers would run together into another
+    // genre's number, 12 for this one.
+    const KXString first = text.Mid(1).SpanExcluding(L")");
+    if (!first.IsEmpty() && std::ranges::all_of(first, [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+        GetGenreNumber(first) >= 0)
+        return KXString(std::string_view(g_aryID3v1Genres[GetGenreNumber(first)]));
     text.Remove(L'(');
     text.Remove(L')');
-    return text;
+    const int number = GetGenreNumber(text);
+    return number >= 0 ? KXString(std::string_view(g_aryID3v1Genres[number])) : text;
 }
 
 KXString ReadGain(KXString text)
@@ -41,13 +66,17 @@ KXString ReadGain(KXString text)
     text.Lower();
     text.Replace(L"db", L"");
     text.Replace(L"replaygain_track_gain", L"");
-    return FormatShortest(text.Trim().GetDouble());
+    return WriteFixed(text.Trim().GetDouble(), kGainReadDecimals);
 }
 
 KXString ReadDate(const KXString& text)
 {
+    constexpr int kDateDecimals = 16;
     KXDateTime date;
-    return date.Parse(text) ? FormatShortest(date.GetDouble()) : KXString();
+    KXString number;
+    if (date.Parse(text))
+        number.FromDecimal(date.GetDouble(), kDateDecimals);
+    return number;
 }
 
 KXString ReadBase64(const KXString& text)
@@ -57,14 +86,6 @@ KXString ReadBase64(const KXString& text)
     KXString decoded;
     decoded.FromBuffer(bytes);
     return decoded;
-}
-
-KXString WriteFixed(double value, int decimals, int flags = 0)
-{
-    KXString text;
-    text.FromDecimal(value, decimals, /*fixed=*/true, /*minimumIntegerDigits=*/0,
-                     flags | KXString::kDecimalAlwaysPoint);
-    return text;
 }
 
 KXString WriteBase64(const KXString& text)

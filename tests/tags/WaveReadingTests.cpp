@@ -357,7 +357,7 @@ TEST_F(WaveReading, EveryPictureGetsAFileOfItsOwn)
     }
 }
 
-TEST_F(WaveReading, APictureThatCannotBeWrittenIsNotDelivered)
+TEST_F(WaveReading, APictureThatCannotBeWrittenComesAsItsText)
 {
     CWAVInfo wave;
     const std::string tag = Tag(3, Frame(3, "APIC", "\0image/png\0\3\0"s + Noise(2000000)));
@@ -370,7 +370,8 @@ TEST_F(WaveReading, APictureThatCannotBeWrittenIsNotDelivered)
     setrlimit(RLIMIT_FSIZE, &small);
     const std::string path = Field(wave, kFieldImageFile);
     setrlimit(RLIMIT_FSIZE, &usual);
-    EXPECT_EQ(path, "(none)");
+    EXPECT_EQ(path, Field(wave, L"image file"));
+    EXPECT_GT(path.size(), 2000000u);
 }
 
 std::string SwapPairs(std::string bytes)

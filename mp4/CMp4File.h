@@ -41,7 +41,7 @@ public:
 
     // Writes the tree to a temporary file, reads that back and only then puts it in this file's place, which closes
     // this one. After a failure the file is as it was, and the temporary one is gone. A file that was read is written
-    // only while its name leads to it and it is as it was read.
+    // only while its name leads to it and it is as it was read, and only where this process may write it.
     bool WriteFile();
 
     // The steps of WriteFile. Arrange repeats the first three until all sizes and offsets agree.

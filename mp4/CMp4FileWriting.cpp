@@ -108,6 +108,9 @@ bool CMp4File::WriteFile()
             throw Exception(L"Only a regular file can be replaced");
         if (!GetIsAsOpened())
             throw Exception(KXFileIdentity::kChangedElsewhere);
+        if (const KXString refusal = GetWriteRefusal(m_Filename.GetFilenameForUseWithOperatingSystem());
+            !refusal.IsEmpty())
+            throw Exception(refusal);
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
         temporary = GetCopyName();

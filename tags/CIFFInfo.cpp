@@ -20,6 +20,7 @@ int CIFFInfo::Open(const wchar_t* path, bool onlyPCM, bool allChunks)
     // Taken before the stream opens the file: where the name leads to the same file as it was after the walk, the
     // stream holds that file, and the walk read it as it then was.
     const KXFileIdentity before(GetSystemPath());
+    m_bWritableAtOpen = !m_bReadOnly && !m_bAudioOnly && GetWriteRefusal(GetSystemPath()).IsEmpty();
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !(m_bReadOnly || m_bAudioOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))

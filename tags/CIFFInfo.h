@@ -214,6 +214,8 @@ private:
     std::unique_ptr<IKXReader> m_pOwnedReader;
     // The file that was read through the name, as it was then.
     KXFileIdentity m_ReadIdentity;
+    // Whether the name's file let this process write it when the stream was opened, and so with write access.
+    bool m_bWritableAtOpen = false;
     KXString m_strFilename;
     std::optional<bool> m_bTagWriting;
     bool m_bReadOnly = false;

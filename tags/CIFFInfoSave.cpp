@@ -201,7 +201,12 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         m_strLastError = KXFileIdentity::kChangedElsewhere;
         return false;
     }
-    if (m_pOwnedReader && m_bReadOnly)
+    if (const KXString refusal = m_pOwnedReader ? GetWriteRefusal(GetSystemPath()) : KXString(); !refusal.IsEmpty())
+    {
+        m_strLastError = refusal;
+        return false;
+    }
+    if (m_pOwnedReader && (m_bReadOnly || !m_bWritableAtOpen))
     {
         m_strLastError = L"The file was opened without write access, so it is left as it is.";
         return false;
@@ -321,6 +326,7 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
     m_pOwnedReader->Close();
     const bool replaced = KXFileSystem::SafeReplaceFile(path, copy, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
                                                         /*keepTimeInfo=*/false);
+    error = errno;
     const KXFileIdentity before(path);
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
@@ -334,7 +340,12 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
     }
     if (!replaced)
     {
-        m_strLastError = L"The changed file cannot take the place of the old one, which is left as it was.";
+        // Where the folder is one in which only a file's owner may replace it, the user may write the file, not
+        // replace it.
+        m_strLastError = error == EPERM || error == EACCES
+                             ? L"The changed file cannot take the place of the old one, since its folder does not let "
+                               L"this user replace it, so it is left as it was."
+                             : L"The changed file cannot take the place of the old one, which is left as it was.";
         return false;
     }
     return ReadBack(before);

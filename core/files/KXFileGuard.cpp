@@ -1,5 +1,10 @@
 #include "core/files/KXFileGuard.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 KXFileIdentity::KXFileIdentity(const KXString& path)
 {
     m_bValid = stat(KXSystemPath(path), &m_Status) == 0;
@@ -16,4 +21,22 @@ bool KXFileIdentity::operator==(const KXFileIdentity& other) const
     return GetIsSameFile(other) && m_Status.st_size == other.m_Status.st_size &&
            m_Status.st_mtim.tv_sec == other.m_Status.st_mtim.tv_sec &&
            m_Status.st_mtim.tv_nsec == other.m_Status.st_mtim.tv_nsec;
+}
+
+KXString GetWriteRefusal(const KXString& path)
+{
+    // With the ids and capabilities that a write is held to, not the real ones.
+    if (faccessat(AT_FDCWD, KXSystemPath(path), W_OK, AT_EACCESS) == 0)
+        return {};
+    switch (errno)
+    {
+    case EACCES:
+        return L"The file is without write access for this user, so it is left as it is.";
+    case EROFS:
+        return L"The file is on a volume that is mounted without write access, so it is left as it is.";
+    case EPERM:
+        return L"The file is marked as one that nobody may change, so it is left as it is.";
+    default:
+        return KXFormatString(L"The file cannot be written: %s, so it is left as it is.", strerror(errno));
+    }
 }

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 // What a save asks of a file before it writes it: whether its name still leads to the file that was read, as that was
-// read.
+// read, and whether this process may write it.
 
 // Which file a name leads to, links followed, and its size and modification time when it was looked at.
 class KXFileIdentity
@@ -30,3 +30,7 @@ private:
     bool m_bValid = false;
     struct stat m_Status = {};
 };
+
+// Why this process may not write the file, as the system's own access check says, in words that end in "so it is left
+// as it is."; empty when it may.
+KXString GetWriteRefusal(const KXString& path);

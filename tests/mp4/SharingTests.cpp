@@ -117,3 +117,32 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     EXPECT_EQ(ReadFile(other), "theirs");
     EXPECT_NE(ReadFile(m_strPath).find("Ours"), std::string::npos);
 }
+
+// As the owner of a file that may not be written, on a read-only mount or where nobody may change the file, a write
+// refuses before it makes a copy, and names the cause.
+TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
+{
+    const struct
+    {
+        const char* cause;
+        std::function<bool()> prepare; // In the child.
+        std::function<void(bool)> mark;
+    } cases[] = {
+        {"without write access for this user", [] { return DropFileOverrides(); },
+         [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
+        {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
+        {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
+    };
+    for (const auto& [cause, prepare, mark] : cases)
+    {
+        SCOPED_TRACE(cause);
+        WriteFile(m_strPath, m_strOriginal);
+        mark(true);
+        const std::string answer = InChild([&] { return prepare() ? Retitle() : "not prepared"; });
+        mark(false);
+        EXPECT_THAT(answer, HasSubstr(cause));
+        EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
+    }
+}

@@ -246,5 +246,74 @@ TEST_F(WaveSharing, ASaveGoesOnWhereOnlyAnotherNameOfTheFileWasReplaced)
     }
 }
 
+// As the owner of a file that may not be written, a read-only mount or a file that nobody may change: every save
+// refuses before it writes anything, and names the cause. One that has nothing to save succeeds.
+TEST_F(WaveSharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
+{
+    const std::string original = ArtistFile("Old");
+    const struct
+    {
+        const char* cause;
+        std::function<bool()> prepare; // In the child.
+        std::function<void(bool)> mark;
+    } cases[] = {
+        {"without write access for this user", [] { return DropFileOverrides(); },
+         [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
+        {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
+        {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
+    };
+    for (const auto& [cause, prepare, mark] : cases)
+    {
+        for (const Save save : {Save::InPlace, Save::Anew})
+        {
+            SCOPED_TRACE(cause + std::to_string(static_cast<int>(save)));
+            WriteFile(m_strPath, original);
+            mark(true);
+            const std::string answer = InChild([&]() -> std::string {
+                if (!prepare())
+                    return "not prepared";
+                CWritableWAVInfo wave;
+                if (wave.Open(KXString(m_strPath), true, true) != 0 || wave.Close() != 0)
+                    return "not opened and closed";
+                return OpenAndSave(m_strPath, save);
+            });
+            mark(false);
+            EXPECT_THAT(answer, HasSubstr(cause));
+            EXPECT_THAT(answer, HasSubstr("so it is left as it is."));
+            EXPECT_TRUE(ReadFile(m_strPath) == original);
+            EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+        }
+    }
+}
+
+// The folder lets the user write the file, but not replace it: a save in place succeeds, one that writes the file anew
+// says why it cannot, and leaves it.
+TEST_F(WaveSharing, AFolderThatLetsNoOtherUserReplaceTheFileIsNamed)
+{
+    ASSERT_EQ(geteuid(), 0U) << "another user's file needs the superuser to be made";
+    // The other user must reach the folder, which the test's own may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 01777), 0);
+    const std::string path = shared / "song.wav";
+    for (const Save save : {Save::Anew, Save::InPlace})
+    {
+        SCOPED_TRACE(static_cast<int>(save));
+        const std::string original = ArtistFile("Old");
+        WriteFile(path, original);
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        constexpr uid_t kOther = 65534;
+        const std::string answer =
+            InChild([&] { return setgid(kOther) == 0 && setuid(kOther) == 0 ? OpenAndSave(path, save) : "no user"; });
+        if (save == Save::InPlace)
+        {
+            EXPECT_EQ(answer, "saved");
+            continue;
+        }
+        EXPECT_THAT(answer, HasSubstr("folder does not let this user replace"));
+        EXPECT_TRUE(ReadFile(path) == original);
+        EXPECT_EQ(shared.List(), std::vector<std::string>{"song.wav"});
+    }
+}
+
 } // namespace
 } // namespace test

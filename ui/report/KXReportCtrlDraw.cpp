@@ -68,9 +68,10 @@ void KXReportCtrlDraw::OnTerminate()
 
 void KXReportCtrlDraw::LoadSkinAndColorInfo()
 {
+    AppendDataChangeFlag(REPORT_CHANGE_DATA);
+    AppendDataChangeFlag(REPORT_CHANGES_ALL);
     SetFont(nullptr, /*releaseGiven=*/false);
     m_DrawInfo.LoadColors();
-    AppendDataChangeFlag(REPORT_CHANGES_ALL);
 }
 
 void KXReportCtrlDraw::SetFont(IKXFont* font, bool releaseGiven)
@@ -229,6 +230,7 @@ void KXReportCtrlDraw::DrawItemsArea(CGDIBuffer* buffer, const KXRect& items, co
     DrawBackground(buffer, GetInsideBorderRect(), invalid, m_DrawItemsInfo.m_bDisabled);
 
     IKXImage* image = buffer->GetImage();
+    // Items that reach beyond the view, under the margins, stay inside it.
     const KXClipScope clip(image, items);
     KXSoftEdges edges;
     edges.StoreBackground(image, items, invalid, /*top=*/GetScrollY() > 0,
@@ -247,7 +249,8 @@ void KXReportCtrlDraw::DrawItems(CGDIBuffer* buffer, const KXRect& items)
         item = std::exchange(next, next ? GetNextVisibleItem(next) : nullptr);
 
     KXReportCtrlItemArray local;
-    KXReportCtrlItemArray threaded;
+    KXReportCtrlItemArray& threaded = m_aryThreadedItems;
+    threaded.RemoveAll();
     for (; item; item = std::exchange(next, next ? GetNextVisibleItem(next) : nullptr))
     {
         KXRect reach = GetItemRect(item);
@@ -269,6 +272,7 @@ void KXReportCtrlDraw::DrawItems(CGDIBuffer* buffer, const KXRect& items)
             DrawItem(m_DrawItemsInfo, localItem, buffer);
         parallelizer.Process(&worker, 0, threaded.GetCount() - 1);
     }
+    threaded.RemoveAll();
 }
 
 bool KXReportCtrlDraw::DrawBackground(CGDIBuffer* buffer, KXRect inside, KXRect invalid, bool disabled)
@@ -315,16 +319,27 @@ void KXReportCtrlDraw::SetDrawItemFactory(IReportCtrlDrawItemFactory* factory, b
     AppendDataChangeFlag(REPORT_CHANGE_ITEM_GEOMETRY);
 }
 
+void KXReportCtrlDraw::SetDrawItemsEnabled(bool enabled)
+{
+    if (m_bDrawItemsEnabled == enabled)
+        return;
+    ResetAllDrawItems();
+    m_bDrawItemsEnabled = enabled;
+    AppendDataChangeFlag(REPORT_CHANGE_ITEM_GEOMETRY);
+}
+
 KXReportCtrlDrawItem* KXReportCtrlDraw::GetDrawItem(KXReportCtrlItem* item) const
 {
+    if (!GetDrawItemsActive() || m_mapDrawItems.empty())
+        return nullptr;
     const auto found = m_mapDrawItems.find(item);
     return found == m_mapDrawItems.end() ? nullptr : found->second.get();
 }
 
 void KXReportCtrlDraw::UpdateDrawItems()
 {
-    if (!m_pDrawItemFactory)
-        return;
+    if (!GetDrawItemsActive())
+        return ResetAllDrawItems();
 
     ++m_nDrawItemsUpdateCount;
     m_pDrawItemFactory->BeginDrawItemsUpdate();
@@ -371,7 +386,7 @@ void KXReportCtrlDraw::ResetAllDrawItems()
 {
     m_mapDrawItems.clear();
     m_arySpareDrawItems.RemoveAll();
-    if (m_pDrawItemFactory)
+    if (GetDrawItemsActive())
         m_ptLastScroll = kNoScrollPosition;
 }
 

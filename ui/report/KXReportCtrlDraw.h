@@ -63,8 +63,10 @@ public:
     int GetTopLevelFontHeightScale() const { return m_nTopLevelFontHeightScale; }
     int GetTopLevelFontWeightScale() const { return m_nTopLevelFontWeightScale; }
 
-    // Null switches the draw objects off.
+    // Draw objects stand in for the items while they are enabled and a factory makes them.
     void SetDrawItemFactory(IReportCtrlDrawItemFactory* factory, bool owned);
+    void SetDrawItemsEnabled(bool enabled);
+    bool GetDrawItemsActive() const { return m_bDrawItemsEnabled && m_pDrawItemFactory; }
     KXReportCtrlDrawItem* GetDrawItem(KXReportCtrlItem* item) const;
     void UpdateDrawItems();
     // How many times the draw objects have been matched to the view.
@@ -123,6 +125,9 @@ private:
     KXReportCtrlDrawItemsInfo m_DrawItemsInfo;
     KXWndBackground m_Background;
 
+    // The items of the present paint that may be drawn on any thread.
+    KXReportCtrlItemArray m_aryThreadedItems;
+    bool m_bDrawItemsEnabled = false;
     KXPtr<IReportCtrlDrawItemFactory> m_pDrawItemFactory;
     std::unordered_map<KXReportCtrlItem*, std::unique_ptr<KXReportCtrlDrawItem>> m_mapDrawItems;
     KXOwnedPtrArray<KXReportCtrlDrawItem> m_arySpareDrawItems;

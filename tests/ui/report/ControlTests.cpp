@@ -78,6 +78,7 @@ public:
     }
 
     LIST_AUTOSIZE_MODES GetAutoSizeColumnsOnSizeMode() override { return m_nSizeMode; }
+    int GetDrawItemThreads() override { return m_nDrawThreads; }
     void UseSquareRowImages() { m_DrawInfo.m_bSquareRowImages = true; }
 
     LIST_AUTOSIZE_MODES m_nSizeMode = LIST_AUTOSIZE_NONE;
@@ -88,6 +89,7 @@ public:
     KXString m_strMenuFor;
     int m_nDragged = 0;
     int m_nSaves = 0;
+    int m_nDrawThreads = 1;
 };
 
 void FinishScrolling(KXReportCtrl& control)
@@ -525,6 +527,19 @@ TEST_F(ReportTest, ScrolledRowsFadeIntoTheBackgroundAtTheEdgesWithMoreBeyond)
     const int bottom = list.GetItemRect(last).bottom;
     ASSERT_LE(bottom, items.bottom);
     EXPECT_NE(Paint(list).GetImage()->GetPixel(x, bottom - 1), back) << bottom << " in " << items.bottom;
+}
+
+// Rows painted on several threads look as they do painted on one, paint after paint.
+TEST_F(ReportTest, RowsPaintedOnSeveralThreadsLookTheSame)
+{
+    List& list = AddList(60);
+    list.SetItemText(list.GetItemByIndex(4), 1, L"A text that is much too long for its cell");
+    list.Select(list.GetItemByIndex(6), /*add=*/false, SWITCH_ON, /*ensureVisible=*/false);
+    list.SetScroll(0, 50, /*animate=*/false);
+    const CGDIBuffer one = Paint(list);
+    list.m_nDrawThreads = 4;
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_EQ(FindDifference(*one.GetImage(), *Paint(list).GetImage()), KXRect()) << paint;
 }
 
 // The ticker has the main thread repaint the window while it runs, and stops asking once it is gone.
@@ -1030,6 +1045,11 @@ TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
     List& list = AddList(100);
     list.SetDrawItemFactory(new Painter, /*owned=*/true);
     Settle();
+    // A factory alone does not turn the draw objects on.
+    EXPECT_EQ(list.GetDrawItem(list.GetItemByIndex(3)), nullptr);
+    EXPECT_NE(Paint(list).GetImage()->GetPixel(50, 100), Opaque(kBlue));
+    list.SetDrawItemsEnabled(true);
+    Settle();
     list.DeleteItem(0);
     list.SetScroll(0, 500, /*animate=*/false);
     EXPECT_EQ(Paint(list).GetImage()->GetPixel(50, 100), Opaque(kBlue));
@@ -1040,6 +1060,10 @@ TEST_F(ReportTest, DrawObjectsFollowTheViewAndDeletions)
     list.SetTimer(TIMER_REPORT_HOVER_ANIMATION, 10);
     AdvanceClock(20);
     EXPECT_TRUE(static_cast<Painter*>(list.GetDrawItem(list.HitTest({50, 100})))->m_bUnderMouse);
+
+    list.SetDrawItemsEnabled(false);
+    EXPECT_EQ(list.GetDrawItem(list.HitTest({50, 100})), nullptr);
+    EXPECT_NE(Paint(list).GetImage()->GetPixel(50, 100), Opaque(kBlue));
 }
 
 TEST_F(ReportTest, FindsFromTheKeyboard)

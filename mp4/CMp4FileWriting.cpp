@@ -120,6 +120,12 @@ bool CMp4File::WriteFile()
             CheckUnreadOffsetsStay();
         }))
         return false;
+    // Past the limit, a write would end a process that leaves the signal for it at its default.
+    if (!GetIsWithinFileSizeLimit(static_cast<long long>(m_nFileLength)))
+    {
+        m_strError = Exception::kWriteFailed;
+        return false;
+    }
 
     const KXUnnamedFile unnamed(KXFileSystem::GetDirectoryTempKX());
     if (!unnamed.GetIsOpen())

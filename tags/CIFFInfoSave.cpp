@@ -215,6 +215,12 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     if (!PlanSave(strip, plan))
         return false;
     const Layout layout = GetLayout(plan);
+    // Past the limit, a write would end a process that leaves the signal for it at its default.
+    if (!GetIsWithinFileSizeLimit(plan.GetNewLength()))
+    {
+        m_strLastError = DescribeWriteFailure(EFBIG);
+        return false;
+    }
     // A kill or a failure in the middle of moving the audio would cost it, so a save that moves it writes the file
     // anew beside it and puts that in its place. The sizes are repaired in the new file alone: until the replace, the
     // old one stays as it was, byte for byte.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 KXFileIdentity::KXFileIdentity(const KXString& path)
@@ -39,4 +40,11 @@ KXString GetWriteRefusal(const KXString& path)
     default:
         return KXFormatString(L"The file cannot be written: %s, so it is left as it is.", strerror(errno));
     }
+}
+
+bool GetIsWithinFileSizeLimit(long long bytes)
+{
+    rlimit limit = {};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           bytes <= static_cast<long long>(limit.rlim_cur);
 }

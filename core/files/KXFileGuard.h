@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 // What a save asks of a file before it writes it: whether its name still leads to the file that was read, as that was
-// read, and whether this process may write it.
+// read, whether this process may write it, and whether it may grow that far.
 
 // Which file a name leads to, links followed, and its size and modification time when it was looked at.
 class KXFileIdentity
@@ -34,3 +34,7 @@ private:
 // Why this process may not write the file, as the system's own access check says, in words that end in "so it is left
 // as it is."; empty when it may.
 KXString GetWriteRefusal(const KXString& path);
+
+// Whether a file of this many bytes stays within the largest file size that this process may write. A write past it
+// would end a process that leaves the signal for it at its default.
+bool GetIsWithinFileSizeLimit(long long bytes);

@@ -146,3 +146,22 @@ TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
         EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
     }
 }
+
+// With the signal at its default, a write past the limit would end the process in the middle of the copy.
+TEST_F(Sharing, AWriteBeyondTheFileSizeLimitIsRefusedBeforeTheCopyGrows)
+{
+    // Larger than the files that the settings keep beside them, which the limit holds too.
+    Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=r=22050:d=30", "-metadata", "title=Tune", "-c:a",
+            "aac", "-f", "ipod", m_strPath});
+    m_strOriginal = ReadFile(m_strPath);
+    const std::string answer = InChild([&] {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = m_strOriginal.size() - 1;
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? Retitle() : "no limit";
+    });
+    EXPECT_EQ(answer, "Failed to write file");
+    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}

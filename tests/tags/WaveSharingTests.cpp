@@ -315,5 +315,27 @@ TEST_F(WaveSharing, AFolderThatLetsNoOtherUserReplaceTheFileIsNamed)
     }
 }
 
+// With the signal at its default, a write past the limit would end the process in the middle of its save.
+TEST_F(WaveSharing, ASaveBeyondTheFileSizeLimitIsRefusedBeforeTheFileGrows)
+{
+    // The one writes the file anew; the other adds a tag behind the audio in place.
+    const std::string audio = Chunk("data", Noise(4000));
+    const std::string tag = Chunk("id3 ", Tag(3, Frame(3, "TALB", "\0Album"s), 20));
+    for (const std::string& original : {Riff(kFormat + tag + audio), Riff(kFormat + audio)})
+    {
+        WriteFile(m_strPath, original);
+        const std::string answer = InChild([&] {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit limit = {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = original.size() + 100;
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? OpenAndSave(m_strPath, Save::Anew) : "no limit";
+        });
+        EXPECT_EQ(answer, "The changed file would pass the largest file size that this process may write.");
+        EXPECT_TRUE(ReadFile(m_strPath) == original);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+    }
+}
+
 } // namespace
 } // namespace test

@@ -89,7 +89,8 @@ std::unique_ptr<IKXImage> KXListReportCtrlItemCellDrawInfo::AttachAdditionalImag
     if (!icons || !icons->GetImage())
         return nullptr;
 
-    // Every strip is as long as the longest, so that the texts line up.
+    // Every strip is as long as the longest, so that the texts line up. The icons fill its height: the cell's layout
+    // fits the strip to the row.
     const int side = icons->GetImage()->GetHeight();
     const int pitch = side + Scaled(kAdditionalImageGap);
     std::unique_ptr<IKXImage> strip(CreateKXImage());
@@ -155,6 +156,8 @@ KXListReportCtrlCellRects KXListReportCtrlItemCellDrawInfo::AnalyzeSizes(KXPoint
         rects.m_rcCheck = LayoutCheck(leftUsed).Moved(offset);
         rects.m_rcImage = LayoutImage(leftUsed, rightUsed);
     }
+    // The strip is placed here, and drawn where it is placed, after the cell's image: placed with the row, it would lie
+    // under that image, or in another column when column 0 has been moved.
     if (!m_bPlain && m_pTrailingImage)
     {
         leftUsed += Scaled(kImageGap);
@@ -182,6 +185,7 @@ KXRect KXListReportCtrlItemCellDrawInfo::GetExactTextRect(IKXFont* font, bool* t
     if (truncated)
         *truncated = drawn.Width() >= room.Width();
     const int top = std::max((room.Height() - drawn.Height() + Scaled(1)) / 2, 0);
+    // From where the text starts, so that a text set right or centred is found where it is drawn.
     return {room.TopLeft() + KXPoint(std::max(drawn.left, 0), top), drawn.Size()};
 }
 

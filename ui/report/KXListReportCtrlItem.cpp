@@ -27,6 +27,8 @@ void KXListReportCtrlItem::GetText(KXString& text, int column) const
     KXReportCtrlItem::GetText(text, column);
     if (GetHasTextStorage())
         return;
+    // The row is asked for by its place in the layout, which a row inserted since has not got yet: without the layout,
+    // the text would be another row's.
     GetList()->LayoutReportControl(/*force=*/false);
     GetList()->GetOwnerDataItemText(GetDisplayIndex(), column, text);
 }
@@ -83,8 +85,10 @@ bool KXListReportCtrlItem::DrawItem(const KXReportCtrlDrawItemsInfo& info, CGDIB
         cell.m_pTarget = image;
         cell.m_rcCell = area;
         cell.m_ptMouse = info.m_ptMouseClient;
+        // Only where the pointer is, and is followed: the anchor row lights up as a row, not in a cell.
         cell.m_bHot = info.GetIsHot(area);
         list->UpdateColumnRectangleForDrawing(column, area);
+        // Each cell to itself, so that nothing a cell draws reaches into its neighbours.
         const KXClipScope clip(image, area);
         list->GetCellDrawInfo(&cell);
         DrawCell(cell, *buffer, color);

@@ -964,6 +964,25 @@ TEST_F(ReportTest, ACellTakesItsPartsFromItsSides)
     EXPECT_EQ(cell.AnalyzeSizes().m_rcText.left, 5);
 }
 
+TEST_F(ReportTest, TheTextRectangleOfACellIsWhereItsTextIsDrawn)
+{
+    List& list = AddList(3, {150, 150, 150});
+    for (const int flags : {TEXT_LEFT, TEXT_RIGHT, TEXT_CENTER})
+    {
+        list.m_Decorate = [flags](Cell& cell) {
+            if (cell.m_nRow != 1 || cell.m_nColumn != 1)
+                return;
+            cell.m_nTextFlags = flags | TEXT_VCENTER;
+            cell.m_nTextColor = kRed;
+        };
+        const KXRect ink = FindColor(*Paint(list).GetImage(), kRed);
+        ASSERT_FALSE(ink.IsEmpty()) << flags;
+        const KXRect text = list.GetItemTextRect(list.GetItemByIndex(1), 1);
+        EXPECT_TRUE(text.Inflated(1, 0).Contains(ink)) << flags << ": " << text << " and " << ink;
+        EXPECT_NEAR(text.CenterPoint().x, ink.CenterPoint().x, 4) << flags;
+    }
+}
+
 TEST_F(ReportTest, ADisabledListDimsItsBackgroundAndText)
 {
     List& list = AddList(1);

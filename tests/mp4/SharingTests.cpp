@@ -118,6 +118,27 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     EXPECT_NE(ReadFile(m_strPath).find("Ours"), std::string::npos);
 }
 
+// The other program changes the file in place while the copy is being written: the copy does not take its place.
+TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
+{
+    // Large enough to be caught in the middle of its copy.
+    Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=60:r=44100", "-metadata", "title=Tune",
+            "-c:a", "alac", "-f", "ipod", m_strPath});
+    MakeOld();
+    std::string theirs = ReadFile(m_strPath);
+    theirs.replace(theirs.find("Tune"), 4, "Tone");
+    const std::string answer =
+        InChildPausedAt([&] { return Retitle(); }, 1 << 20,
+                        [&] {
+                            const int descriptor = open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
+                            EXPECT_EQ(pwrite(descriptor, "Tone", 4, static_cast<off_t>(theirs.find("Tone"))), 4);
+                            close(descriptor);
+                        });
+    EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+    EXPECT_TRUE(ReadFile(m_strPath) == theirs);
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}
+
 // As the owner of a file that may not be written, on a read-only mount or where nobody may change the file, a write
 // refuses before it makes a copy, and names the cause.
 TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)

@@ -1,7 +1,9 @@
 #include "tests/support/Access.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
@@ -14,7 +16,41 @@
 namespace test
 {
 
+namespace
+{
+
+// The bytes that a process has written so far, or -1 once it is gone.
+long long BytesWrittenBy(pid_t process)
+{
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    for (std::string key; io >> key;)
+    {
+        long long value = 0;
+        io >> value;
+        if (key == "wchar:")
+            return value;
+    }
+    return -1;
+}
+
+std::string Describe(int status)
+{
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return "exited with " + std::to_string(WEXITSTATUS(status));
+    return {};
+}
+
+} // namespace
+
 std::string InChild(const std::function<std::string()>& work)
+{
+    return InChildPausedAt(work, -1, {});
+}
+
+std::string InChildPausedAt(const std::function<std::string()>& work, long long bytes,
+                            const std::function<void()>& whilePaused)
 {
     int ends[2];
     if (pipe(ends) != 0)
@@ -28,19 +64,30 @@ std::string InChild(const std::function<std::string()>& work)
         _exit(written ? 0 : 1);
     }
     close(ends[1]);
+    int status = 0;
+    bool ended = false;
+    for (long long written = 0; bytes >= 0 && child > 0 && (written = BytesWrittenBy(child)) >= 0;)
+    {
+        if (written < bytes)
+            continue;
+        kill(child, SIGSTOP);
+        ended = TEMP_FAILURE_RETRY(waitpid(child, &status, WUNTRACED)) != child || !WIFSTOPPED(status);
+        if (ended)
+            break;
+        whilePaused();
+        kill(child, SIGCONT);
+        bytes = -1;
+    }
     std::string answer;
     char block[4096];
     for (ssize_t count; (count = TEMP_FAILURE_RETRY(read(ends[0], block, sizeof(block)))) > 0;)
         answer.append(block, static_cast<size_t>(count));
     close(ends[0]);
-    int status = 0;
-    if (child < 0 || TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child)
+    if (child < 0 || (!ended && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child))
         return "no child";
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    if (WEXITSTATUS(status) != 0)
-        return "exited with " + std::to_string(WEXITSTATUS(status));
-    return answer;
+    if (const std::string ending = Describe(status); !ending.empty())
+        return ending;
+    return bytes >= 0 ? "never paused" : answer;
 }
 
 bool DropFileOverrides()

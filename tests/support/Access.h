@@ -10,6 +10,11 @@ namespace test
 // N" when the child ended otherwise than by answering. Whatever the work changes in its own process stays there.
 std::string InChild(const std::function<std::string()>& work);
 
+// As InChild, but the child is stopped once it has written at least `bytes` in all, and goes on once `whilePaused` has
+// run here. Answers "never paused" when the child ended first.
+std::string InChildPausedAt(const std::function<std::string()>& work, long long bytes,
+                            const std::function<void()>& whilePaused);
+
 // In the process that calls them: the superuser is held to the permissions of files as their owner is; the process
 // sees the folder mounted without write access, where no other process does. False when the system refuses.
 bool DropFileOverrides();

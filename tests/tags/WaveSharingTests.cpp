@@ -140,6 +140,35 @@ TEST_F(WaveSharing, ASaveLeavesAFileThatAnotherProgramChangedSinceItWasOpened)
     }
 }
 
+// The other program changes the file in place, or replaces it, while a save that writes it anew makes its copy: the
+// copy does not take its place.
+TEST_F(WaveSharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
+{
+    const std::string original =
+        Riff(kFormat + Chunk("id3 ", Tag(3, Frame(3, "TPE1", "\0Old"s), 10)) + Chunk("data", Noise(32 << 20)));
+    std::string theirs = original;
+    theirs.replace(theirs.size() - 4, 4, "them");
+    const std::function<void()> changes[] = {
+        [&] {
+            const int descriptor = open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
+            EXPECT_EQ(pwrite(descriptor, "them", 4, static_cast<off_t>(original.size() - 4)), 4);
+            close(descriptor);
+        },
+        [&] {
+            WriteFile(m_strPath + ".new", theirs);
+            EXPECT_EQ(rename((m_strPath + ".new").c_str(), m_strPath.c_str()), 0);
+        },
+    };
+    for (const auto& change : changes)
+    {
+        WriteOld(m_strPath, original);
+        const std::string answer = InChildPausedAt([&] { return OpenAndSave(m_strPath, Save::Anew); }, 4 << 20, change);
+        EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+        EXPECT_TRUE(ReadFile(m_strPath) == theirs);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+    }
+}
+
 // Two objects of one process, or two processes, open the same file, and each saves in its turn: the one that saves
 // second refuses, whichever way either saves, and a save after it opens the file again keeps both changes.
 TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)

@@ -47,17 +47,6 @@ KXString GetCopyName()
                                               kCopyExtension);
 }
 
-// Another process may take the name first.
-void GiveName(const KXUnnamedFile& copy, KXString& name)
-{
-    while (!copy.GiveName(name))
-    {
-        if (errno != EEXIST)
-            throw Exception(L"Failed to create temporary file");
-        name = GetCopyName();
-    }
-}
-
 // The atoms that lead from the movie to the positions of a track's samples.
 constexpr uint32_t kTrackPath[] = {"moov"_4cc, "trak"_4cc, "mdia"_4cc, "minf"_4cc, "stbl"_4cc};
 
@@ -113,7 +102,6 @@ bool CMp4File::WriteFile()
             throw Exception(refusal);
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
-        temporary = GetCopyName();
     });
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
@@ -127,28 +115,22 @@ bool CMp4File::WriteFile()
         return false;
     }
 
-    const KXUnnamedFile unnamed(KXFileSystem::GetDirectoryTempKX());
-    if (!unnamed.GetIsOpen())
-    {
-        if (!WriteCopy(KXFilename::FromLiteral(temporary)))
-        {
-            const int error = errno;
-            KXFileSystem::DeleteFile(temporary);
-            errno = error;
-            return false;
-        }
-    }
-    else if (!WriteCopy(KXFilename::FromLiteral(unnamed.GetPath())) || !Guarded([&] { GiveName(unnamed, temporary); }))
-    {
+    // Where the temporary folder's volume has no files without a name, the copy has one from the start.
+    KXUnnamedFile copy(KXFileSystem::GetDirectoryTempKX(), GetCopyName);
+    if (!Guarded([&] {
+            if (!copy.GetIsOpen())
+                throw Exception(L"Failed to create temporary file");
+        }) ||
+        !WriteCopy(KXFilename::FromLiteral(copy.GetPath())) || !Guarded([&] {
+            temporary = copy.GiveName();
+            if (temporary.IsEmpty())
+                throw Exception(L"Failed to create temporary file");
+        }))
         return false;
-    }
     return Guarded([&] {
         // The copy was made from the file as it was read, and would take the place of another program's work.
         if (!GetIsAsOpened())
-        {
-            KXFileSystem::DeleteFile(temporary);
             throw Exception(KXFileIdentity::kChangedElsewhere);
-        }
         m_Reader.Close(/*closeStream=*/true);
         if (!KXFileSystem::SafeReplaceFile(m_Filename.GetFilenameForUseWithOperatingSystem(), temporary,
                                            /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))

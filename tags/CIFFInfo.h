@@ -192,8 +192,8 @@ private:
     bool WriteTagChunk(IKXReader& stream, long long position, uint32_t id, const KXBuffer& tag, bool pad);
     long long GetMovedBytes(const CIFFChunk& chunk, long long tailStart) const;
     Layout GetLayout(const SavePlan& plan) const;
-    bool GetCanWriteAnew() const;
-    bool WriteAnew(const SavePlan& plan, const Layout& layout);
+    KXString GetFileToWriteAnew() const;
+    bool WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target);
     bool WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     bool WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);

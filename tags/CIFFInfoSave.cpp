@@ -111,18 +111,6 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
     return found ? position : -1;
 }
 
-// Another process may take the name first: then the copy takes the next free one.
-bool GiveFreeName(const KXUnnamedFile& copy, KXString& name)
-{
-    while (!copy.GiveName(name))
-    {
-        if (errno != EEXIST)
-            return false;
-        KXFileSystem::MakeUniqueFilename(name);
-    }
-    return true;
-}
-
 // Names the cause of a write that failed with `error`.
 KXString DescribeWriteFailure(int error)
 {
@@ -142,16 +130,6 @@ KXString DescribeWriteFailure(int error)
     default:
         return KXFormatString(L"The changed file cannot be written: %s.", strerror(error));
     }
-}
-
-// Puts what was written on the disk, so that the rename that follows cannot reach it before the content does.
-bool Flush(const KXString& path)
-{
-    const int descriptor = open(KXSystemPath(path), O_RDONLY | O_CLOEXEC);
-    const bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        close(descriptor);
-    return flushed;
 }
 
 } // namespace
@@ -224,9 +202,11 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     // A kill or a failure in the middle of moving the audio would cost it, so a save that moves it writes the file
     // anew beside it and puts that in its place. The sizes are repaired in the new file alone: until the replace, the
     // old one stays as it was, byte for byte.
-    const bool anew = plan.GetRearranges() && layout.GetMovesAudio() && GetCanWriteAnew();
-    if (anew)
-        return WriteAnew(plan, layout);
+    if (plan.GetRearranges() && layout.GetMovesAudio())
+    {
+        if (const KXString target = GetFileToWriteAnew(); !target.IsEmpty())
+            return WriteAnew(plan, layout, target);
+    }
 
     SaveUndo undo;
     KeepForUndo(undo, 0, kRootSizeBytes);
@@ -276,47 +256,42 @@ bool CIFFInfo::ReadBack(const KXFileIdentity& before)
     return read;
 }
 
-// Only a file that was opened by its name can be put in place, and only a regular one can be replaced.
-bool CIFFInfo::GetCanWriteAnew() const
+// Only a file that was opened by its name can be put in place, and only a regular one can be replaced: the file that
+// the name leads to through any links, or empty.
+KXString CIFFInfo::GetFileToWriteAnew() const
 {
     if (!m_pOwnedReader)
-        return false;
+        return {};
     struct stat status;
     const KXString target = KXFileSystem::FollowLinks(KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem());
-    return !target.IsEmpty() && stat(KXSystemPath(target), &status) == 0 && S_ISREG(status.st_mode);
+    return !target.IsEmpty() && stat(KXSystemPath(target), &status) == 0 && S_ISREG(status.st_mode) ? target
+                                                                                                    : KXString();
 }
 
-bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
+bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target)
 {
     // In the target's own folder, so that the replace is one rename on one volume. The copy has no name until it is
-    // whole, so that a kill before then leaves nothing behind.
-    const KXString path = KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem();
-    const KXString target = KXFileSystem::FollowLinks(path);
-    const int nameStart = target.ReverseFind(L'/') + 1;
-    // A bare name is in the current folder; an empty folder would mean the temporary one.
-    const KXString folder = nameStart > 0 ? target.Left(nameStart) : KXString(L"./");
-    const KXUnnamedFile unnamed(folder);
-    KXString copy = KXFileSystem::GetTemporaryFilename(L"." + target.Mid(nameStart), L"saving",
-                                                       /*addThreadId=*/true, /*makeUnique=*/true, folder);
-    const std::unique_ptr<IKXReader> stream(CreateGenericReader(unnamed.GetIsOpen() ? unnamed.GetPath() : copy));
-    bool written =
-        stream && (unnamed.GetIsOpen() ? stream->Open() : stream->Create()) && WriteLayout(*stream, plan, layout);
+    // whole, where the volume has such files, so that a kill before then leaves nothing behind; elsewhere it has a
+    // short one, so that the longest name that the folder takes can be saved too.
+    KXUnnamedFile copy(target.Left(target.ReverseFind(L'/') + 1));
+    const std::unique_ptr<IKXReader> stream(copy.GetIsOpen() ? CreateGenericReader(copy.GetPath()) : nullptr);
     int error = errno;
+    bool written = stream && stream->Open() && WriteLayout(*stream, plan, layout);
+    if (!written)
+        error = errno;
     if (stream && stream->GetIsOpen() && !stream->Close() && written)
     {
         written = false;
         error = errno;
     }
-    if (written &&
-        (unnamed.GetIsOpen() ? fsync(unnamed.GetDescriptor()) != 0 || !GiveFreeName(unnamed, copy) : !Flush(copy)))
+    KXString name;
+    if (written && (fsync(copy.GetDescriptor()) != 0 || (name = copy.GiveName()).IsEmpty()))
     {
         written = false;
         error = errno;
     }
     if (!written)
     {
-        if (!unnamed.GetIsOpen() || KXFileSystem::FileExistsLowLevel(copy))
-            KXFileSystem::DeleteFile(copy);
         m_strLastError = DescribeWriteFailure(error);
         return false;
     }
@@ -325,15 +300,14 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout)
     // the copy would take the place of another program's work.
     if (!GetIsAsRead())
     {
-        KXFileSystem::DeleteFile(copy);
         m_strLastError = KXFileIdentity::kChangedElsewhere;
         return false;
     }
     m_pOwnedReader->Close();
-    const bool replaced = KXFileSystem::SafeReplaceFile(path, copy, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
+    const bool replaced = KXFileSystem::SafeReplaceFile(target, name, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
                                                         /*keepTimeInfo=*/false);
     error = errno;
-    const KXFileIdentity before(path);
+    const KXFileIdentity before(KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem());
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !m_pReader->Open())

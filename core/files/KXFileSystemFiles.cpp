@@ -6,13 +6,14 @@
 #include "core/text/KXCharacterHelper.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -106,125 +107,99 @@ bool CopyToNewFile(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-// The new file takes the place of the old one as it was: its owner and group where they may be given, and its
-// permissions, which a change of owner may have cleared.
-void TakeOverAccess(const KXString& existingFile, int descriptor)
+// Copies the extended attributes that the process may set. Leaves errno telling why not.
+bool TakeOverAttributes(const KXSystemPath& existingFile, int descriptor)
 {
+    const ssize_t listBytes = listxattr(existingFile, nullptr, 0);
+    if (listBytes < 0)
+        return errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(listBytes));
+    const ssize_t listed = listxattr(existingFile, names.data(), names.size());
+    if (listed < 0)
+        return false;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1)
+    {
+        const ssize_t valueBytes = getxattr(existingFile, name, nullptr, 0);
+        if (valueBytes < 0)
+            return false;
+        value.resize(static_cast<size_t>(valueBytes));
+        const ssize_t read = getxattr(existingFile, name, value.data(), value.size());
+        if (read < 0)
+            return false;
+        // Some, such as the trusted ones, only a privileged process may set.
+        if (fsetxattr(descriptor, name, value.data(), static_cast<size_t>(read), 0) != 0 && errno != EPERM)
+            return false;
+    }
+    return true;
+}
+
+// The new file takes the place of the old one as it was: its owner and group where they may be given, the extended
+// attributes that the process may set, and its permissions, which a change of owner may have cleared. Where there is
+// no old file, the new one keeps its own. Leaves errno telling why not.
+bool TakeOverAccess(const KXString& existingFile, int descriptor)
+{
+    const KXSystemPath path(existingFile);
     struct stat status;
-    if (stat(KXSystemPath(existingFile), &status) != 0)
-        return;
+    if (stat(path, &status) != 0)
+        return errno == ENOENT;
     // Only a privileged process may give a file away. A group that the user is not in stays the user's own, which may
     // hold others: it gets no more than anyone.
     mode_t mode = status.st_mode & ALLPERMS;
-    if (fchown(descriptor, status.st_uid, status.st_gid) != 0 &&
-        fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0)
-        mode &= ~(S_IRWXG & ~(mode << 3));
-    fchmod(descriptor, mode);
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0)
+    {
+        if (errno != EPERM)
+            return false;
+        if (fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0)
+        {
+            if (errno != EPERM)
+                return false;
+            mode &= ~(S_IRWXG & ~(mode << 3));
+        }
+    }
+    return TakeOverAttributes(path, descriptor) && fchmod(descriptor, mode) == 0;
 }
 
-void TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
+bool TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
 {
     const Descriptor file(open(KXSystemPath(newFile), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (file.Get() >= 0)
-        TakeOverAccess(existingFile, file.Get());
+    return file.Get() >= 0 && TakeOverAccess(existingFile, file.Get());
 }
 
-// A copy of the new file in the target's folder, complete and on the disk before it has a name that anyone sees, so
-// that it can take the target's name in one step. Where the folder can hold a file without a name, a process killed
-// meanwhile leaves nothing there.
-class CopyBeside
+// Only a rename replaces a file in one step, so a new file on another volume is first copied beside the target, into
+// a file that has no name before it is complete and on the disk, where the volume has such files. Leaves errno telling
+// why not.
+bool CopyBeside(const KXString& target, const wchar_t* source)
 {
-public:
-    CopyBeside(const KXString& target, const wchar_t* source)
-        : m_strFolder(target.Left(target.ReverseFind(L'/') + 1)),
-          m_Source(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC)),
-          m_Unnamed(m_strFolder.IsEmpty() ? KXString(L".") : m_strFolder),
-          m_Named(m_Unnamed.GetIsOpen() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ? -1
-                                                                                                       : OpenNamed())
-    {}
-    ~CopyBeside()
-    {
-        const int error = errno;
-        if (!m_strName.IsEmpty())
-            unlink(KXSystemPath(m_strName));
-        errno = error;
-    }
-    CopyBeside(const CopyBeside&) = delete;
-    CopyBeside& operator=(const CopyBeside&) = delete;
+    const Descriptor input(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC));
+    if (input.Get() < 0)
+        return false;
+    KXUnnamedFile copy(target.Left(target.ReverseFind(L'/') + 1));
+    struct stat status;
+    if (!copy.GetIsOpen() || fstat(input.Get(), &status) != 0)
+        return false;
+    // The new file's own mode, as a move keeps it, unless an old file gives its own; given last, so that the copy is
+    // private for as long as it can be.
+    struct stat old;
+    const bool replaces = stat(KXSystemPath(target), &old) == 0;
+    if (!CopyData(input.Get(), copy.GetDescriptor()) ||
+        !(replaces ? TakeOverAccess(target, copy.GetDescriptor())
+                   : fchmod(copy.GetDescriptor(), status.st_mode & ACCESSPERMS) == 0) ||
+        fsync(copy.GetDescriptor()) != 0)
+        return false;
+    const KXString name = copy.GiveName();
+    return !name.IsEmpty() && std::rename(KXSystemPath(name), KXSystemPath(target)) == 0 && copy.Close();
+}
 
-    // Leaves errno telling why not.
-    bool Replace(const KXString& target)
-    {
-        const int copy = m_Unnamed.GetIsOpen() ? m_Unnamed.GetDescriptor() : m_Named.Get();
-        struct stat source;
-        if (m_Source.Get() < 0 || copy < 0 || fstat(m_Source.Get(), &source) != 0)
-            return false;
-        // The new file's own mode, as a move keeps it, unless an old file gives its own.
-        fchmod(copy, source.st_mode & ACCESSPERMS);
-        TakeOverAccess(target, copy);
-        if (!CopyData(m_Source.Get(), copy) || fsync(copy) != 0)
-            return false;
-        if (m_strName.IsEmpty() && !GiveName())
-            return false;
-        const bool closed = m_Unnamed.GetIsOpen() ? m_Unnamed.Close() : m_Named.Close();
-        if (!closed || std::rename(KXSystemPath(m_strName), KXSystemPath(target)) != 0)
-            return false;
-        m_strName.Empty();
-        return true;
-    }
+bool GetIsOnVolumeOf(const wchar_t* file, const KXString& target)
+{
+    const int nameStart = target.ReverseFind(L'/') + 1;
+    struct stat one, other;
+    return stat(KXSystemPath(file), &one) == 0 &&
+           stat(KXSystemPath(nameStart > 0 ? target.Left(nameStart) : KXString(L".")), &other) == 0 &&
+           one.st_dev == other.st_dev;
+}
 
-private:
-    static constexpr mode_t kNewFileMode = 0600;
-
-    // Hidden, and with the process in it, for whoever finds one that a kill left.
-    KXString MakeName() const
-    {
-        static std::atomic<long long> s_nCount = 0;
-        static const KXString s_strPrefix(std::string(KXFileSystem::kReplacementCopyPrefix).c_str());
-        return KXFormatString(L"%s%s%d-%d", m_strFolder, s_strPrefix, static_cast<long long>(getpid()), ++s_nCount);
-    }
-
-    // For a folder that holds no file without a name: the copy has one from the start.
-    int OpenNamed()
-    {
-        for (;;)
-        {
-            m_strName = MakeName();
-            const int named =
-                open(KXSystemPath(m_strName), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
-            if (named >= 0)
-                return named;
-            if (errno != EEXIST)
-            {
-                m_strName.Empty();
-                return -1;
-            }
-        }
-    }
-
-    bool GiveName()
-    {
-        for (;;)
-        {
-            m_strName = MakeName();
-            if (m_Unnamed.GiveName(m_strName))
-                return true;
-            if (errno != EEXIST)
-            {
-                m_strName.Empty();
-                return false;
-            }
-        }
-    }
-
-    KXString m_strFolder;
-    Descriptor m_Source;
-    KXUnnamedFile m_Unnamed;
-    KXString m_strName;
-    Descriptor m_Named;
-};
-
-// Only a rename replaces a file in one step, so a new file on another volume is first copied beside the target.
 // Leaves errno telling why not.
 bool Replace(const KXString& target, const wchar_t* newFile)
 {
@@ -233,10 +208,17 @@ bool Replace(const KXString& target, const wchar_t* newFile)
         errno = EISDIR;
         return false;
     }
-    TakeOverAccess(target, newFile);
-    if (Rename(newFile, target))
-        return true;
-    if (errno != EXDEV || !CopyBeside(target, newFile).Replace(target))
+    // Two mounts of one volume may still refuse the rename.
+    if (GetIsOnVolumeOf(newFile, target))
+    {
+        if (!TakeOverAccess(target, newFile))
+            return false;
+        if (Rename(newFile, target))
+            return true;
+        if (errno != EXDEV)
+            return false;
+    }
+    if (!CopyBeside(target, newFile))
         return false;
     unlink(KXSystemPath(newFile));
     return true;

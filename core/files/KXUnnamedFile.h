@@ -2,26 +2,48 @@
 
 #include "core/text/KXString.h"
 
-// A file in a folder that has no name until it is given one, so that a process that ends before then, killed say,
-// leaves nothing behind. Not every file system has such files: GetIsOpen() then answers false. Only the user may read
-// it until it takes the place of a file, whose mode it then takes.
+#include <functional>
+#include <sys/types.h>
+
+// A new file in a folder that nobody sees until it is given a name, so that a process that ends before then, killed
+// say, leaves nothing behind. Where the folder's volume has no such files, it has its name from the start. Either way
+// it is the user's alone until it takes the place of a file, whose access it then takes, and it is locked while it
+// lives, so that a later one in that folder can tell a copy that an ended process left by the short name of a
+// replacement copy from one that is still being written, and removes only the former.
 class KXUnnamedFile
 {
 public:
+    // Answers the next name to try; a name that is taken is followed by another one.
+    using NameMaker = std::function<KXString()>;
+
+    // With the short name of a replacement copy, `.orvane-replace-PID-N`, where it needs one.
     explicit KXUnnamedFile(const KXString& folder);
+    KXUnnamedFile(const KXString& folder, NameMaker makeName);
+    // Removes the name that it has, unless that took the place of a file or leads to another one by now.
     ~KXUnnamedFile();
     KXUnnamedFile(const KXUnnamedFile&) = delete;
     KXUnnamedFile& operator=(const KXUnnamedFile&) = delete;
 
+    // False with errno telling why, such as a folder that takes no new file.
     bool GetIsOpen() const { return m_nDescriptor >= 0; }
     int GetDescriptor() const { return m_nDescriptor; }
     // Opens the file, also while it has no name.
     KXString GetPath() const;
-    // Fails with EEXIST when the name is taken.
-    bool GiveName(const KXString& path) const;
-    // True when what was written reached the file.
+    // The file's name, given now where it has none yet: one that nothing else had. Empty with errno telling why not.
+    KXString GiveName();
+    // True when what was written reached the file. Ends the lock, so it comes once the file has taken its place.
     bool Close();
 
+    // Removes from the folder the replacement copies that processes left, killed say: regular files of the user's own
+    // with one name, as this class makes them, and locked by nobody. A file that only looks like one stays.
+    static void RemoveLeftCopies(const KXString& folder);
+
 private:
-    int m_nDescriptor;
+    bool OpenNamed();
+
+    NameMaker m_MakeName;
+    int m_nDescriptor = -1;
+    KXString m_strName;
+    dev_t m_nDevice = 0;
+    ino_t m_nInode = 0;
 };

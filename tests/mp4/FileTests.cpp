@@ -8,8 +8,11 @@
 #include "mp4/metadata/TagItems.h"
 #include "tests/mp4/Mp4Test.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KeptAccess.h"
+#include "tests/support/NoUnnamedFiles.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,6 +457,33 @@ TEST_F(Files, AWriteThroughALinkChangesTheFileItLeadsTo)
     struct stat status = {};
     EXPECT_TRUE(lstat(m_strPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode));
     EXPECT_TRUE(stat(real.c_str(), &status) == 0 && (status.st_mode & ALLPERMS) == 0640);
+}
+
+// A write keeps the file's owner, group, mode and extended attributes, on the temporary folder's volume or another,
+// with files without a name or without, and leaves no copy behind.
+TEST_F(Files, AWriteKeepsTheFilesAccess)
+{
+    const TempFolder elsewhere("/dev/shm");
+    for (const std::string& real : {m_Folder / "Song.m4a", elsewhere / "Song.m4a"})
+    {
+        for (const bool unnamed : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << real << (unnamed ? " unnamed" : " named"));
+            std::filesystem::remove(m_strPath);
+            WriteFile(real, kFileType + MakeMovie("") + Atom("mdat", "data"));
+            ASSERT_NO_FATAL_FAILURE(GiveAccess(real));
+            std::filesystem::create_symlink(real, m_strPath);
+            const std::optional<NoUnnamedFiles> none = unnamed ? std::nullopt : std::make_optional<NoUnnamedFiles>();
+            CMp4File file;
+            ASSERT_TRUE(Load(file));
+            file.GetMovie()->AddChild(std::make_unique<CDREFAtom>(file.GetMovie()));
+            ASSERT_TRUE(file.WriteFile()) << file.GetErrorText();
+            EXPECT_EQ(ReadFile(real), kFileType + MakeMovie(Full("dref", Words({0}))) + Atom("mdat", "data"));
+            ExpectAccessGiven(real);
+            EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+            EXPECT_THAT(elsewhere.List(), testing::AnyOf(IsEmpty(), testing::ElementsAre("Song.m4a")));
+        }
+    }
 }
 
 // An entry that names no other file stands for this one, as other readers take it.

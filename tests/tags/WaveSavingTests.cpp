@@ -3,10 +3,13 @@
 #include "audio/ByteOrder.h"
 #include "core/app/COptionsHelper.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KeptAccess.h"
+#include "tests/support/NoUnnamedFiles.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -1005,6 +1008,99 @@ TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
         }
         EXPECT_GT(old, 0);
         EXPECT_GT(changed, 0);
+    }
+}
+
+// Where the volume has no files without a name, the copy has a short name from the start and is the user's alone while
+// it is written, whatever the file allows. A save that is killed leaves it; a later save in that folder removes it,
+// but not a file of the user's that only looks like one.
+TEST_F(WaveSaving, ACopyThatAKillLeavesIsPrivateAndALaterSaveRemovesIt)
+{
+    const NoUnnamedFiles none;
+    const std::string original = Riff(kFormat + TagChunk() + Chunk("data", Noise(16 << 20)));
+    const auto save = [&] {
+        CWAVInfo wave;
+        return Open(wave) == 0 && wave.Set(L"Name", KXString(kLongText)) && wave.Close() == 0;
+    };
+    WriteFile(m_Folder / ".orvane-replace-notes", "mine");
+    WriteFile(m_strPath, original);
+    std::filesystem::permissions(m_strPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const mode_t umask = ::umask(022);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(save() ? 0 : 1);
+    while (BytesWrittenBy(child) < std::ssize(original) / 2)
+        ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the save ended before it could be killed";
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ::umask(umask);
+
+    std::vector<std::string> left = m_Folder.List();
+    std::erase(left, ".orvane-replace-notes");
+    std::erase(left, "song.wav");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(left[0], testing::MatchesRegex(R"(\.orvane-replace-[0-9]+-[0-9]+)"));
+    struct stat status;
+    ASSERT_EQ(stat((m_Folder / left[0]).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & ALLPERMS, 0600);
+    EXPECT_TRUE(ReadFile(m_strPath) == original);
+
+    ASSERT_TRUE(save());
+    EXPECT_THAT(m_Folder.List(), testing::UnorderedElementsAre(".orvane-replace-notes", "song.wav"));
+    CWAVInfo wave;
+    ASSERT_EQ(Open(wave), 0);
+    EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+}
+
+// The copy's name is short, whatever the file's: the longest name that the folder takes is saved, with files without a
+// name or without.
+TEST_F(WaveSaving, ASaveThatMovesTheAudioTakesTheLongestNames)
+{
+    const std::string file = Build("fId", kAudio, false);
+    for (const size_t length : {230, 255})
+    {
+        for (const bool unnamed : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << length << (unnamed ? " unnamed" : " named"));
+            const std::string name = std::string(length - 4, 'n') + ".wav";
+            WriteFile(m_Folder / name, file);
+            const std::optional<NoUnnamedFiles> none = unnamed ? std::nullopt : std::make_optional<NoUnnamedFiles>();
+            CWAVInfo wave;
+            ASSERT_EQ(wave.Open(KXString(m_Folder / name), true, true), 0);
+            ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+            EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError().ToUTF8();
+            EXPECT_EQ(wave.Close(), 0);
+            EXPECT_EQ(m_Folder.List(), std::vector<std::string>{name});
+            ASSERT_EQ(wave.Open(KXString(m_Folder / name), true, true), 0);
+            EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+            EXPECT_TRUE(ReadAudio(wave) == kAudio);
+            EXPECT_EQ(wave.Close(), 0);
+            std::filesystem::remove(m_Folder / name);
+        }
+    }
+}
+
+// A save that writes the file anew keeps its owner, group, mode and extended attributes, with files without a name or
+// without.
+TEST_F(WaveSaving, ASaveThatMovesTheAudioKeepsTheFilesAccess)
+{
+    const std::string file = Build("fId", kAudio, false);
+    for (const bool unnamed : {true, false})
+    {
+        SCOPED_TRACE(unnamed);
+        WriteFile(m_strPath, file);
+        ASSERT_NO_FATAL_FAILURE(GiveAccess(m_strPath));
+        const std::optional<NoUnnamedFiles> none = unnamed ? std::nullopt : std::make_optional<NoUnnamedFiles>();
+        CWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(wave.Set(L"Name", KXString(kLongText)));
+        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError().ToUTF8();
+        EXPECT_EQ(wave.Close(), 0);
+        ASSERT_EQ(Open(wave), 0);
+        EXPECT_TRUE(Field(wave, L"Name") == kLongText);
+        ExpectAccessGiven(m_strPath);
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/services/Services.h"
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/NoUnnamedFiles.h"
 #include "tests/support/Process.h"
 
 #include <atomic>
@@ -339,24 +340,92 @@ TEST_F(FileSystem, SafeReplaceRefusesWhatWouldLoseTheFile)
 }
 
 // A copy that a kill leaves under its name, as one may in the instant before it takes a file's place, is the user's
-// alone, whatever the file it copies allows; before it has a name the folder shows nothing.
+// alone, whatever the file it copies allows; before it has a name the folder shows nothing. A name that is taken gives
+// way to the next one.
 TEST_F(FileSystem, AnUnnamedFileIsPrivateAndTakesOnlyAFreeName)
 {
     const mode_t umask = ::umask(0);
-    const KXUnnamedFile file(Path());
+    const KXString taken = Write("taken", "old");
+    std::vector<KXString> names = {Path("copy"), taken};
+    KXUnnamedFile file(Path(), [&] {
+        const KXString name = names.back();
+        names.pop_back();
+        return name;
+    });
     ::umask(umask);
     ASSERT_TRUE(file.GetIsOpen());
     ASSERT_EQ(write(file.GetDescriptor(), "new", 3), 3);
-    EXPECT_THAT(m_Folder.List(), IsEmpty());
-    const KXString taken = Write("taken", "old");
-    EXPECT_FALSE(file.GiveName(taken));
-    EXPECT_EQ(errno, EEXIST);
-    ASSERT_TRUE(file.GiveName(Path("copy")));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("taken"));
+    EXPECT_EQ(file.GiveName(), Path("copy"));
+    EXPECT_EQ(file.GiveName(), Path("copy"));
     EXPECT_EQ(Read("copy"), "new");
     EXPECT_EQ(Read("taken"), "old");
     struct stat status;
     ASSERT_EQ(stat((m_Folder / "copy").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & ALLPERMS, S_IRUSR | S_IWUSR);
+}
+
+// Where the volume has no files without a name, the copy has a short name from the start and is the user's alone. A
+// later one in that folder removes the copies that ended processes left, and nothing else: not one that a process
+// still writes, nor a file that only looks like a copy. One that was never put in place goes with its maker.
+TEST_F(FileSystem, ANamedCopyIsPrivateAndALaterOneRemovesOnlyWhatEndedProcessesLeft)
+{
+    const test::NoUnnamedFiles none;
+    const mode_t umask = ::umask(0);
+    auto live = std::make_unique<KXUnnamedFile>(Path());
+    ::umask(umask);
+    ASSERT_TRUE(live->GetIsOpen());
+    const std::vector<std::string> named = m_Folder.List();
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_THAT(named[0], testing::MatchesRegex(R"(\.orvane-replace-[0-9]+-[0-9]+)"));
+    EXPECT_EQ(live->GiveName(), Path(named[0]));
+    struct stat status;
+    ASSERT_EQ(stat((m_Folder / named[0]).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & ALLPERMS, S_IRUSR | S_IWUSR);
+
+    // Killed, with the mode of the file it was about to replace: it ends without its destructor.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        KXUnnamedFile copy(Path());
+        _exit(copy.GetIsOpen() && chmod(KXSystemPath(copy.GiveName()), 0644) == 0 ? 0 : 1);
+    }
+    int exit = 0;
+    ASSERT_EQ(waitpid(child, &exit, 0), child);
+    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(m_Folder.List().size(), 2u);
+    const std::vector<std::string> alike = {".orvane-replace-1-2.wav", ".orvane-replace-x-1", ".orvane-replace-12",
+                                            ".orvane-replace-3-4",     ".orvane-replace-5-6", ".orvane-replace-7-8",
+                                            ".orvane-replace-9-9"};
+    Write(".orvane-replace-1-2.wav");
+    Write(".orvane-replace-x-1");
+    Write(".orvane-replace-12");
+    // Another user's, a hard link's other name, a link and a folder.
+    Write(".orvane-replace-3-4");
+    ASSERT_EQ(chown((m_Folder / ".orvane-replace-3-4").c_str(), 4321, 4321), 0);
+    Write("mine");
+    std::filesystem::create_hard_link(m_Folder / "mine", m_Folder / ".orvane-replace-5-6");
+    std::filesystem::create_symlink("mine", m_Folder / ".orvane-replace-7-8");
+    std::filesystem::create_directory(m_Folder / ".orvane-replace-9-9");
+
+    std::vector<std::string> expected = alike;
+    expected.push_back(named[0]);
+    expected.push_back("mine");
+    {
+        const KXUnnamedFile later(Path());
+        ASSERT_TRUE(later.GetIsOpen());
+        std::vector<std::string> listed = m_Folder.List();
+        EXPECT_EQ(listed.size(), expected.size() + 1);
+    }
+    std::ranges::sort(expected);
+    std::vector<std::string> listed = m_Folder.List();
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, expected);
+    live.reset();
+    std::erase(expected, named[0]);
+    listed = m_Folder.List();
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, expected);
 }
 
 // A new file on another volume is copied beside the old one before it takes its name, so a replace killed at any

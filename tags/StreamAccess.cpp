@@ -83,32 +83,25 @@ bool WriteZerosAt(IKXReader& stream, long long position, long long count)
 
 bool MoveRange(IKXReader& stream, long long from, long long to, long long count)
 {
-    if (from == to)
-        return true;
-    std::vector<uint8_t> block(std::min(count, kMoveBlockBytes));
-    for (long long done = 0; done < count; done += kMoveBlockBytes)
-    {
-        const long long bytes = std::min(count - done, kMoveBlockBytes);
-        // A move towards the end starts with its last block, so that nothing is overwritten before it is read.
-        const long long offset = to < from ? done : count - done - bytes;
-        if (!ReadAt(stream, from + offset, block.data(), bytes) || !WriteAt(stream, to + offset, block.data(), bytes))
-            return false;
-    }
-    return true;
+    return from == to || CopyRange(stream, from, stream, to, count);
 }
 
 bool CopyRange(IKXReader& from, long long fromPosition, IKXReader& to, long long toPosition, long long count)
 {
+    // A move towards the end of its own stream starts with its last block, so that nothing is overwritten before it
+    // is read.
+    const bool backwards = &from == &to && toPosition > fromPosition;
     std::vector<uint8_t> block(std::min(count, kMoveBlockBytes));
     for (long long done = 0; done < count; done += kMoveBlockBytes)
     {
         const long long bytes = std::min(count - done, kMoveBlockBytes);
-        if (!ReadAt(from, fromPosition + done, block.data(), bytes))
+        const long long offset = backwards ? count - done - bytes : done;
+        if (!ReadAt(from, fromPosition + offset, block.data(), bytes))
         {
             errno = EIO;
             return false;
         }
-        if (!WriteAt(to, toPosition + done, block.data(), bytes))
+        if (!WriteAt(to, toPosition + offset, block.data(), bytes))
             return false;
     }
     return true;

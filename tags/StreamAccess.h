@@ -22,7 +22,8 @@ bool WriteZerosAt(IKXReader& stream, long long position, long long count);
 // Copies a range of the stream to another place in it, in bounded memory. The two may overlap.
 bool MoveRange(IKXReader& stream, long long from, long long to, long long count);
 
-// Copies a range of one stream into another, in bounded memory. A read that falls short sets errno to EIO.
+// Copies a range of one stream into another, or to another place in the same one, in bounded memory. A read that falls
+// short sets errno to EIO.
 bool CopyRange(IKXReader& from, long long fromPosition, IKXReader& to, long long toPosition, long long count);
 
 // Puts the stream back where it was when the scope ends.

@@ -224,28 +224,32 @@ bool GetStartsAtom(CGeneralReader& reader, uint64_t left)
     return size >= CAtom::kHeaderBytes && size <= std::min(left, available);
 }
 
-// How many bytes the last atom whose header lies in [start, end) of the track at `track` reaches past the end, where an
-// atom starts right behind it or `room`, the rest of the parent, ends there; otherwise 0. A track header or media atom
-// that reaches past the end and cannot be taken in is refused in words: the track would lack it anyway. Any other atom
-// that reaches past stays behind the track's atoms as the bytes that it holds. The reader stays where it is.
-uint64_t GetOverrunOfLastChild(CGeneralReader& reader, uint64_t track, uint64_t start, uint64_t end, uint64_t room)
+// How far a track at `track`, whose atoms lie in [start, end), is mended to end with its last atom, as other readers
+// end it, so that the atom behind it stays whole: longer by what its last atom reaches past the end, where an atom
+// starts right behind that one or `room`, the rest of the parent, ends there; shorter by fewer bytes than a header
+// behind its last atom, where an atom starts there. A track header or media atom that reaches past the end and cannot
+// be taken in is refused in words: the track would lack it anyway. Any other atom that reaches past stays behind the
+// track's atoms as the bytes that it holds. The reader stays where it is.
+int64_t GetTrackMend(CGeneralReader& reader, uint64_t track, uint64_t start, uint64_t end, uint64_t room)
 {
     const uint64_t position = reader.GetPosition();
-    uint64_t overrun = 0;
-    // An atom whose header the track does not hold whole is the one behind a track that is too long.
-    for (uint64_t child = start; child + CAtom::kHeaderBytes <= end;)
+    int64_t mend = 0;
+    uint64_t child = start;
+    for (; child + CAtom::kHeaderBytes <= end;)
     {
         if (!reader.Seek(child))
             throw Exception(Exception::kSeekFailed);
-        const uint64_t size = reader.Get<uint32_t>();
+        uint64_t size = reader.Get<uint32_t>();
         const auto type = reader.Get<uint32_t>();
-        if (size < CAtom::kHeaderBytes)
+        if (size == CAtom::kLargeSizeMark && child + CAtom::kLargeHeaderBytes <= end)
+            size = reader.Get<uint64_t>();
+        if (size < CAtom::kHeaderBytes || size > INT64_MAX - child)
             break;
         if (child + size > end)
         {
             const uint64_t past = child + size - end;
             if (past <= room && reader.Seek(end + past) && (past == room || GetStartsAtom(reader, room - past)))
-                overrun = past;
+                mend = static_cast<int64_t>(past);
             else if (type == "tkhd"_4cc || type == "mdia"_4cc)
                 throw Exception(L"trak atom at byte %I64u is %I64u bytes short of its last atom, %s, and no atom "
                                 L"starts where that one ends",
@@ -254,9 +258,13 @@ uint64_t GetOverrunOfLastChild(CGeneralReader& reader, uint64_t track, uint64_t 
         }
         child += size;
     }
+    // Bytes too few for a header are the start of the atom behind a track that is too long.
+    if (child < end && end - child < CAtom::kHeaderBytes && reader.Seek(child) &&
+        GetStartsAtom(reader, room + (end - child)))
+        mend = -static_cast<int64_t>(end - child);
     if (!reader.Seek(position))
         throw Exception(Exception::kSeekFailed);
-    return overrun;
+    return mend;
 }
 
 } // namespace
@@ -285,20 +293,12 @@ std::unique_ptr<CAtom> CAtom::Read(CGeneralReader& reader, CAtom* parent, uint64
     if (GetDepth(parent) >= kMaxDepth)
         throw Exception(L"Atoms are nested too deeply");
 
-    // Other readers end such a track with its last atom, so that the atom behind it stays whole.
     if (type == "trak"_4cc)
-        size += GetOverrunOfLastChild(reader, position, reader.GetPosition(), position + size, parentLeft - size);
+        size += GetTrackMend(reader, position, reader.GetPosition(), position + size, parentLeft - size);
 
     CAtomBody body(reader, {type, position, size, parent, large});
     const Maker make = Find(kAnywhere, type, ChooseByParent(type, parent ? parent->GetType() : 0));
     std::unique_ptr<CAtom> atom = make(body);
-    if (type == "trak"_4cc && body.GetSizeLeft() > 0 && body.GetSizeLeft() < kHeaderBytes &&
-        GetStartsAtom(reader, parentLeft - (size - body.GetSizeLeft())))
-    {
-        // Other readers end such a track with its last atom, so that the atom behind it is whole again.
-        atom->m_nSize -= body.GetSizeLeft();
-        body.Consume(body.GetSizeLeft());
-    }
     body.RequireEmpty();
     return atom;
 }

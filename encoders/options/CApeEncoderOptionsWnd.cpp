@@ -31,6 +31,6 @@ void CApeEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
 
 void CApeEncoderOptionsWnd::OnOK()
 {
-    StoreChoice(*m_pComboCompression, CApeEncoder::kSettingCompression, CApeEncoder::kDefaultCompression);
+    StoreChoice(*m_pComboCompression, CApeEncoder::kSettingCompression);
     KXEncoderOptionsWnd::OnOK();
 }

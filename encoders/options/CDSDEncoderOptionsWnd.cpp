@@ -29,6 +29,6 @@ void CDSDEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
 
 void CDSDEncoderOptionsWnd::OnOK()
 {
-    StoreChoice(*m_pComboSampleRate, CDSDEncoderPlugin::kSettingSampleRate, CDSDEncoderPlugin::kDefaultSampleRate);
+    StoreChoice(*m_pComboSampleRate, CDSDEncoderPlugin::kSettingSampleRate);
     KXEncoderOptionsWnd::OnOK();
 }

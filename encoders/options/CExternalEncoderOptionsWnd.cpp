@@ -76,6 +76,11 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
                              m_pCheckHideWindow, m_pEditBitrate};
     for (const KXWndPtr& row : rows)
         LayoutControlTop(row, layout);
+
+    RememberShown(Encoder::kSettingProgramPath, GetProgramPath());
+    RememberShown(Encoder::kSettingParameters, m_pEditParameters->GetWindowText());
+    RememberShown(Encoder::kSettingExtension, m_pComboExtension->GetWindowText());
+    RememberShown(Encoder::kSettingBitrate, m_pEditBitrate->GetWindowText());
 }
 
 // The box's own text would be cut at a ";" that follows an extension. Left as it opened, the box names the stored
@@ -112,12 +117,14 @@ void CExternalEncoderOptionsWnd::OnOK()
         return;
     }
 
-    m_pEncoder->SetSetting(Encoder::kSettingProgramPath, path);
-    m_pEncoder->SetSetting(Encoder::kSettingParameters, parameters);
-    m_pEncoder->SetSetting(Encoder::kSettingExtension, extension);
+    StoreText(path, Encoder::kSettingProgramPath);
+    StoreText(parameters, Encoder::kSettingParameters);
+    StoreText(extension, Encoder::kSettingExtension);
     StoreCheck(*m_pCheckLongFilenames, kSettingLongFilenames);
     StoreCheck(*m_pCheckSourceAsIs, Encoder::kSettingSourceAsIs);
     StoreCheck(*m_pCheckHideWindow, kSettingHideWindow);
-    StoreInt(Encoder::kSettingBitrate, m_pEditBitrate->GetWindowText().GetInt());
+    // The field shows the estimate that the encoder gives for a stored value that is no number, or 0.
+    if (const KXString bitrate = m_pEditBitrate->GetWindowText(); GetIsChanged(Encoder::kSettingBitrate, bitrate))
+        m_pEncoder->SetSettingInt(Encoder::kSettingBitrate, bitrate.GetInt());
     KXEncoderOptionsWnd::OnOK();
 }

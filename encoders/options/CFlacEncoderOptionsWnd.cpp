@@ -41,7 +41,10 @@ void CFlacEncoderOptionsWnd::AddCompressionSection(CLayoutHelper& layout)
             text += TranslateString(L" (recommended)");
         m_pComboQuality->AddChoice(text, level);
     }
-    m_pComboQuality->SetTextByItemData(m_pEncoder->GetSetting(CFlacEncoder::kSettingQuality));
+    // The level the encoder takes: the leading number, 0 without one, and the highest level above it or below 0.
+    const int stored = m_pEncoder->GetSettingInt(CFlacEncoder::kSettingQuality);
+    m_pComboQuality->SetTextByIndex(stored < 0 || stored > kHighestLevel ? kHighestLevel : stored);
+    RememberShown(CFlacEncoder::kSettingQuality, GetShownValue(*m_pComboQuality));
     LayoutControlTop(m_pComboQuality, layout);
 }
 
@@ -58,7 +61,7 @@ void CFlacEncoderOptionsWnd::AddEncodingSection(CLayoutHelper& layout)
 
 void CFlacEncoderOptionsWnd::OnOK()
 {
-    StoreChoice(*m_pComboQuality, CFlacEncoder::kSettingQuality, CFlacEncoder::kDefaultQuality);
+    StoreChoice(*m_pComboQuality, CFlacEncoder::kSettingQuality);
     StoreCheck(*m_pCheckVerify, CFlacEncoder::kSettingVerify);
     StoreCheck(*m_pCheckAddPB, CFlacEncoder::kSettingAddPadding);
     StoreCheck(*m_pCheckAddST, CFlacEncoder::kSettingAddSeekTable);

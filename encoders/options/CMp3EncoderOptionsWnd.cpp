@@ -14,6 +14,18 @@ namespace
 
 constexpr int kPageWidth = 385;
 
+KXString ComposeBitrateLine(bool constant, int bitrate)
+{
+    return KXFormatString(L"lame.exe --preset %s%d", constant ? "cbr " : "", bitrate);
+}
+
+KXNumberArray<int> GetBitrateChoices()
+{
+    KXNumberArray<int> bitrates;
+    bitrates.InitFromList(TranslateString(L"32;64;96;128;160;192;256;320"), L";");
+    return bitrates;
+}
+
 } // namespace
 
 CMp3EncoderOptionsWnd::CMp3EncoderOptionsWnd(KXEncoderBase* encoder) : KXEncoderOptionsWnd(encoder)
@@ -35,17 +47,47 @@ void CMp3EncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
     m_aryModeRadios.Add(TranslateString(L"CBR / ABR Encoding"), kModeBitrate,
                         TranslateString(L"This uses L.A.M.E., the highest quality MP3 encoder."));
     m_aryModeRadios.Add(TranslateString(L"Custom Command Line Switches (advanced)"), kModeCustom);
-    m_aryModeRadios.SelectByItemDataInt(m_pEncoder->GetSettingInt(kMode));
+    const ShownLine shown = GetShownLine();
+    m_aryModeRadios.SelectByItemDataInt(shown.mode);
     m_aryModeRadios.AddCallbackForChange(this, &CMp3EncoderOptionsWnd::OnModeChanged);
 
     AddVBRControls(layout);
-    AddBitrateControls(layout);
+    AddBitrateControls(layout, shown);
     AddCustomControls(layout);
 
     m_pComboVBRQuality->AddCallbackControlEvent(this, EVENT_TEXT_CHANGED, &CMp3EncoderOptionsWnd::OnControlChanged);
     m_pComboBitrate->AddCallbackControlEvent(this, EVENT_TEXT_CHANGED, &CMp3EncoderOptionsWnd::OnControlChanged);
     m_pCheckForceCBR->AddCallbackControlEvent(this, EVENT_CLICK, &CMp3EncoderOptionsWnd::OnControlChanged);
     UpdateUI();
+
+    RememberShown(kMode, KXIntString(m_aryModeRadios.GetSelectedItemDataInt()));
+    RememberShown(kBitrate, GetShownValue(*m_pComboBitrate));
+    RememberShown(kForceCBR, GetShownValue(*m_pCheckForceCBR));
+    RememberShown(kVBRQualityMode, GetShownValue(*m_pComboVBRQuality));
+    RememberShown(kCommandLine, m_pEditCommandLine->GetWindowText());
+}
+
+// Only the command line decides the encode, so the page opens on the mode whose choices give the stored line, and
+// where none does, on the line itself. A stored mode that the line does not bear out (a bit rate with a VBR preset's
+// line, a mode that is none of the three) would show choices that the encode does not use, and OK would then change
+// the encode.
+CMp3EncoderOptionsWnd::ShownLine CMp3EncoderOptionsWnd::GetShownLine() const
+{
+    const int mode = m_pEncoder->GetSettingInt(kMode);
+    const KXString line = m_pEncoder->GetSetting(kCommandLine);
+    if (mode == kModeCustom)
+        return {kModeCustom};
+    if (CLameVBRQualityArray().FindSwitches(line) >= 0)
+        return {kModeVBR};
+    for (const int bitrate : GetBitrateChoices())
+    {
+        for (const bool constant : {false, true})
+        {
+            if (line == ComposeBitrateLine(constant, bitrate))
+                return {kModeBitrate, bitrate, constant};
+        }
+    }
+    return {kModeCustom};
 }
 
 void CMp3EncoderOptionsWnd::AddVBRControls(CLayoutHelper& layout)
@@ -61,21 +103,22 @@ void CMp3EncoderOptionsWnd::AddVBRControls(CLayoutHelper& layout)
     m_pComboVBRQuality->SetTextByIndex(presets.FindSwitchesOrDefault(m_pEncoder->GetSetting(kCommandLine)));
 }
 
-void CMp3EncoderOptionsWnd::AddBitrateControls(CLayoutHelper& layout)
+void CMp3EncoderOptionsWnd::AddBitrateControls(CLayoutHelper& layout, const ShownLine& shown)
 {
     m_aryModeRadios.LayoutTopByItemDataInt(kModeBitrate, layout);
     const CLayoutHelperRadioIndent indent(layout);
 
     m_pComboBitrate = _L(AddCombobox(/*listOnly=*/true), TranslateString(L"Target Bitrate:"), LABEL_LEFT_OWN_WIDTH);
     LayoutControlTop(m_pComboBitrate, layout);
-    KXNumberArray<int> bitrates;
-    bitrates.InitFromList(TranslateString(L"32;64;96;128;160;192;256;320"), L";");
+    const KXNumberArray<int> bitrates = GetBitrateChoices();
     for (const int bitrate : bitrates)
         m_pComboBitrate->AddChoice(KXFormatString(L"%d kbps", bitrate), bitrate);
-    const int stored = m_pEncoder->GetSettingInt(kBitrate);
+    const int stored = shown.mode == kModeBitrate ? shown.bitrate : m_pEncoder->GetSettingInt(kBitrate);
     m_pComboBitrate->SetTextByItemDataInt(bitrates.Find(stored) >= 0 ? stored : kDefaultBitrate);
 
     m_pCheckForceCBR = AddSettingCheckbox(L"Restrict encoder to constant bitrate (CBR Encoding)", kForceCBR);
+    if (shown.mode == kModeBitrate)
+        m_pCheckForceCBR->SetCheck(shown.constant ? KXCheckbox::kChecked : KXCheckbox::kUnchecked);
     LayoutControlTop(m_pCheckForceCBR, layout);
 }
 
@@ -89,7 +132,7 @@ void CMp3EncoderOptionsWnd::AddCustomControls(CLayoutHelper& layout)
     m_pEditCommandLine->SetWindowText(m_pEncoder->GetSetting(kCommandLine));
 }
 
-void CMp3EncoderOptionsWnd::UpdateUI()
+bool CMp3EncoderOptionsWnd::UpdateUI()
 {
     const int mode = m_aryModeRadios.GetSelectedItemDataInt();
     m_aryModeRadios.DisableExplanationsOfUnselectedChoices();
@@ -101,9 +144,9 @@ void CMp3EncoderOptionsWnd::UpdateUI()
     if (mode == kModeVBR)
         m_pEditCommandLine->SetWindowText(GetVBRQuality().m_strSwitches);
     else if (mode == kModeBitrate)
-        m_pEditCommandLine->SetWindowText(KXFormatString(L"lame.exe --preset %s%d",
-                                                         m_pCheckForceCBR->GetCheck() ? "cbr " : "",
-                                                         m_pComboBitrate->GetWindowText().GetInt()));
+        m_pEditCommandLine->SetWindowText(
+            ComposeBitrateLine(m_pCheckForceCBR->GetCheck() != 0, m_pComboBitrate->GetWindowText().GetInt()));
+    return true;
 }
 
 CLameVBRQuality CMp3EncoderOptionsWnd::GetVBRQuality() const
@@ -120,14 +163,25 @@ int CMp3EncoderOptionsWnd::GetBitrate() const
     return m_pEncoder->GetSettingInt(kMode) == kModeVBR ? GetVBRQuality().m_nBitrate : GetEstimatedBitrate(*m_pEncoder);
 }
 
+// A line that changed is stored with the mode that made it and the choices that it was made of, so that the mode and
+// the bit rate that the encoder estimates from say what the line does. Whatever else the user left stays as stored.
 void CMp3EncoderOptionsWnd::OnOK()
 {
-    StoreInt(kMode, m_aryModeRadios.GetSelectedItemDataInt());
-    // The choice's text, unless what is stored already reads as that choice: OK keeps what the user left.
-    if (const KXString choice = m_pComboBitrate->GetWindowText(); !GetIsStoredAs(kBitrate, choice.GetInt()))
+    const int mode = m_aryModeRadios.GetSelectedItemDataInt();
+    const KXString line = m_pEditCommandLine->GetWindowText();
+    const bool lineChanged = GetIsChanged(kCommandLine, line);
+    const bool modeChanged = GetIsChanged(kMode, KXIntString(mode));
+    if (modeChanged || lineChanged)
+        m_pEncoder->SetSettingInt(kMode, mode);
+    const bool made = modeChanged || lineChanged;
+    if (const KXString choice = m_pComboBitrate->GetWindowText();
+        (made && mode == kModeBitrate) || GetIsChanged(kBitrate, GetShownValue(*m_pComboBitrate)))
         m_pEncoder->SetSetting(kBitrate, choice);
-    StoreCheck(*m_pCheckForceCBR, kForceCBR);
-    StoreInt(kVBRQualityMode, m_pComboVBRQuality->GetIndex());
-    m_pEncoder->SetSetting(kCommandLine, m_pEditCommandLine->GetWindowText());
+    if ((made && mode == kModeBitrate) || GetIsChanged(kForceCBR, GetShownValue(*m_pCheckForceCBR)))
+        m_pEncoder->SetSettingInt(kForceCBR, m_pCheckForceCBR->GetCheck());
+    if ((made && mode == kModeVBR) || GetIsChanged(kVBRQualityMode, GetShownValue(*m_pComboVBRQuality)))
+        m_pEncoder->SetSettingInt(kVBRQualityMode, m_pComboVBRQuality->GetIndex());
+    if (made)
+        m_pEncoder->SetSetting(kCommandLine, line);
     KXEncoderOptionsWnd::OnOK();
 }

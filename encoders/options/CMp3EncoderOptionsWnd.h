@@ -24,10 +24,20 @@ public:
     int GetBitrate() const;
 
 private:
+    // The mode and, for a bit rate, the choices that give the stored command line.
+    struct ShownLine
+    {
+        int mode;
+        int bitrate = 0;
+        bool constant = false;
+    };
+
+    ShownLine GetShownLine() const;
     void AddVBRControls(CLayoutHelper& layout);
-    void AddBitrateControls(CLayoutHelper& layout);
+    void AddBitrateControls(CLayoutHelper& layout, const ShownLine& shown);
     void AddCustomControls(CLayoutHelper& layout);
-    void UpdateUI();
+    // Always true.
+    bool UpdateUI();
 
     KXRadioArray m_aryModeRadios{this};
     KXTypedWndPtr<KXComboBox> m_pComboVBRQuality;

@@ -29,11 +29,13 @@ void CWaveAiffPluginConfigDlg::OnInitializeFixedSize(CLayoutHelper& layout)
     m_pCheckWriteTags = AddCheckbox(
         TranslateString(L"Write tags to WAVE/AIFF files (may not be compatible with all players)"), writeTags);
     LayoutControlTop(m_pCheckWriteTags, layout);
+    m_nShownCheck = m_pCheckWriteTags->GetCheck();
 }
 
 void CWaveAiffPluginConfigDlg::OnOK()
 {
-    if (m_pCheckWriteTags)
+    // Only a change is stored: an untouched OK leaves whatever value, or none, the store holds.
+    if (m_pCheckWriteTags && m_pCheckWriteTags->GetCheck() != m_nShownCheck)
         COptionsHelper(CIFFInfo::kOptionsKey)
             .Set(CIFFInfo::kOptionDoNotWriteTags, m_pCheckWriteTags->GetCheck() == KXCheckbox::kUnchecked ? 1 : 0);
     KXFixedSizeOkCancelPopupWnd::OnOK();

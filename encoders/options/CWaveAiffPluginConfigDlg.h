@@ -15,4 +15,5 @@ public:
 
 private:
     KXTypedWndPtr<KXCheckbox> m_pCheckWriteTags;
+    int m_nShownCheck = 0;
 };

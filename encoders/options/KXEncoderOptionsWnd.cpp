@@ -23,9 +23,13 @@ int KXEncoderOptionsWnd::GetFixedWidth() const
     return KXUIGlobals::GetScaled(kPageWidth);
 }
 
+// Every encoder takes a switch that is not 0 as on, so a 6 shows checked as a 1 does, and a click unchecks it.
 KXTypedWndPtr<KXCheckbox> KXEncoderOptionsWnd::AddSettingCheckbox(const wchar_t* text, const wchar_t* setting)
 {
-    return AddCheckbox(TranslateString(text), m_pEncoder->GetSettingInt(setting));
+    const int check = m_pEncoder->GetSettingInt(setting) != 0 ? KXCheckbox::kChecked : KXCheckbox::kUnchecked;
+    KXTypedWndPtr<KXCheckbox> checkbox = AddCheckbox(TranslateString(text), check);
+    RememberShown(setting, GetShownValue(*checkbox));
+    return checkbox;
 }
 
 KXTypedWndPtr<KXComboBox> KXEncoderOptionsWnd::AddSettingCombobox(std::span<const Choice> choices,
@@ -35,29 +39,40 @@ KXTypedWndPtr<KXComboBox> KXEncoderOptionsWnd::AddSettingCombobox(std::span<cons
     for (const Choice& choice : choices)
         combobox->AddChoice(TranslateString(choice.text), choice.value);
     combobox->SetTextByItemDataInt(m_pEncoder->GetSettingInt(setting));
+    RememberShown(setting, GetShownValue(*combobox));
     return combobox;
 }
 
-bool KXEncoderOptionsWnd::GetIsStoredAs(const wchar_t* setting, int value) const
+bool KXEncoderOptionsWnd::GetIsChanged(const wchar_t* setting, const KXString& now) const
 {
-    return !m_pEncoder->GetSetting(setting).IsEmpty() && m_pEncoder->GetSettingInt(setting) == value;
+    const auto shown = m_mapShown.find(setting);
+    return shown == m_mapShown.end() || shown->second != now;
 }
 
-void KXEncoderOptionsWnd::StoreInt(const wchar_t* setting, int value)
+KXString KXEncoderOptionsWnd::GetShownValue(const KXCheckbox& checkbox)
 {
-    if (!GetIsStoredAs(setting, value))
-        m_pEncoder->SetSettingInt(setting, value);
+    return KXIntString(checkbox.GetCheck());
+}
+
+KXString KXEncoderOptionsWnd::GetShownValue(KXComboBox& combobox)
+{
+    return KXIntString(combobox.GetIndex());
 }
 
 void KXEncoderOptionsWnd::StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting)
 {
-    StoreInt(setting, checkbox.GetCheck());
+    if (GetIsChanged(setting, GetShownValue(checkbox)))
+        m_pEncoder->SetSettingInt(setting, checkbox.GetCheck());
 }
 
-void KXEncoderOptionsWnd::StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue)
+void KXEncoderOptionsWnd::StoreChoice(KXComboBox& combobox, const wchar_t* setting)
 {
-    if (combobox.GetIndex() >= 0)
-        StoreInt(setting, combobox.GetItemDataInt());
-    else if (m_pEncoder->GetSetting(setting).IsEmpty())
-        m_pEncoder->SetSettingInt(setting, defaultValue);
+    if (combobox.GetIndex() >= 0 && GetIsChanged(setting, GetShownValue(combobox)))
+        m_pEncoder->SetSettingInt(setting, combobox.GetItemDataInt());
+}
+
+void KXEncoderOptionsWnd::StoreText(const KXString& text, const wchar_t* setting)
+{
+    if (GetIsChanged(setting, text))
+        m_pEncoder->SetSetting(setting, text);
 }

@@ -2,7 +2,9 @@
 
 #include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
 
+#include <map>
 #include <span>
+#include <string>
 
 class KXEncoderBase;
 
@@ -25,19 +27,23 @@ protected:
         int value;
     };
 
-    // These translate their texts and show the setting.
+    // These translate their texts, show what the setting means to the encoder and remember what they showed.
     KXTypedWndPtr<KXCheckbox> AddSettingCheckbox(const wchar_t* text, const wchar_t* setting);
     KXTypedWndPtr<KXComboBox> AddSettingCombobox(std::span<const Choice> choices, const wchar_t* setting);
 
-    // Whether the stored value already reads as the number, whatever it holds beside it.
-    bool GetIsStoredAs(const wchar_t* setting, int value) const;
-    // A stored value that already reads as the number stays as it was written, whatever it holds beside the number.
-    void StoreInt(const wchar_t* setting, int value);
+    // OK writes a setting only where the user changed what the page showed of it: a value that was merely read is
+    // left as it is stored, whatever it holds, and so is one that another window or program stored meanwhile.
+    void RememberShown(const wchar_t* setting, const KXString& shown) { m_mapShown[setting] = shown; }
+    bool GetIsChanged(const wchar_t* setting, const KXString& now) const;
+    static KXString GetShownValue(const KXCheckbox& checkbox);
+    // The index, not the text: choices may share a text.
+    static KXString GetShownValue(KXComboBox& combobox);
     void StoreCheck(const KXCheckbox& checkbox, const wchar_t* setting);
-    // When nothing is chosen the setting stays as it is or, when there is none, gets the default: a 0 would make a
-    // level that the encoder reads (FLAC takes 9 as 8) its fastest, and give a rate or a compression that no encode
-    // takes.
-    void StoreChoice(KXComboBox& combobox, const wchar_t* setting, int defaultValue);
+    void StoreChoice(KXComboBox& combobox, const wchar_t* setting);
+    void StoreText(const KXString& text, const wchar_t* setting);
 
     KXEncoderBase* const m_pEncoder;
+
+private:
+    std::map<std::wstring, KXString> m_mapShown;
 };

@@ -6,7 +6,10 @@
 
 #include "core/containers/KXStringArray.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -25,6 +28,55 @@ std::string ShowSettings(const KXString& stored)
         shown.append(shown.empty() ? "" : "|").append((equals < 0 ? item : item.Left(equals + 1) + value).ToUTF8());
     }
     return shown.empty() ? "-" : shown;
+}
+
+using SettingItems = std::vector<std::pair<KXString, KXString>>;
+
+// Each value in its stored form, in the order of the text.
+SettingItems SplitSettings(const KXString& stored)
+{
+    KXStringArray items;
+    items.InitFromList(stored, L"|");
+    SettingItems split;
+    for (const KXString& item : items)
+    {
+        const int equals = item.Find(L'=');
+        split.emplace_back(equals < 0 ? item : item.Left(equals), equals < 0 ? KXString() : item.Mid(equals + 1));
+    }
+    return split;
+}
+
+auto FindSetting(SettingItems& items, const KXString& name)
+{
+    return std::ranges::find_if(items, [&](const auto& item) { return item.first.IsEqualNoCase(name); });
+}
+
+// The settings as they are stored now, with what the window changed of those it started from: another window of the
+// same encoder, or another program, may have stored its own changes meanwhile, and they stay.
+KXString MergeSettings(const KXString& now, const KXString& before, const KXString& after)
+{
+    SettingItems merged = SplitSettings(now);
+    SettingItems started = SplitSettings(before);
+    SettingItems ended = SplitSettings(after);
+    for (const auto& [name, value] : ended)
+    {
+        const auto old = FindSetting(started, name);
+        if (old != started.end() && old->second == value)
+            continue;
+        if (const auto stored = FindSetting(merged, name); stored != merged.end())
+            stored->second = value;
+        else
+            merged.emplace_back(name, value);
+    }
+    for (const auto& [name, value] : started)
+    {
+        if (FindSetting(ended, name) == ended.end())
+            std::erase_if(merged, [&](const auto& item) { return item.first.IsEqualNoCase(name); });
+    }
+    KXStringArray items;
+    for (const auto& [name, value] : merged)
+        items.Add(name + L'=' + value);
+    return items.GetList(L'|');
 }
 
 } // namespace
@@ -59,7 +111,10 @@ void ShowOptions(const std::string& name)
     const KXString before = plugin.GetInfo(EncoderInfo::kSettings);
     plugin.GetEncoder()->Options();
     const KXString after = plugin.GetInfo(EncoderInfo::kSettings);
-    if (after != before && !plugin.SetOptions(after))
+    if (after == before)
+        return;
+    const KXString now = CEncoderPlugin(plugin.GetName()).GetInfo(EncoderInfo::kSettings);
+    if (!plugin.SetOptions(MergeSettings(now, before, after)))
     {
         ThrowIfSettingsFailed("cannot store the settings");
         throw Failure("cannot store the settings");

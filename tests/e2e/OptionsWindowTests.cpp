@@ -8,6 +8,7 @@
 using namespace test;
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace
 {
@@ -206,6 +207,34 @@ TEST_F(OptionsWindow, ALevelThatIsNoChoiceSurvivesOK)
     EXPECT_THAT(List(), AllOf(HasSubstr("Quality=9"), HasSubstr("Verify=1")));
 }
 
+// A level or a switch that is no choice shows what the encoder makes of it, and a change goes on from there.
+TEST_F(OptionsWindow, AValueThatIsNoChoiceShowsWhatItMeans)
+{
+    const struct
+    {
+        const char* stored;
+        const char* keys;
+        const char* afterOK;
+    } cases[] = {
+        {"Quality=x", "Down", "Quality=1"}, {"Quality=", "Down", "Quality=1"}, {"Quality=9", "Up", "Quality=7"},
+        {"Quality=-1", "Up", "Quality=7"},  {"Quality=06", "Up", "Quality=5"},
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', '" +
+              std::string(c.stored) + "|Verify=6')");
+        Open("flac", "FLAC Encoder");
+        Press("Tab Tab");
+        Screenshot(GetWindowArea()).Save(std::string("flac-") + c.stored);
+        Pick(c.keys);
+        // A switch stored as 6 is on, and one click turns it off.
+        CloseWith("Tab space Tab Tab Tab Tab Return");
+        EXPECT_THAT(List(), AllOf(HasSubstr(c.afterOK), HasSubstr("Verify=0")));
+    }
+}
+
 TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
 {
     Open("mp3", "MP3 Encoder");
@@ -232,7 +261,8 @@ TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
     EXPECT_EQ(Probe(m_Folder / "custom.mp3", "bit_rate"), "64000");
 }
 
-// OK on the window as it opens stores the command line that it shows.
+// The window opens on what the command line does, and an untouched OK keeps it: only the tidying that the encoder does
+// by itself before each encode is stored.
 TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
 {
     const struct
@@ -240,11 +270,13 @@ TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
         const char* stored;
         std::vector<std::string> afterOK;
     } cases[] = {
-        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160", "ForceCBR=1", "CommandLine=lame.exe --preset cbr 160"}},
-        {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=160 kbps", "ForceCBR=0", "CommandLine=lame.exe --preset 160"}},
-        {"Mode=5|Bitrate=192", {"Mode=0", "Bitrate=192", "CommandLine=lame.exe --preset 192"}},
-        {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "VBRQualityMode=3", "CommandLine=-V 2 --vbr-new"}},
-        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "VBRQualityMode=2", "CommandLine=-v 2 --vbr-new"}},
+        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160", "ForceCBR=1", "CommandLine=-V 4 --vbr-new"}},
+        {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=100", "ForceCBR=0", "CommandLine=-V 4 --vbr-new"}},
+        {"Mode=0|Bitrate=100|CommandLine=lame.exe --preset cbr 128",
+         {"Mode=0", "Bitrate=100", "ForceCBR=0", "CommandLine=lame.exe --preset cbr 128"}},
+        {"Mode=6|Bitrate=192", {"Mode=6", "Bitrate=192", "CommandLine=-V 4 --vbr-new"}},
+        {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "CommandLine=-V 2 --vbr-new"}},
+        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "CommandLine=-v 2 --vbr-new"}},
     };
     List();
     for (const auto& c : cases)
@@ -263,7 +295,38 @@ TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
             rest.erase(0, rest.find('|') + 1);
         }
         EXPECT_THAT(settings, testing::IsSupersetOf(c.afterOK));
+        EXPECT_THAT(settings, Not(testing::Contains(testing::StartsWith("VBRQualityMode="))));
     }
+}
+
+// A bit-rate mode whose line no choice gives opens on the line itself: the encode stays as it was, and the line is
+// there to edit.
+TEST_F(OptionsWindow, AnMp3LineThatNoChoiceGivesIsShownAndKept)
+{
+    WriteInput();
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\MP3 Encoder', 'Settings', "
+          "'Mode=0|Bitrate=160|CommandLine=--preset%20cbr%20128%20--tt%20%22one%22')");
+    const auto encoded = [&] {
+        std::filesystem::remove(m_Folder / "out.mp3");
+        Output(Encode("out.mp3"));
+        return Probe(m_Folder / "out.mp3", "bit_rate") + " " +
+               Output({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1",
+                       m_Folder / "out.mp3"});
+    };
+    const std::string before = encoded();
+    EXPECT_EQ(before, "128000 one\n");
+    Open("mp3", "MP3 Encoder");
+    CloseWith("Return");
+    EXPECT_EQ(encoded(), before);
+
+    // The line's field, the last on the page, takes typing.
+    Open("mp3", "MP3 Encoder");
+    Screenshot(GetWindowArea()).Save("mp3-line-of-its-own");
+    Press("shift+Tab End");
+    TypeText(" -q 2");
+    CloseWith("Tab Return");
+    EXPECT_THAT(List(), AllOf(HasSubstr("Mode=2"), HasSubstr("CommandLine=--preset cbr 128 --tt \"one\" -q 2")));
 }
 
 TEST_F(OptionsWindow, TheOneChoiceWindowsStoreTheirChoice)
@@ -284,11 +347,19 @@ TEST_F(OptionsWindow, TheOneChoiceWindowsStoreTheirChoice)
         CloseWith("Tab Tab space Tab Return");
         EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), stored);
     }
-    // Any value but 0 means no tags.
+    // Any value but 0 means no tags: the box shows unchecked, and only a change is stored.
     Store("UPDATE settings SET value = 2 WHERE name = 'DoNotWriteTagsToFiles'");
     Open("wav", "WAVE/AIFF plugin configuration");
     CloseWith("Return");
-    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "1");
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "2");
+    Open("wav", "WAVE/AIFF plugin configuration");
+    CloseWith("Tab Tab space Tab Return");
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "0");
+    // With no row an untouched OK makes none.
+    Store("DELETE FROM settings WHERE name = 'DoNotWriteTagsToFiles'");
+    Open("wav", "WAVE/AIFF plugin configuration");
+    CloseWith("Return");
+    EXPECT_EQ(Store("SELECT count(*) FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "0");
 }
 
 TEST_F(OptionsWindow, APathToLameFillsInItsPresetAndThenEncodes)
@@ -324,8 +395,9 @@ TEST_F(OptionsWindow, OnlyTypingTheNameOfAKnownProgramFillsItIn)
     Press("Tab Tab End");
     TypeText("-1.4;2");
     CloseWith("shift+Tab shift+Tab Return");
+    // The bit rate that the field shows for none stored is not stored either.
     EXPECT_THAT(List(), AllOf(HasSubstr("/opt/codecs/flac-1.4;2"), HasSubstr("Program Parameters=mine"),
-                              HasSubstr("external  flac"), HasSubstr("Bitrate=1440")));
+                              HasSubstr("external  flac"), Not(HasSubstr("1440"))));
 }
 
 // Typed letter by letter or pasted whole, a path that names a known program in a folder fills the same in.
@@ -355,7 +427,7 @@ TEST_F(OptionsWindow, AKnownProgramAnywhereInThePathFillsItInWhetherTypedOrPaste
         CloseWith("shift+Tab shift+Tab Return");
         EXPECT_THAT(List(),
                     AllOf(HasSubstr("/opt/X3enc/bin/opusenc"), HasSubstr("Program Parameters=%IN %OUT -b128000"),
-                          HasSubstr("Support Long Filenames=0"), HasSubstr("external  mp3")));
+                          Not(HasSubstr("Support Long Filenames=1")), HasSubstr("external  mp3")));
     }
 }
 
@@ -378,6 +450,13 @@ TEST_F(OptionsWindow, OKKeepsEveryUntouchedValueToTheByte)
         {"mp3", "MP3 Encoder", "MP3 Encoder",
          "Mode=2%0A|ForceCBR=%090|CommandLine=--tt%20%22one%0Atwo%09%E9%22|Kept=" + odd},
         {"flac", "FLAC Encoder", "FLAC Encoder", "Verify=1%0A|AddPB=%201|AddST=no|Ogg=0%09|Kept=" + odd},
+        // Values that are no choice, each of which means one to the encoder.
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Quality=x|Verify=6|AddPB=|AddST=2"},
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Quality="},
+        {"mp3", "MP3 Encoder", "MP3 Encoder", "Mode=6|VBRQualityMode=x%0D%0Ay|ForceCBR=6|Bitrate=x"},
+        {"mp3", "MP3 Encoder", "MP3 Encoder", "Mode=0|CommandLine=--preset%20cbr%20128%20--tc%20%22one%22"},
+        {"external", "External Encoder", "External Encoder",
+         "Program Path=%2Fbin%2Fcp|Program Parameters=x|Target File Extension=y|Bitrate=x|Use source file as-is=6"},
         {"dsd", "DSD", "DSD", "SampleRate=5644800%0A|Kept=" + odd},
         {"ape", "Monkey's Audio (APE)", "Monkey''s Audio (APE)", "Compression=4000%09|Kept=" + odd},
         {"wav", "WAVE/AIFF plugin configuration", "Uncompressed Wave", "Kept=" + odd},
@@ -519,6 +598,114 @@ TEST_F(OptionsWindow, ATypedProgramPathIsTheOneThatRuns)
     EXPECT_THAT(List(), HasSubstr("Program Path=" + folder + "nl name|"));
     Output(Encode("out.wav", {"--encoder", "external"}));
     EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+}
+
+// OK stores what the user changed in this window and nothing that it merely read: two windows of one encoder keep
+// each other's changes, and so does a window whose settings were stored anew by hand while it was open.
+TEST_F(OptionsWindow, OKStoresOnlyWhatChangedInItsWindow)
+{
+    const std::string settings = "Program Path=/bin/cp|Program Parameters=%25IN%20%25OUT|Target File Extension=wav";
+    const auto seed = [](const std::string& key, const std::string& value) {
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\" + key + "', 'Settings', '" + value + "')");
+    };
+    const auto focused = [] { return Output({"xdotool", "getwindowfocus"}); };
+    List();
+    seed("External Encoder", settings);
+
+    Open("external", "External Encoder");
+    const std::string first = focused();
+    std::optional<Process> second(Orvane({"options", "external"}));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string now = focused();
+        return now != first &&
+               test::Run({"xdotool", "getwindowname", now.substr(0, now.size() - 1)}).out == "External Encoder\n";
+    }));
+    const std::string secondWindow = focused();
+    Xdotool("windowactivate --sync " + first.substr(0, first.size() - 1));
+    Press("shift+Tab ctrl+a");
+    TypeText("111");
+    CloseWith("Tab Return");
+    EXPECT_THAT(List(), HasSubstr("Bitrate=111"));
+
+    Xdotool("windowactivate --sync " + secondWindow.substr(0, secondWindow.size() - 1));
+    Press("Tab Tab Tab Tab End");
+    TypeText(" -b");
+    Press("shift+Tab shift+Tab shift+Tab shift+Tab Return");
+    ASSERT_TRUE(WaitUntil([&] { return second->HasEnded(); }));
+    EXPECT_EQ(second->Wait().status, 0);
+    EXPECT_THAT(List(), AllOf(HasSubstr("Bitrate=111"), HasSubstr("Program Parameters=%IN %OUT -b")));
+
+    // Stored by hand meanwhile, whatever the window showed stays as the hand left it, beside what the window changed.
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* key;
+        std::string opened;
+        std::string byHand;
+        const char* keys;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"external",
+         "External Encoder",
+         "External Encoder",
+         settings,
+         settings + "|Bitrate=96",
+         "Return",
+         {"Bitrate=96"}},
+        {"external",
+         "External Encoder",
+         "External Encoder",
+         settings,
+         settings + "|Bitrate=96|Hide Command window=1",
+         "shift+Tab ctrl+a 1 Tab Return",
+         {"Bitrate=1|", "Hide Command window=1"}},
+        {"flac",
+         "FLAC Encoder",
+         "FLAC Encoder",
+         "Quality=6",
+         "Quality=2|Verify=1",
+         "Return",
+         {"Quality=2", "Verify=1"}},
+        {"flac",
+         "FLAC Encoder",
+         "FLAC Encoder",
+         "Quality=6",
+         "Quality=2|Verify=1",
+         "Tab Tab Tab Tab Tab Tab space Tab Return",
+         {"Quality=2", "Verify=1", "Ogg=1"}},
+        {"mp3",
+         "MP3 Encoder",
+         "MP3 Encoder",
+         "Mode=1",
+         "Mode=0|CommandLine=lame.exe%20--preset%20cbr%20128",
+         "Return",
+         {"Mode=0", "CommandLine=lame.exe --preset cbr 128"}},
+        {"dsd", "DSD", "DSD", "SampleRate=2822400", "SampleRate=5644800", "Return", {"SampleRate=5644800"}},
+        {"ape",
+         "Monkey's Audio (APE)",
+         "Monkey''s Audio (APE)",
+         "Compression=2000",
+         "Compression=4000",
+         "Return",
+         {"Compression=4000"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.encoder) + " " + c.keys);
+        seed(c.key, c.opened);
+        Open(c.encoder, c.title);
+        seed(c.key, c.byHand);
+        CloseWith(c.keys);
+        const std::string list = List();
+        for (const std::string& item : c.listed)
+            EXPECT_THAT(list, HasSubstr(item));
+    }
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Input\\WAV', 'DoNotWriteTagsToFiles', 0)");
+    Open("wav", "WAVE/AIFF plugin configuration");
+    Store("UPDATE settings SET value = 1 WHERE name = 'DoNotWriteTagsToFiles'");
+    CloseWith("Return");
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "1");
 }
 
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.

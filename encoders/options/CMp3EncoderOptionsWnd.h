@@ -16,8 +16,9 @@ public:
     void OnOK() override;
     void OnInitializeFixedSize(CLayoutHelper& layout) override;
     int GetFixedWidth() const override;
-    virtual void OnModeChanged() { UpdateUI(); }
-    virtual void OnControlChanged() { UpdateUI(); }
+    // Both answer true.
+    virtual bool OnModeChanged() { return UpdateUI(); }
+    virtual bool OnControlChanged() { return UpdateUI(); }
 
     // Both work without a page too.
     CLameVBRQuality GetVBRQuality() const;

@@ -4,6 +4,8 @@ void KXCallbackWnd::KXCallbackFunction::Call(KXCallbackWnd& receiver, KXCallback
 {
     if (m_pPlain)
         (receiver.*m_pPlain)();
+    else if (m_pAnswering)
+        data.m_nResult = (receiver.*m_pAnswering)() ? 1 : 0;
     else if (m_pWithData)
         (receiver.*m_pWithData)(data);
     else if (m_pMessage)

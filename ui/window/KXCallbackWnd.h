@@ -34,12 +34,16 @@ public:
         long m_nResult = 0;
     };
 
-    // A member function of the receiver, in one of three forms.
+    // A member function of the receiver, in one of four forms. One that answers true or false answers a message with 1
+    // or 0; a control event takes no answer.
     class KXCallbackFunction
     {
     public:
         template <class T>
         KXCallbackFunction(void (T::*function)()) : m_pPlain(static_cast<Plain>(function))
+        {}
+        template <class T>
+        KXCallbackFunction(bool (T::*function)()) : m_pAnswering(static_cast<Answering>(function))
         {}
         template <class T>
         KXCallbackFunction(void (T::*function)(KXCallbackData&)) : m_pWithData(static_cast<WithData>(function))
@@ -52,10 +56,12 @@ public:
 
     private:
         using Plain = void (KXCallbackWnd::*)();
+        using Answering = bool (KXCallbackWnd::*)();
         using WithData = void (KXCallbackWnd::*)(KXCallbackData&);
         using Message = long (KXCallbackWnd::*)(long long, long long);
 
         Plain m_pPlain = nullptr;
+        Answering m_pAnswering = nullptr;
         WithData m_pWithData = nullptr;
         Message m_pMessage = nullptr;
     };

@@ -171,6 +171,11 @@ struct Receiver : KXControlWnd
     void OnDeleteSender() { delete m_pSender; }
     void OnCloseSender() { m_pSender->DestroyWindow(); }
     long OnMessage(long long wParam, long long lParam) { return wParam * lParam; }
+    bool OnAnswer()
+    {
+        ++m_nCalls;
+        return true;
+    }
 
     KXControlWnd* m_pSender = nullptr;
     int m_nCalls = 0;
@@ -208,6 +213,15 @@ TEST_F(WindowModel, CallbacksReachInitialisedReceiversInOrder)
     closing->AddCallbackControlEvent(&receiver, EVENT_SCROLL, &Receiver::OnPlain);
     closing->FireEvent(EVENT_SCROLL);
     EXPECT_EQ(receiver.m_nCalls, 1);
+
+    // A handler that answers answers a message; an event only calls it.
+    KXControlWnd* asking = AddChild(m_root);
+    asking->AddCallbackMessage(&receiver, WM_COMMAND, &Receiver::OnAnswer);
+    asking->AddCallbackControlEvent(&receiver, EVENT_CLICK, &Receiver::OnAnswer);
+    EXPECT_TRUE(asking->FireCallbackMessage(WM_COMMAND, 0, 0, result));
+    EXPECT_EQ(result, 1);
+    asking->FireEvent(EVENT_CLICK);
+    EXPECT_EQ(receiver.m_nCalls, 3);
 }
 
 using HostedControls = PageTest;

@@ -2,8 +2,11 @@
 #include "tests/support/Program.h"
 #include "tests/support/Screenshot.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <tuple>
 
 using namespace test;
 using testing::AllOf;
@@ -17,7 +20,9 @@ namespace
 class OptionsWindow : public ProgramTest
 {
 protected:
-    explicit OptionsWindow(int scale = 1) : m_Display({.windowManager = true, .scale = scale}) {}
+    explicit OptionsWindow(int scale = 1, int width = 0, int height = 0)
+        : m_Display({.windowManager = true, .scale = scale, .width = width, .height = height})
+    {}
 
     void Open(const std::string& encoder, const std::string& title)
     {
@@ -101,6 +106,33 @@ struct TallOptionsWindow : OptionsWindow, testing::WithParamInterface<int>
 {
     TallOptionsWindow() : OptionsWindow(GetParam()) {}
 };
+
+struct Screen
+{
+    int width;
+    int height;
+};
+
+// A screen's size, and the scale.
+struct OptionsWindowOnAScreen : OptionsWindow, testing::WithParamInterface<std::tuple<Screen, int>>
+{
+    OptionsWindowOnAScreen()
+        : OptionsWindow(std::get<1>(GetParam()), std::get<0>(GetParam()).width, std::get<0>(GetParam()).height)
+    {}
+};
+
+// Left, right, top and bottom, of the frame that the window manager put around the focused window.
+std::vector<int> GetFrameExtents()
+{
+    const std::string id = Output({"xdotool", "getwindowfocus"});
+    std::string extents = Output({"xprop", "-id", id.substr(0, id.size() - 1), "_NET_FRAME_EXTENTS"});
+    std::replace(extents.begin(), extents.end(), ',', ' ');
+    std::istringstream words(extents.substr(extents.find('=') + 1));
+    std::vector<int> sides;
+    for (int side = 0; words >> side;)
+        sides.push_back(side);
+    return sides;
+}
 
 } // namespace
 
@@ -777,7 +809,7 @@ TEST_P(TallOptionsWindow, KeepsTheTitleBarAboveItOnTheScreen)
     EXPECT_GT(area.height, Display::kHeight - 100);
     const int top = getTitleBarHeight();
     EXPECT_GT(top, 0);
-    EXPECT_GE(area.y - top, 0);
+    EXPECT_GE(area.y - top, 0) << area.y << " " << area.height;
     EXPECT_EQ(area.Right(), Display::kWidth);
 
     Press("Tab Tab Tab space");
@@ -792,3 +824,38 @@ TEST_P(TallOptionsWindow, KeepsTheTitleBarAboveItOnTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, TallOptionsWindow, testing::Values(4, 5));
+
+// A window that fits on the screen with the title bar that the window manager puts above it is whole on it, title bar
+// and frame and all; one that does not keeps its title bar and its right edge on the screen.
+TEST_P(OptionsWindowOnAScreen, IsWholeOnTheScreenWhereItFits)
+{
+    const auto [screen, scale] = GetParam();
+    for (const Page& page : kPages)
+    {
+        SCOPED_TRACE(page.encoder);
+        Open(page.encoder, page.title);
+        const platform::Rect area = GetWindowArea();
+        const std::vector<int> frame = GetFrameExtents();
+        ASSERT_EQ(frame.size(), 4u);
+        const int left = area.x - frame[0], right = area.Right() + frame[1], top = area.y - frame[2],
+                  bottom = area.Bottom() + frame[3];
+        EXPECT_GE(top, 0) << area.y << " frame " << frame[0] << "," << frame[1] << "," << frame[2] << "," << frame[3];
+        EXPECT_TRUE(bottom - top > screen.height || bottom <= screen.height) << area.y << " " << area.height;
+        if (right - left <= screen.width)
+        {
+            EXPECT_TRUE(left >= 0 && right <= screen.width) << area.x << " " << area.width;
+        }
+        else
+        {
+            EXPECT_EQ(area.Right(), screen.width);
+        }
+        Screenshot({0, 0, screen.width, screen.height})
+            .Save(std::string(page.encoder) + "-on-" + std::to_string(screen.width) + "x" +
+                  std::to_string(screen.height) + "-" + std::to_string(scale));
+        CloseWith(page.encoder == std::string("external") ? "Escape Escape" : "Escape");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtScale, OptionsWindowOnAScreen,
+                         testing::Combine(testing::Values(Screen{1280, 1024}, Screen{1024, 600}, Screen{800, 600}),
+                                          testing::Values(1, 2, 3, 4)));

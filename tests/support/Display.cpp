@@ -53,7 +53,7 @@ void Await(Process& process, const std::function<bool()>& isReady)
     throw std::runtime_error("the display did not start: " + process.Wait().err);
 }
 
-void PrepareServer(int scale)
+void PrepareServer(int scale, int width, int height)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (!xcb_connection_has_error(connection))
@@ -62,7 +62,7 @@ void PrepareServer(int scale)
         const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
                             resources.size(), resources.data());
-        xcb_warp_pointer(connection, XCB_NONE, root, 0, 0, 0, 0, Display::kWidth - 1, Display::kHeight - 1);
+        xcb_warp_pointer(connection, XCB_NONE, root, 0, 0, 0, 0, width - 1, height - 1);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
     xcb_disconnect(connection);
@@ -155,12 +155,13 @@ Display::PausedWindowManager::~PausedWindowManager()
 
 Display::Display(DisplayOptions options)
     : m_Server(Mortal({"Xvfb", "-displayfd", "1", "-screen", "0",
-                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-nolisten",
-                       "unix", "-noreset", kNoKeyRepeat, "-extension", "GLX"}))
+                       std::to_string(options.width ? options.width : kWidth) + "x" +
+                           std::to_string(options.height ? options.height : kHeight) + "x24",
+                       "-nolisten", "tcp", "-nolisten", "unix", "-noreset", kNoKeyRepeat, "-extension", "GLX"}))
 {
     Await(m_Server, [this] { return m_Server.Output().ends_with('\n'); });
     setenv("DISPLAY", (":" + std::to_string(std::stoi(m_Server.Output()))).c_str(), 1);
-    PrepareServer(options.scale);
+    PrepareServer(options.scale, options.width ? options.width : kWidth, options.height ? options.height : kHeight);
     if (options.windowManager)
         StartWindowManager();
     if (!Application::Connect())

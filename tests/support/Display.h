@@ -13,9 +13,13 @@ struct DisplayOptions
     // Openbox, which leaves the mouse alone. Without it windows have no frames and appear sooner.
     bool windowManager = false;
     int scale = 1;
+    // Of the screen, when not the usual one.
+    int width = 0;
+    int height = 0;
 };
 
-// A private X server that the platform is connected to, with the pointer in its bottom right corner.
+// A private X server that the platform is connected to, with the pointer in its bottom right corner. Its screen is
+// kWidth by kHeight unless the options say otherwise.
 //
 // The clock of the run loop stands still, so timers fire only within AdvanceClock and PumpUntil, and in a modal loop
 // that has run out of steps. A loop that hangs is ended within two minutes, and fails the test.

@@ -21,8 +21,11 @@ constexpr unsigned kForegroundDelayMs = 20;
 // Of the work area, for a window whose size the user may change.
 constexpr int kLargestSharePercent = 90;
 // Above the content of a window, for the title bar that the window manager puts there and tells of only once it is
-// shown.
-constexpr int kTitleBarRoom = 32;
+// shown: a line of text as large as ours at this scale, and a margin of its own.
+constexpr int kTitleTextRoom = 14;
+constexpr int kTitleMarginRoom = 10;
+// Beside and below, for the window manager's border.
+constexpr int kBorderRoom = 4;
 
 // In a stored placement: its coordinates were divided by the display's scale.
 constexpr unsigned kPlacementUnscaled = 0x100;
@@ -103,8 +106,8 @@ KXRect KXPopupWnd::GetValidatedWindowRectangle(KXRect rect)
     return rect;
 }
 
-// A window larger than the work area keeps on it the right edge, by which its buttons are, and the title bar above its
-// top, by which it can be moved: that goes first where the window and the title bar are taller than the work area.
+// A window that fits on the work area with its frame is whole on it, title bar and all. One that does not keeps on it
+// the right edge, by which its buttons are, and the title bar above its top, by which it can be moved.
 KXRect KXPopupWnd::GetPopupCenteredRectangle(KXSize size, pthread_t, KXWndPtr parent, KXWndPtr over, int monitor)
 {
     KXRect area = KXWindowRect(over ? over : parent);
@@ -115,10 +118,19 @@ KXRect KXPopupWnd::GetPopupCenteredRectangle(KXSize size, pthread_t, KXWndPtr pa
     KXMonitor shownOn;
     shownOn.SetMonitorFromRect(rect);
     const KXRect work = shownOn.GetMonitorRect(/*workArea=*/true);
-    if (rect.Width() > work.Width())
+    if (const int spare = work.Width() - rect.Width(); spare < 0)
         rect.Offset(work.right - rect.right, 0);
-    if (const int titleBar = KXUIGlobals::GetScaled(kTitleBarRoom); rect.Height() > work.Height() - titleBar)
+    else
+    {
+        const int border = std::min(kBorderRoom, spare / 2);
+        rect.Offset(std::clamp(rect.left, work.left + border, work.right - border - rect.Width()) - rect.left, 0);
+    }
+
+    const int titleBar = KXUIGlobals::GetScaled(kTitleTextRoom) + kTitleMarginRoom;
+    if (rect.Height() + titleBar + kBorderRoom > work.Height())
         rect.Offset(0, work.top + titleBar - rect.top);
+    else
+        rect.Offset(0, std::clamp(rect.top, work.top + titleBar, work.bottom - kBorderRoom - rect.Height()) - rect.top);
     return rect;
 }
 

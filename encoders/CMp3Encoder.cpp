@@ -2,6 +2,7 @@
 
 #include "core/files/KXFile.h"
 #include "core/files/KXFileSystem.h"
+#include "core/services/Services.h"
 #include "encoders/LameSwitches.h"
 #include "encoders/Mp3Settings.h"
 #include "encoders/ShellText.h"
@@ -24,6 +25,12 @@ constexpr int kMostChannels = 2; // LAME takes mono and stereo only.
 constexpr wchar_t kLastAscii = 127;
 // LAME reads a rate of its -s switch up to this one as kHz.
 constexpr unsigned kLargestRateInKHz = 192;
+// Below this rate LAME's own resampler lengthens the audio, by most of a second at 1 Hz. Such a rate is brought to
+// MP3's lowest one, which LAME takes as it is.
+constexpr unsigned kLeastRateForLame = 7;
+constexpr unsigned kConvertedRate = 8000;
+// Silence in 8-bit samples, which are unsigned in WAVE's form as LAME is given them.
+constexpr unsigned char kUnsignedSilence = 0x80;
 
 KXString GetLamePath()
 {
@@ -157,6 +164,11 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     Normalize(*this);
     if (m_bAutoConfig)
         LoadSettings(m_nAutoConfigFor);
+    if (!StartRateConverter())
+    {
+        m_strLastError = L"The resampler for rates below 7 Hz cannot be loaded.";
+        return false;
+    }
 
     // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, nor a rate
     // that it would read as kHz, and in a mono mode it would take stereo samples for mono ones.
@@ -164,8 +176,10 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono ||
                        m_AudioFormat.nSamplesPerSec <= kLargestRateInKHz;
 
-    // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger.
-    const bool ignoreLength = m_bSendWAVHeader && (totalBytes <= 0 || totalBytes > kStreamingDataBytes);
+    // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger, and
+    // one that is resampled is.
+    const bool ignoreLength =
+        m_bSendWAVHeader && (totalBytes <= 0 || totalBytes > kStreamingDataBytes || m_pRateConverter);
     m_nBytesLameWillRead =
         m_bSendWAVHeader && !ignoreLength ? sizeof(WaveHeader) + kStreamingDataBytes : kUnlimitedSpace;
 
@@ -180,18 +194,80 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     }
 
     UpdateFreeDiskSpace();
-    return !m_bSendWAVHeader || EncodeBufferBasedWAVHeader();
+    const bool started = !m_bSendWAVHeader || EncodeBufferBasedWAVHeader();
+    m_nAudioBytesSent = 0;
+    m_bConvertingRate = started && m_pRateConverter;
+    return started;
 }
 
 bool CMp3Encoder::EncodeBufferBased(unsigned char* data, int bytes)
 {
-    const bool taken = Reserve(static_cast<uint64_t>(int64_t{bytes})) && m_EncoderPipe.AddData(data, bytes);
+    if (!m_bConvertingRate)
+        return SendToLame(data, bytes);
+
+    const auto convert = [this](const uint8_t* frames, size_t count) {
+        return m_pRateConverter->Convert(frames, static_cast<int>(count)) && !m_bBufferRefused;
+    };
+    const bool taken = bytes >= 0 && m_InputFrames.Feed({data, static_cast<size_t>(bytes)}, convert);
     m_bBufferRefused |= !taken;
     return taken;
 }
 
+bool CMp3Encoder::SendToLame(const unsigned char* data, int bytes)
+{
+    const bool taken = Reserve(static_cast<uint64_t>(int64_t{bytes})) && m_EncoderPipe.AddData(data, bytes);
+    m_bBufferRefused |= !taken;
+    m_nAudioBytesSent += taken ? bytes : 0;
+    return taken;
+}
+
+void CMp3Encoder::Insert(double* samples, int frames)
+{
+    m_aryConverted.assign(samples, samples + static_cast<size_t>(frames) * m_AudioFormat.nChannels);
+    SendToLame(reinterpret_cast<const unsigned char*>(m_aryConverted.data()),
+               static_cast<int>(m_aryConverted.size() * sizeof(float)));
+}
+
+// From here on LAME is told of the converted format, and the resampler keeps the input's.
+bool CMp3Encoder::StartRateConverter()
+{
+    m_bConvertingRate = false;
+    m_pRateConverter.Assign(nullptr);
+    if (m_AudioFormat.nSamplesPerSec >= kLeastRateForLame)
+        return true;
+
+    CAudioFormat converted;
+    converted.SetFormatWithLayout(64, kConvertedRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
+                                  KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, /*setChannels=*/true);
+    m_pRateConverter.Assign(CreateKXAudioPlayerFormatConverter());
+    if (!m_pRateConverter || !m_pRateConverter->Initialize(m_AudioFormat, converted, this, nullptr))
+    {
+        m_pRateConverter.Assign(nullptr);
+        return false;
+    }
+    m_InputFrames.Reset(m_AudioFormat.nBlockAlign);
+    converted.SetFormatWithLayout(32, kConvertedRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
+                                  KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, /*setChannels=*/true);
+    m_AudioFormat = converted;
+    return true;
+}
+
+// One frame, which decoders then give back alone.
+bool CMp3Encoder::SendSilenceWhenEmpty()
+{
+    if (m_nAudioBytesSent > 0 || m_bBufferRefused)
+        return true;
+    const std::vector<unsigned char> silence(m_AudioFormat.nBlockAlign,
+                                             m_AudioFormat.wBitsPerSample == 8 ? kUnsignedSilence : 0);
+    return SendToLame(silence.data(), static_cast<int>(silence.size()));
+}
+
 bool CMp3Encoder::FinishBufferBased()
 {
+    if (m_bConvertingRate && !m_pRateConverter->EndOfInput(/*deliver=*/true))
+        m_bBufferRefused = true;
+    m_bConvertingRate = false;
+    SendSilenceWhenEmpty();
     m_strLastError = CompleteRun();
     AbandonRun();
     return m_strLastError.IsEmpty();
@@ -282,4 +358,6 @@ void CMp3Encoder::AbandonRun()
         KXFileSystem::DeleteFile(m_strTempFilename);
     m_strTempFilename.Empty();
     m_bBufferRefused = false;
+    m_bConvertingRate = false;
+    m_pRateConverter.Assign(nullptr);
 }

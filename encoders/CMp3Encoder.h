@@ -1,10 +1,17 @@
 #pragma once
 
+#include "core/containers/KXPtr.h"
+#include "core/services/IKXPlayer.h"
+#include "encoders/CBlockAssembler.h"
 #include "encoders/KXEncoderBase.h"
 #include "encoders/writers/CEncoderPipe.h"
 
-// Pipes the PCM into the LAME program, which writes the MP3 file. The settings are those of Mp3Settings.h.
-class CMp3Encoder : public KXEncoderBase
+#include <vector>
+
+// Pipes the PCM into the LAME program, which writes the MP3 file. The settings are those of Mp3Settings.h. A rate so
+// low that LAME's own resampler would lengthen the audio is brought to MP3's lowest rate first, and an input without
+// audio gets one frame of silence, as LAME makes no file that decoders read of none.
+class CMp3Encoder : public KXEncoderBase, private IKXAudioPlayerFormatConverterOutput
 {
 public:
     using KXEncoderBase::KXEncoderBase;
@@ -35,6 +42,9 @@ private:
     KXString BuildCommand(const KXString& program, KXString switches, bool ignoreLength) const;
     void UpdateFreeDiskSpace();
     bool Reserve(uint64_t bytes);
+    bool SendToLame(const unsigned char* data, int bytes);
+    bool StartRateConverter();
+    bool SendSilenceWhenEmpty();
     KXString CompleteRun();
     void AbandonRun();
 
@@ -45,4 +55,15 @@ private:
     CEncoderPipe m_EncoderPipe;
     KXString m_strTempFilename; // What LAME writes in place of a destination that is not plain ASCII.
     bool m_bBufferRefused = false;
+    uint64_t m_nAudioBytesSent = 0;
+
+    // What the resampler makes goes to LAME as 32-bit floats.
+    void Insert(double* samples, int frames) override;
+    int GetMaximumInsertBlocks() override { return m_bBufferRefused ? 0 : kConvertedBlockFrames; }
+
+    static constexpr int kConvertedBlockFrames = 4096;
+    KXPtr<IKXAudioPlayerFormatConverter> m_pRateConverter;
+    bool m_bConvertingRate = false; // Once LAME has its header.
+    CBlockAssembler m_InputFrames;
+    std::vector<float> m_aryConverted;
 };

@@ -146,23 +146,29 @@ TEST_F(Mp3Program, TheUsersSwitchesKeepTheLengthAndTheSound)
     }
 }
 
-// LAME reads a small rate given on its command line as kHz; each keeps its length here.
+// LAME reads a small rate given on its command line as kHz, and its own resampler lengthens the audio below a few
+// hertz; each rate keeps its length here. An empty input gives a file that decoders read.
 TEST_F(Mp3Program, KeepsTheLengthAtEveryRate)
 {
-    for (const uint32_t rate : {1u, 100u, 192u, 193u, 8000u})
+    for (const uint32_t rate : {1u, 2u, 3u, 6u, 7u, 100u, 192u, 193u, 8000u, 44100u})
     {
         for (const int channels : {1, 2})
         {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
-            const size_t frames = rate == 1 ? 1000 : 10 * rate;
-            WriteInput({16, channels, rate}, frames, Signal::Noise);
-            Output(Encode("out.mp3", {"--force", "--quiet"}));
-            // MP3 adds up to two of its frames, 144 ms at 8 kHz, and resampling up to a rate of MP3 a frame of the
-            // input.
-            const double seconds = double(frames) / rate;
-            const double duration = std::stod(Probe(m_Folder / "out.mp3", "duration"));
-            EXPECT_GE(duration, seconds);
-            EXPECT_LE(duration, seconds + 1.0 / rate + 0.2);
+            for (const size_t frames : {size_t{20} * rate, size_t{0}})
+            {
+                if (frames == 0 && rate != 1 && rate != 44100)
+                    continue;
+                SCOPED_TRACE(std::to_string(frames) + " frames at " + std::to_string(rate) + " Hz, " +
+                             std::to_string(channels) + " channels");
+                WriteInput({16, channels, rate}, frames, Signal::Noise);
+                Output(Encode("out.mp3", {"--force", "--quiet"}));
+                // Decoders drop what LAME adds in front; behind the audio it may leave up to two MP3 frames of
+                // 576 samples at the lowest rates.
+                const double outputRate = std::stod(Probe(m_Folder / "out.mp3", "sample_rate"));
+                const double seconds = DecodePcm(m_Folder / "out.mp3", 16).size() / (2.0 * channels) / outputRate;
+                EXPECT_GE(seconds, double(frames) / rate);
+                EXPECT_LE(seconds, double(frames) / rate + 2 * 576 / outputRate + 0.001);
+            }
         }
     }
 }

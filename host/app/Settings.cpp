@@ -113,8 +113,12 @@ void ShowOptions(const std::string& name)
     const KXString after = plugin.GetInfo(EncoderInfo::kSettings);
     if (after == before)
         return;
-    const KXString now = CEncoderPlugin(plugin.GetName()).GetInfo(EncoderInfo::kSettings);
-    if (!plugin.SetOptions(MergeSettings(now, before, after)))
+    // Where the store cannot be read anew, the window's own settings are all there is to store.
+    CEncoderPlugin stored(plugin.GetName());
+    const KXString merged = stored.Open(nullptr, /*force=*/false)
+                                ? MergeSettings(stored.GetInfo(EncoderInfo::kSettings), before, after)
+                                : after;
+    if (!plugin.SetOptions(merged))
     {
         ThrowIfSettingsFailed("cannot store the settings");
         throw Failure("cannot store the settings");

@@ -117,18 +117,23 @@ bool TakeOverAttributes(const KXSystemPath& existingFile, int descriptor)
     const ssize_t listed = listxattr(existingFile, names.data(), names.size());
     if (listed < 0)
         return false;
+    // One that the process may not read, as in a file that it may not read, or not set, as a trusted one that only a
+    // privileged process may, is not kept; one that went meanwhile neither.
+    const auto mayNot = [] { return errno == EPERM || errno == EACCES || errno == ENODATA; };
     std::vector<char> value;
     for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1)
     {
         const ssize_t valueBytes = getxattr(existingFile, name, nullptr, 0);
+        if (valueBytes < 0 && mayNot())
+            continue;
         if (valueBytes < 0)
             return false;
         value.resize(static_cast<size_t>(valueBytes));
         const ssize_t read = getxattr(existingFile, name, value.data(), value.size());
-        if (read < 0)
-            return false;
-        // Some, such as the trusted ones, only a privileged process may set.
-        if (fsetxattr(descriptor, name, value.data(), static_cast<size_t>(read), 0) != 0 && errno != EPERM)
+        if (read < 0 && mayNot())
+            continue;
+        if (read < 0 ||
+            (fsetxattr(descriptor, name, value.data(), static_cast<size_t>(read), 0) != 0 && errno != EPERM))
             return false;
     }
     return true;

@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using testing::ElementsAre;
@@ -549,11 +550,12 @@ TEST_F(FileSystem, SafeReplaceByAUserKeepsWhatTheUserMayGive)
         mode_t mode;
         gid_t keptGroup;
         mode_t keptMode;
+        const char* keptAttribute; // One that the user may read.
     } cases[] = {
-        {kSharedGroup, 02660, kSharedGroup, 02660},
-        {kOtherGroup, 0664, kUsersGroup, 0644},
-        {kOtherGroup, 0660, kUsersGroup, 0600},
-        {kOtherGroup, 0604, kUsersGroup, 0604},
+        {kSharedGroup, 02660, kSharedGroup, 02660, "kept"},
+        {kOtherGroup, 0664, kUsersGroup, 0644, "kept"},
+        {kOtherGroup, 0660, kUsersGroup, 0600, ""},
+        {kOtherGroup, 0604, kUsersGroup, 0604, "kept"},
     };
     // The user must reach the folder, which the test's own may not let them.
     const char* const temporary = getenv("TMPDIR");
@@ -570,6 +572,9 @@ TEST_F(FileSystem, SafeReplaceByAUserKeepsWhatTheUserMayGive)
         test::WriteFile(song, "old");
         ASSERT_EQ(chown(song.c_str(), kOwner, c.group), 0);
         ASSERT_EQ(chmod(song.c_str(), c.mode), 0);
+        // The user may set the one and not the other, which fails nothing.
+        ASSERT_EQ(setxattr(song.c_str(), "user.comment", "kept", 4, 0), 0);
+        ASSERT_EQ(setxattr(song.c_str(), "trusted.note", "root's", 6, 0), 0);
         test::WriteFile(replacement, "new");
         ASSERT_EQ(chown(replacement.c_str(), kUser, kUsersGroup), 0);
 
@@ -589,6 +594,11 @@ TEST_F(FileSystem, SafeReplaceByAUserKeepsWhatTheUserMayGive)
         EXPECT_EQ(replaced.st_uid, kUser);
         EXPECT_EQ(replaced.st_gid, c.keptGroup);
         EXPECT_EQ(replaced.st_mode & ALLPERMS, c.keptMode) << std::oct << c.mode;
+        char value[16] = {};
+        EXPECT_EQ(
+            std::string(value, std::max<ssize_t>(getxattr(song.c_str(), "user.comment", value, sizeof(value)), 0)),
+            c.keptAttribute);
+        EXPECT_LT(getxattr(song.c_str(), "trusted.note", value, sizeof(value)), 0);
     }
     EXPECT_THAT(folder.List(), ElementsAre("Song.m4a"));
 }

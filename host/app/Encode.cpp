@@ -223,9 +223,23 @@ void Encode(const EncodeRequest& request)
     CatchInterruptions();
     const KXTimer timer;
     PendingOutput output(request.output, request.force);
-    EncodeJob(request, encoder, input).Run(overrides, ToLibraryPath(output.GetPath()));
-    ThrowIfInterrupted();
-    const int64_t bytes = output.Commit(/*mayBeEmpty=*/input.GetBytes() == 0);
+    int64_t bytes = 0;
+    try
+    {
+        EncodeJob(request, encoder, input).Run(overrides, ToLibraryPath(output.GetPath()));
+        ThrowIfInterrupted();
+        bytes = output.Commit(/*mayBeEmpty=*/input.GetBytes() == 0);
+    }
+    catch (const Failure& failure)
+    {
+        // A folder that lets no entry be removed keeps what the run made in it, which the one line says.
+        const std::string left = output.Remove();
+        if (left.empty())
+            throw;
+        throw Failure(std::string(failure.what()) + "; " + left, failure.GetExitCode());
+    }
+    if (const std::string left = output.Remove(); !left.empty())
+        std::fprintf(stderr, "orvane: warning: %s\n", left.c_str());
 
     // Only now, so that a failure stays the one line.
     if (input.GetIsTruncated())

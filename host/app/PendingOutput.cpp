@@ -64,32 +64,42 @@ bool GetIsSameEntry(const fs::path& path, int descriptor)
            named.st_ino == opened.st_ino;
 }
 
-// What a run puts in its folder: its output, and the copy that a replace from another volume names where the folder
-// holds no file without a name.
-bool GetIsRunsEntry(const fs::directory_entry& entry)
+// A file in a run's folder that names the folder. A run writes it while it holds the folder's lock, so a folder with it
+// is a run's that goes on or has ended, and one without it is a person's, or a copy of a run's under another name.
+constexpr char kMarkName[] = ".orvane-run";
+
+std::string GetMark(const std::string& folderName)
 {
-    const std::string name = entry.path().filename();
-    std::error_code error;
-    return entry.is_regular_file(error) && !entry.is_symlink(error) &&
-           (name.starts_with(KXFileSystem::kReplacementCopyPrefix) ||
-            (name.starts_with("output.") && GetPlainExtension(name) == name.substr(std::string_view("output").size())));
+    return "orvane writes a file in this folder, " + folderName + ", and removes the folder when that run ends.\n";
 }
 
-// A folder that a run made and left, and nobody else's that happens to have such a name: made private, as mkdtemp makes
-// it, and holding nothing but what a run puts there.
-bool GetIsRunsFolder(const fs::path& path, const struct stat& status)
+bool WriteMark(int folder, const std::string& folderName)
 {
-    if ((status.st_mode & ALLPERMS) != S_IRWXU)
+    const int descriptor = openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
         return false;
-    std::error_code error;
-    for (fs::directory_iterator entries(path, error), end; entries != end; entries.increment(error))
-        if (error || !GetIsRunsEntry(*entries))
-            return false;
-    return !error;
+    const std::string mark = GetMark(folderName);
+    const bool written = write(descriptor, mark.data(), mark.size()) == static_cast<ssize_t>(mark.size());
+    return close(descriptor) == 0 && written;
+}
+
+bool GetHasMark(int folder, const std::string& folderName)
+{
+    const int descriptor = openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const std::string mark = GetMark(folderName);
+    std::string content(mark.size() + 1, '\0');
+    struct stat status;
+    const ssize_t size = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+                             ? read(descriptor, content.data(), content.size())
+                             : -1;
+    close(descriptor);
+    return size == static_cast<ssize_t>(mark.size()) && content.starts_with(mark);
 }
 
 // A run holds the lock of its folder until it has removed it, so one whose lock can be taken was left by a run that
-// has ended, killed say. Only the user's own are looked at.
+// has ended, killed say. Only the user's own are looked at, and the mode does not count: some volumes keep none.
 void RemoveLeftovers(const fs::path& folder)
 {
     std::error_code error;
@@ -99,15 +109,21 @@ void RemoveLeftovers(const fs::path& folder)
         const std::string name = path.filename();
         struct stat status;
         if (name.size() != kFolderPattern.size() || !name.starts_with(kFolderPrefix) ||
-            lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
-            !GetIsRunsFolder(path, status))
+            lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
             continue;
         const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0)
             continue;
         std::error_code ignored;
+        // One without the mark goes only where it is empty, as a run killed before it marked its folder leaves it:
+        // removing it loses nothing.
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && GetIsSameEntry(path, descriptor))
-            fs::remove_all(path, ignored);
+        {
+            if (GetHasMark(descriptor, name))
+                fs::remove_all(path, ignored);
+            else
+                rmdir(path.c_str());
+        }
         close(descriptor);
     }
 }
@@ -133,26 +149,47 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
         std::string path = folder / kFolderPattern;
         if (!mkdtemp(path.data()))
             throw Failure::OfSystem("cannot write " + target.string());
-        m_nFolderLock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_nFolderLock < 0 && errno == ENOENT)
-            continue;
-        if (m_nFolderLock < 0)
-            throw Failure::OfSystem("cannot write " + target.string());
-        const bool locked = flock(m_nFolderLock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (locked && GetIsSameEntry(path, m_nFolderLock))
+        m_Path = fs::path(path) / ("output" + GetPlainExtension(target));
+        m_nFolderLock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_nFolderLock >= 0)
         {
-            m_Path = fs::path(path) / ("output" + GetPlainExtension(target));
-            return;
+            // Where the volume keeps no locks, the folder has no guard, but no run can take another's either.
+            flock(m_nFolderLock, LOCK_EX);
+            if (!GetIsSameEntry(path, m_nFolderLock))
+                errno = ENOENT;
+            else if (WriteMark(m_nFolderLock, fs::path(path).filename()))
+                return;
         }
-        close(m_nFolderLock);
+        const Failure failure = Failure::OfSystem("cannot write " + target.string());
+        if (errno != ENOENT)
+        {
+            Remove();
+            throw failure;
+        }
+        if (m_nFolderLock >= 0)
+            close(m_nFolderLock);
+        m_nFolderLock = -1;
+        m_Path.clear();
     }
 }
 
 PendingOutput::~PendingOutput()
 {
-    std::error_code ignored;
-    fs::remove_all(m_Path.parent_path(), ignored);
-    close(m_nFolderLock);
+    Remove();
+}
+
+std::string PendingOutput::Remove()
+{
+    if (m_Path.empty())
+        return {};
+    const fs::path folder = m_Path.parent_path();
+    m_Path.clear();
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (m_nFolderLock >= 0)
+        close(m_nFolderLock);
+    m_nFolderLock = -1;
+    return error ? "the hidden folder " + folder.string() + " cannot be removed: " + error.message() : "";
 }
 
 int64_t PendingOutput::Commit(bool mayBeEmpty)

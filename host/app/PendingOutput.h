@@ -4,8 +4,8 @@
 #include <filesystem>
 
 // An output file in the making. It is written in a private folder beside the file that its name leads to, so that it
-// appears whole or not at all, and whatever an encoder leaves there goes with the folder. Such folders that ended runs
-// left there go when the next one starts.
+// appears whole or not at all, and whatever an encoder leaves there goes with the folder. A mark in the folder makes it
+// the run's, and such folders that ended runs left there go when the next one starts.
 class PendingOutput
 {
 public:
@@ -20,6 +20,9 @@ public:
 
     // Gives the file its name, and its size to the caller. Throws a Failure when there is no file.
     int64_t Commit(bool mayBeEmpty);
+
+    // Removes the folder with what is left in it. The words of why it stays, or empty once it is gone.
+    std::string Remove();
 
 private:
     void CheckTarget() const;

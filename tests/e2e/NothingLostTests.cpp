@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -290,25 +291,27 @@ TEST_P(OtherVolume, AReplaceThroughALinkIsWholeAtEveryMoment)
     EXPECT_THAT(elsewhere.List(), ElementsAre(m_strName));
 }
 
-// A run clears what killed runs left in its folder, however far they came, but never the folder of a run that goes on.
+// A run clears what killed runs left in its folder, however far they came and whatever modes the volume shows, but
+// never the folder of a run that goes on, nor one that a person made or copied, however much it looks like a run's.
 TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
 {
     WriteInput({}, 20'000'000);
     WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
     WriteFile(m_Folder / ".orvane-notdir", "not a folder of a run");
     fs::create_directory(m_Folder / ".orvane-lookalike.d");
-    // Folders of the user's own that a run's name pattern fits: one as a user makes it, and a private one that holds
-    // what no run writes.
-    fs::create_directory(m_Folder / ".orvane-backup");
-    WriteFile(m_Folder / ".orvane-backup/output.flac", "the user's own");
-    fs::create_directory(m_Folder / ".orvane-saved1");
-    fs::permissions(m_Folder / ".orvane-saved1", fs::perms::owner_all);
-    WriteFile(m_Folder / ".orvane-saved1/song.flac", "the user's own");
+    // The user's own, private, of a run's name length and with what a run writes.
+    const std::map<std::string, std::string> ownFolders = {
+        {".orvane-backup", "output.flac"}, {".orvane-2024-1", "output.wav"}, {".orvane-saved1", "song.flac"}};
+    for (const auto& [folder, file] : ownFolders)
+    {
+        WriteFile(m_Folder / (folder + "/" + file), "the user's own");
+        fs::permissions(m_Folder / folder, fs::perms::owner_all);
+    }
     const auto listRunFolders = [&] {
         std::vector<std::string> names = m_Folder.List();
-        std::erase_if(names, [](const std::string& name) {
+        std::erase_if(names, [&](const std::string& name) {
             return !name.starts_with(".orvane-") || name.size() != std::string_view(".orvane-XXXXXX").size() ||
-                   name == ".orvane-notdir" || name == ".orvane-backup" || name == ".orvane-saved1";
+                   name == ".orvane-notdir" || name == ".orvane-copied" || ownFolders.contains(name);
         });
         return names;
     };
@@ -316,7 +319,8 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
         const std::vector<std::string> before = listRunFolders();
         auto run = std::make_unique<Process>(Encode(output));
         std::vector<std::string> now;
-        EXPECT_TRUE(WaitUntil([&] { return (now = listRunFolders()).size() == 1 && now != before; }));
+        EXPECT_TRUE(WaitUntil([&] { return (now = listRunFolders()).size() == 1 && now != before; }))
+            << testing::PrintToString(now) << " after " << testing::PrintToString(before);
         return std::pair(std::move(run), now);
     };
 
@@ -325,17 +329,46 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
         auto [run, folder] = startAndWaitForItsFolder(name);
         run->Signal(SIGKILL);
         run->Wait();
-        EXPECT_EQ(listRunFolders(), folder);
+        ASSERT_EQ(listRunFolders(), folder);
+        // As a volume that keeps no modes shows every folder; and a person's copy of what the run left.
+        fs::permissions(m_Folder / folder.front(), fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+        fs::copy(m_Folder / folder.front(), m_Folder / ".orvane-copied",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     auto [live, folder] = startAndWaitForItsFolder("live.flac");
     Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", m_Folder / "short.flac"}));
     EXPECT_EQ(listRunFolders(), folder);
     live->Signal(SIGTERM);
     ExpectFailure(live->Wait(), "interrupted");
-    EXPECT_THAT(m_Folder.List(), ElementsAre(".orvane-backup", ".orvane-lookalike.d", ".orvane-notdir",
-                                             ".orvane-saved1", "in.wav", "short.flac", "short.wav"));
-    EXPECT_THAT(ListFolder(m_Folder / ".orvane-backup"), ElementsAre("output.flac"));
-    EXPECT_THAT(ListFolder(m_Folder / ".orvane-saved1"), ElementsAre("song.flac"));
+    EXPECT_THAT(m_Folder.List(),
+                ElementsAre(".orvane-2024-1", ".orvane-backup", ".orvane-copied", ".orvane-lookalike.d",
+                            ".orvane-notdir", ".orvane-saved1", "in.wav", "short.flac", "short.wav"));
+    for (const auto& [folder, file] : ownFolders)
+        EXPECT_THAT(ListFolder(m_Folder / folder), ElementsAre(file));
+}
+
+// In a folder that takes new entries but lets none be removed, a run that succeeds says once what it had to leave, and
+// one that fails says it in its one line.
+TEST_F(KilledRun, AFolderThatLetsNothingBeRemovedIsNamed)
+{
+    WriteInput();
+    Output(Encode("old.flac"));
+    Output({"chattr", "+a", m_Folder.Path()});
+    const std::unique_ptr<void, std::function<void(void*)>> undo(this, [&](void*) {
+        test::Run({"chattr", "-a", m_Folder.Path()});
+    });
+
+    const Outcome written = test::Run(Encode("new.flac", {"--quiet"}));
+    EXPECT_EQ(written.status, 0) << written.err;
+    const std::string prefix = "orvane: warning: the hidden folder " + m_Folder / ".orvane-";
+    EXPECT_TRUE(written.err.starts_with(prefix)) << written.err;
+    EXPECT_TRUE(written.err.ends_with(" cannot be removed: Operation not permitted\n")) << written.err;
+    EXPECT_EQ(std::count(written.err.begin(), written.err.end(), '\n'), 1) << written.err;
+    EXPECT_TRUE(ReadFile(m_Folder / "new.flac") == ReadFile(m_Folder / "old.flac"));
+
+    ExpectFailure(test::Run(Encode("old.flac", {"--force"})), "cannot be removed: Operation not permitted");
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

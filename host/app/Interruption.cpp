@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace
 {
@@ -23,15 +24,29 @@ void Catch(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
+// Every signal whose default would end the program and that may be caught.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
 } // namespace
+
+void EndOnInterruption()
+{
+    for (const int signal : kInterruptions)
+    {
+        Catch(signal, [](int) {
+            constexpr char kWords[] = "orvane: interrupted\n";
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kWords, sizeof(kWords) - 1);
+            _exit(kExitFailure);
+        });
+    }
+}
 
 void CatchInterruptions()
 {
-    // Every signal whose default would end the program and that may be caught, so that a run it stops leaves nothing.
-    // The run loop's quitting tells an encoder in the middle of a long step, which has no other way to hear of it.
-    // Asked once here, so that the handler finds the loop made.
+    // So that a run that a signal stops leaves nothing. The run loop's quitting tells an encoder in the middle of a
+    // long step, which has no other way to hear of it. Asked once here, so that the handler finds the loop made.
     platform::RunLoop::IsQuitting();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+    for (const int signal : kInterruptions)
     {
         Catch(signal, [](int) {
             g_bInterrupted = true;

@@ -4,6 +4,7 @@
 #include "core/services/Services.h"
 #include "host/app/Commands.h"
 #include "host/app/Failure.h"
+#include "host/app/Interruption.h"
 #include "host/app/Plugins.h"
 
 #include <CLI/App.hpp>
@@ -97,6 +98,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    EndOnInterruption();
     constexpr const char* kNames = "flac, wav, aiff, alac, ape, dsd, mp3 or external";
 
     std::function<void()> command;

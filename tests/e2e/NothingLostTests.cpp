@@ -371,6 +371,31 @@ TEST_F(KilledRun, AFolderThatLetsNothingBeRemovedIsNamed)
     ExpectFailure(test::Run(Encode("old.flac", {"--force"})), "cannot be removed: Operation not permitted");
 }
 
+// From the first instants of a run on, a signal to its whole group ends it in one line, and leaves nothing. The
+// handling is in place a few milliseconds after the program starts, before it has done anything.
+TEST_F(KilledRun, ASignalInTheFirstInstantsEndsInOneLine)
+{
+    WriteInput({}, 20'000'000);
+    for (const Command& command : {Encode("out.flac"), Encode("out.mp3"), Orvane({"list"})})
+    {
+        for (const int milliseconds : {20, 35, 50, 100, 230})
+        {
+            SCOPED_TRACE(command[1] + " after " + std::to_string(milliseconds) + " ms");
+            Process run(Join({"setsid"}, command));
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            ::kill(-run.Id(), SIGTERM);
+            const Outcome outcome = run.Wait();
+            // A list may be done before the signal.
+            if (outcome.status != 0 || command[1] != "list")
+            {
+                EXPECT_EQ(outcome.status, 1);
+                EXPECT_EQ(outcome.err, "orvane: interrupted\n");
+            }
+            EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+        }
+    }
+}
+
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)
 {
     WriteLongInput(/*pastFourGiB=*/true);

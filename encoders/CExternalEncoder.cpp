@@ -5,6 +5,11 @@
 #include "encoders/ShellText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,6 +52,26 @@ KXString ReferTo(const KXString& variable, const CShellScanner& scanner)
     default:
         return backslash + L"\"$" + variable + L'"';
     }
+}
+
+// A program may answer 0 after a write that failed, which only what it left shows: a file that reached the limit on a
+// file's size, or a volume with no room left. The error that such a write met, or 0.
+int GetCutFileError(const KXString& file)
+{
+    const KXSystemPath path(file);
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(status.st_size) >= limit.rlim_cur)
+        return EFBIG;
+    // The superuser's programs may take the room that others may not.
+    struct statvfs volume;
+    if (statvfs(path, &volume) == 0 &&
+        (geteuid() == 0 ? volume.f_bfree : volume.f_bavail) * volume.f_frsize < volume.f_bsize)
+        return ENOSPC;
+    return 0;
 }
 
 } // namespace
@@ -156,6 +181,11 @@ int CExternalEncoder::ProcessMainThreadMessage(int message, int64_t value)
     const int number = static_cast<int>(value);
     if (message == kMessageProgress)
         m_pCallback->OnEncodeProgress(this, number);
+    else if (const int error = message == kMessageEnded && number == 0 ? GetCutFileError(m_strDestinationFilename) : 0)
+        m_pCallback->OnEncodeFailed(
+            this, number,
+            TranslateString(L"External encoder failed: its program answered 0, but its file is cut: ") +
+                KXString(std::strerror(error)));
     else if (message == kMessageEnded && number == 0)
         m_pCallback->OnEncodeFinished(this);
     else if (message == kMessageEnded)

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 using namespace test;
 using testing::ElementsAre;
@@ -240,6 +242,37 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
 
     EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+}
+
+// A program may answer 0 after a write that failed. Where its volume has no room left when it ends, or its file is as
+// long as the limit on a file's size, the file is taken for cut, and the old one stays.
+TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
+{
+    WriteInput({}, 200'000, Signal::Noise);
+    const TempFolder volume;
+    Output({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", volume.Path()});
+    const std::unique_ptr<void, std::function<void(void*)>> unmount(this, [&](void*) {
+        test::Run({"umount", volume.Path()});
+    });
+    const std::string old = volume / "out.flac";
+    WriteFile(old, "precious");
+    // As a program that reports no failed write: cat fails, the script answers 0.
+    const std::string careless = m_Folder / "careless";
+    WriteFile(careless, "#!/bin/sh\ntrap '' XFSZ\ncat \"$1\" > \"$2\"\nexit 0\n");
+    std::filesystem::permissions(careless, std::filesystem::perms::owner_all);
+    const auto encode = [&](const std::string& output) {
+        return Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=" + careless, "--set",
+                       "Program Parameters=%in %out", m_strInput, output});
+    };
+
+    ExpectFailure(test::Run(encode(old)), "No space left on device");
+    EXPECT_TRUE(ReadFile(old) == "precious");
+    EXPECT_THAT(volume.List(), ElementsAre("out.flac"));
+
+    const std::string roomy = m_Folder / "roomy.flac";
+    WriteFile(roomy, "precious");
+    ExpectFailure(test::Run(Join({"prlimit", "--fsize=300000"}, encode(roomy))), "File too large");
+    EXPECT_TRUE(ReadFile(roomy) == "precious");
 }
 
 // The user's program runs below a shell; it ends with the program however the program ends, also when nothing was left

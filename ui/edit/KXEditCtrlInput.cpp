@@ -232,13 +232,18 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
         if (!probe.Survived())
             return;
     }
-    // Whoever hears of the change may ask for the text before the insertion returns.
+    // Whoever hears of the change may ask for the text before the insertion returns. A selection typed over with what
+    // it held changes nothing that shows, yet the text now holds what was typed, somewhere.
+    const bool overSelection = m_bShowsGiven && !GetText(/*selectedOnly=*/true, EDIT_DATA_DISPLAY).IsEmpty();
+    const KXString before = m_strTracked;
     m_bTyping = true;
     InsertString(KXString(&character, 1));
     if (!probe.Survived())
         return;
     if (m_bShowsGiven)
         TrackTyping(/*typed=*/true);
+    if (overSelection && m_strTracked == before)
+        m_aryTyped.assign(m_aryTyped.size(), true);
     m_bTyping = false;
 }
 

@@ -206,6 +206,15 @@ TEST_F(EditCtrl, GivesBackTheTextItWasGivenWhileItShowsItAsItDid)
         PressKey(kKeyBackspace);
         Type(L"a");
         EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        // A blank typed over the one that stands for the line break is a blank.
+        field->SetWindowText(odd);
+        m_pPage->SetFocus();
+        field->SetFocus();
+        PressKey(kKeyHome);
+        PressKey(kKeyRight);
+        PressKey(kKeyRight, kShift);
+        Type(L" ");
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
         m_pPage->TakeEvents();
     }
 }

@@ -37,14 +37,16 @@ bool GetIsDigits(std::string_view text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Exactly what MakeReplacementCopyName makes.
-bool GetIsReplacementCopyName(std::string_view name)
+// Exactly what MakeReplacementCopyName makes in another process. This process's own copies live until their objects
+// end, and some file systems let one process take its own lock twice.
+bool GetIsOtherReplacementCopyName(std::string_view name)
 {
     if (!name.starts_with(KXFileSystem::kReplacementCopyPrefix))
         return false;
     name.remove_prefix(KXFileSystem::kReplacementCopyPrefix.size());
     const size_t dash = name.find('-');
-    return dash != std::string_view::npos && GetIsDigits(name.substr(0, dash)) && GetIsDigits(name.substr(dash + 1));
+    return dash != std::string_view::npos && GetIsDigits(name.substr(0, dash)) && GetIsDigits(name.substr(dash + 1)) &&
+           name.substr(0, dash) != std::to_string(getpid());
 }
 
 bool GetIsSameFile(const struct stat& one, const struct stat& other)
@@ -173,7 +175,7 @@ void KXUnnamedFile::RemoveLeftCopies(const KXString& folder)
     while (const dirent* entry = readdir(entries))
     {
         struct stat named, opened;
-        if (!GetIsReplacementCopyName(entry->d_name) ||
+        if (!GetIsOtherReplacementCopyName(entry->d_name) ||
             fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !GetLooksMade(named))
             continue;
         const int descriptor = openat(folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -34,8 +34,8 @@ public:
     // True when what was written reached the file. Ends the lock, so it comes once the file has taken its place.
     bool Close();
 
-    // Removes from the folder the replacement copies that processes left, killed say: regular files of the user's own
-    // with one name, as this class makes them, and locked by nobody. A file that only looks like one stays.
+    // Removes from the folder the replacement copies that other processes left, killed say: regular files of the
+    // user's own with one name, as this class makes them, and locked by nobody. A file that only looks like one stays.
     static void RemoveLeftCopies(const KXString& folder);
 
 private:

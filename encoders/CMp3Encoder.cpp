@@ -50,28 +50,6 @@ KXString GetUnsupportedReason(const CAudioFormat& format)
     return {};
 }
 
-// Replaces the marker wherever it begins a word outside quotes. False when it does so nowhere.
-bool ReplaceMarker(KXString& commandLine, const KXString& marker, const KXString& replacement)
-{
-    KXString result;
-    CShellScanner scanner;
-    bool found = false;
-    for (int index = 0; index < commandLine.GetLength(); ++index)
-    {
-        if (scanner.GetIsAtWordStart() && commandLine.Mid(index, marker.GetLength()).IsEqualNoCase(marker))
-        {
-            result += replacement;
-            index += marker.GetLength() - 1;
-            found = true;
-            continue;
-        }
-        scanner.Advance(commandLine[index]);
-        result += commandLine[index];
-    }
-    commandLine = result;
-    return found;
-}
-
 uint64_t GetFreeSpaceFor(const KXString& filename, uint64_t whenUnknown)
 {
     const int slash = filename.ReverseFind(L'/');
@@ -172,7 +150,7 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
     // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, nor a rate
     // that it would read as kHz, and in a mono mode it would take stereo samples for mono ones.
-    const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine));
+    const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine), GetDoubleQuoted(GetLamePath()) + L" -S");
     m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono ||
                        m_AudioFormat.nSamplesPerSec <= kLargestRateInKHz;
 
@@ -185,8 +163,7 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
 
     const bool plainName = std::all_of(m_strDestinationFilename.begin(), m_strDestinationFilename.end(),
                                        [](wchar_t c) { return c >= 0 && c <= kLastAscii; });
-    if ((!plainName && !CreateTempFile()) ||
-        !m_EncoderPipe.Start(BuildCommand(GetLamePath(), switches.strText, ignoreLength)))
+    if ((!plainName && !CreateTempFile()) || !m_EncoderPipe.Start(BuildCommand(switches.strText, ignoreLength)))
     {
         AbandonRun();
         m_strLastError = L"Error starting encoder.";
@@ -294,12 +271,8 @@ const KXString& CMp3Encoder::GetOutputFilename() const
     return m_strTempFilename.IsEmpty() ? m_strDestinationFilename : m_strTempFilename;
 }
 
-KXString CMp3Encoder::BuildCommand(const KXString& program, KXString command, bool ignoreLength) const
+KXString CMp3Encoder::BuildCommand(KXString command, bool ignoreLength) const
 {
-    const KXString prefix = GetDoubleQuoted(program) + L" -S ";
-    if (!ReplaceMarker(command, L"lame.exe ", prefix) && !ReplaceMarker(command, L"lame ", prefix))
-        command = prefix + command;
-
     if (!m_bSendWAVHeader)
         command.AppendFormat(L" -r -s %d --bitwidth %d", +m_AudioFormat.nSamplesPerSec, +m_AudioFormat.wBitsPerSample);
     if (ignoreLength)

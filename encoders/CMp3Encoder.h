@@ -38,8 +38,8 @@ private:
 
     bool CreateTempFile();
     const KXString& GetOutputFilename() const;
-    // The switches are the user's, without those about LAME's input.
-    KXString BuildCommand(const KXString& program, KXString switches, bool ignoreLength) const;
+    // The switches are the user's, without those about LAME's input, and name the LAME in use.
+    KXString BuildCommand(KXString switches, bool ignoreLength) const;
     void UpdateFreeDiskSpace();
     bool Reserve(uint64_t bytes);
     bool SendToLame(const unsigned char* data, int bytes);

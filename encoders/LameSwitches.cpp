@@ -10,8 +10,8 @@
 namespace
 {
 
-// The names that stand for LAME in the switches, in the order in which they are looked for.
-constexpr const wchar_t* kLameNames[] = {L"lame.exe", L"lame"};
+// The names of LAME's program. A word that is one of them, in any letter case and with any folder in front, names it.
+constexpr const wchar_t* kLameNames[] = {L"lame", L"lame.exe"};
 
 // Short switches that take a value, in the same word or the next.
 constexpr std::wstring_view kShortWithValue = L"smqbBVe";
@@ -111,42 +111,50 @@ std::vector<Word> SplitWords(const KXString& text)
     return words;
 }
 
-bool GetIsLameName(const KXString& text, const Word& word, const wchar_t* name)
+// Only a whole word names LAME: a title that holds the name, or a path that ends in it, is not cut apart.
+bool GetNamesLame(const Word& word)
 {
-    const int length = static_cast<int>(std::wcslen(name));
-    return !word.bOperator && word.nEnd - word.nStart == length && word.nEnd < text.GetLength() &&
-           text[word.nEnd] == L' ' && text.Mid(word.nStart, length).IsEqualNoCase(name);
+    if (word.bOperator || word.bRedirection || !word.bLiteral)
+        return false;
+    const KXString name = word.strValue.Mid(word.strValue.ReverseFindOneOf(L"/\\") + 1);
+    return std::any_of(std::begin(kLameNames), std::end(kLameNames),
+                       [&](const wchar_t* listed) { return name.IsEqualNoCase(listed); });
 }
 
-// Whether each word is one of LAME's own.
-std::vector<bool> FindLameWords(const KXString& text, const std::vector<Word>& words)
+enum class EWordRole
 {
-    std::vector<bool> lames(words.size(), false);
-    for (const wchar_t* name : kLameNames)
-    {
-        bool inLame = false;
-        bool found = false;
-        bool target = false; // The word after a redirection that ends with its operator.
-        for (size_t i = 0; i < words.size(); ++i)
-        {
-            const Word& word = words[i];
-            if (word.bOperator)
-                inLame = false;
-            else if (GetIsLameName(text, word, name))
-                inLame = found = true;
-            else
-                lames[i] = inLame && !word.bRedirection && !target;
-            target = word.bRedirection && (word.strValue.EndsWith(L'<') || word.strValue.EndsWith(L'>'));
-        }
-        if (found)
-            return lames;
-        std::fill(lames.begin(), lames.end(), false);
-    }
+    Other,
+    Lame,     // One of LAME's own words.
+    LameName, // Names LAME's program.
+};
 
-    // No name: the prefix goes in front of the text, which is all LAME's up to the first operator.
+std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
+{
+    std::vector<EWordRole> roles(words.size(), EWordRole::Other);
+    bool inLame = false;
+    bool found = false;
+    bool target = false; // The word after a redirection that ends with its operator.
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const Word& word = words[i];
+        if (word.bOperator)
+            inLame = false;
+        else if (!target && GetNamesLame(word))
+        {
+            roles[i] = EWordRole::LameName;
+            inLame = found = true;
+        }
+        else if (inLame && !word.bRedirection && !target)
+            roles[i] = EWordRole::Lame;
+        target = word.bRedirection && (word.strValue.EndsWith(L'<') || word.strValue.EndsWith(L'>'));
+    }
+    if (found)
+        return roles;
+
+    // No name: the program goes in front of the text, which is all LAME's up to the first operator.
     for (size_t i = 0; i < words.size() && !words[i].bOperator; ++i)
-        lames[i] = !words[i].bRedirection;
-    return lames;
+        roles[i] = words[i].bRedirection ? EWordRole::Other : EWordRole::Lame;
+    return roles;
 }
 
 struct Edit
@@ -158,21 +166,27 @@ struct Edit
 
 } // namespace
 
-LameSwitches ReadLameSwitches(const KXString& text)
+LameSwitches ReadLameSwitches(const KXString& text, const KXString& program)
 {
     const std::vector<Word> words = SplitWords(text);
-    const std::vector<bool> lames = FindLameWords(text, words);
+    const std::vector<EWordRole> roles = FindLameWords(words);
     LameSwitches switches;
     std::vector<Edit> edits;
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        if (roles[i] == EWordRole::LameName)
+            edits.push_back({words[i].nStart, words[i].nEnd, program});
+    }
+    const bool named = !edits.empty();
     const auto remove = [&](size_t i) { edits.push_back({words[i].nStart, words[i].nEnd, {}}); };
     const auto lameValue = [&](size_t i) -> const KXString* {
-        return i < words.size() && lames[i] ? &words[i].strValue : nullptr;
+        return i < words.size() && roles[i] == EWordRole::Lame ? &words[i].strValue : nullptr;
     };
 
     for (size_t i = 0; i < words.size(); ++i)
     {
         const KXString& value = words[i].strValue;
-        if (!lames[i] || !words[i].bLiteral || value.GetLength() < 2 || value[0] != L'-')
+        if (roles[i] != EWordRole::Lame || !words[i].bLiteral || value.GetLength() < 2 || value[0] != L'-')
             continue;
 
         if (value.BeginsWith(L"--"))
@@ -233,5 +247,7 @@ LameSwitches ReadLameSwitches(const KXString& text)
         copied = edit.nEnd;
     }
     switches.strText += text.Mid(copied);
+    if (!named)
+        switches.strText = program + L' ' + switches.strText;
     return switches;
 }

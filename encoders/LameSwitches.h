@@ -3,8 +3,10 @@
 #include "core/text/KXString.h"
 
 // The user's LAME switches, as shell text, without those that tell LAME how to read its input: the encoder says that
-// itself, by switches for raw samples or by a WAVE header. Only LAME's own words are looked at: those behind "lame"
-// or "lame.exe", or all of a text that names neither, up to the end of that command.
+// itself, by switches for raw samples or by a WAVE header. A word that names LAME ("lame" or "lame.exe", in any letter
+// case, alone or at the end of a path) stands for the LAME in use: each such word becomes `program`, and LAME's own
+// words are those behind one, up to the end of its command. A text that names LAME nowhere gets `program` in front,
+// and is all LAME's up to its first operator.
 struct LameSwitches
 {
     KXString strText;
@@ -12,4 +14,4 @@ struct LameSwitches
     bool bMono = false;
 };
 
-LameSwitches ReadLameSwitches(const KXString& text);
+LameSwitches ReadLameSwitches(const KXString& text, const KXString& program);

@@ -42,6 +42,7 @@ struct Mp3Case
 constexpr Mp3Case kMp3Cases[] = {
     {{}, "-V 2 --vbr-new"},
     {{}, "lame.exe --preset cbr 128", "128000"},
+    {{}, "/usr/bin/lame -b 320", "320000"},
     {{16, 1, 32000}, "LAME -b 96", "96000"},
     {{8, 2, 44100}, "-V 0"},
     {{.bits = 24, .rate = 48000, .extensible = true}, "-V 0"},

@@ -88,6 +88,14 @@ TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
     EXPECT_EQ(EncodeWith("-V 4 --vbr-new"), "[-S][-V][4][--vbr-new]" + raw);
     EXPECT_EQ(EncodeWith("Lame.EXE --preset cbr 128"), "[-S][--preset][cbr][128]" + raw);
     EXPECT_EQ(EncodeWith("nice lame -b 192"), "[-S][-b][192]" + raw);
+    // Every word that names LAME, whatever its folder, letter case or quotes, stands for the LAME in use.
+    for (const char* named : {"/usr/bin/lame -b 192", "'/opt/my lame/LAME.exe' -b 192", "nice ./lame.exe -b 192",
+                              "nice lame.exe -b 192 2>/dev/null"})
+    {
+        SCOPED_TRACE(named);
+        EXPECT_EQ(EncodeWith(named), "[-S][-b][192]" + raw);
+    }
+    EXPECT_EQ(EncodeWith("LAME"), "[-S]" + raw);
     EXPECT_EQ(EncodeWith("--tt \"Blame it\" --ta 'a lame duck' --tc blame -h"),
               "[-S][--tt][Blame it][--ta][a lame duck][--tc][blame][-h]" + raw);
 

@@ -1,7 +1,8 @@
 // Reads the input as an MP4 file, then verifies, prints, copies, merges and writes it, either retagged or with a grown
 // movie. Besides not crashing, a write must keep the samples of every track where its table says, by a walk of the
 // file's own that takes a track as leniently as other readers do; it must keep every atom byte for byte that it did
-// not change, which after a retag is all but those that hold tags; and one that fails must leave the file alone.
+// not change, which after a retag is all but those that hold tags, and read and verify again; and one that fails must
+// leave the file alone.
 
 #include "core/containers/KXBuffer.h"
 #include "fuzz/Host.h"
@@ -295,9 +296,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         movie.AddChild(std::make_unique<CDREFAtom>(&movie));
     if (!file.WriteFile())
     {
+        // Everything was read before the write, so it can only fail to read what it wrote itself.
+        Require(!file.GetErrorText().BeginsWith(L"CAtom::Read"), "the write does not read what it wrote");
         Require(Load(path) == input, "a failed write changed the file");
         return 0;
     }
+    // What was written reads as what was read did, so that a later write of it can succeed too.
+    CMp4File written(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
+    Require(written.Open(KXString(path), /*forWriting=*/false) && written.Read() && written.Verify(),
+            "the written file does not read again");
+    written.Close();
     const std::string output = Load(path);
     Require(GetSampleBytes(output) == GetSampleBytes(input), "a track lost its samples");
     Require(GetAtoms(output, /*withoutAddedReferences=*/grow, !grow) == GetAtoms(input, false, !grow),

@@ -217,7 +217,8 @@ std::vector<std::string_view> WalkChunks(std::string_view file)
 }
 
 // Whether the library read the chunks that the walk finds, in order, up to one that it may take as the end: a format
-// that does not do, or a chunk whose content could not be read. It reads no chunk that the walk does not find.
+// that does not do, a tag that does not load, or a UITS payload whose size is not the one in its header. It reads no
+// chunk that the walk does not find.
 bool GetReadsWalk(const CWAVInfo& wave, std::string_view file, const std::vector<std::string_view>& walked)
 {
     const std::vector<CIFFChunk>& chunks = wave.GetChunks();
@@ -238,7 +239,7 @@ bool GetReadsWalk(const CWAVInfo& wave, std::string_view file, const std::vector
     if (chunks.size() == walked.size())
         return true;
     const std::string_view id = walked[chunks.size()].substr(0, 4);
-    return id == "fmt " || id == "LIST" || id == "UITS" || id == "bext" || id == "BEXT" || GetIsTagID(id);
+    return id == "fmt " || id == "UITS" || GetIsTagID(id);
 }
 
 // The frames of the file's one ID3v2 tag, when it is plain enough to be read here: version 2.3 or 2.4 without

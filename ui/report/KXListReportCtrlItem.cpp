@@ -104,7 +104,7 @@ void KXListReportCtrlItem::DrawCell(KXListReportCtrlItemCellDrawInfo& cell, CGDI
     cell.DrawImage(buffer, rects, list->GetItemImage(cell.m_nRow), /*dimmed=*/false);
 
     KXRect text = rects.m_rcText;
-    cell.DrawText(buffer, text, list->GetFont(), cell.m_nTextColor == kDefaultColor ? rowColor : cell.m_nTextColor);
+    cell.DrawText(buffer, text, list->GetFont(), rowColor);
     cell.DrawProgress(buffer, text, rects.m_nTextLeft);
     cell.DrawCombo(buffer);
 }

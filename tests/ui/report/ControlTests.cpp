@@ -92,6 +92,17 @@ public:
     int m_nDrawThreads = 1;
 };
 
+// Only that cell of its row shows a text, in the row's red.
+void MarkOneCell(Cell& cell, int row, int column)
+{
+    if (cell.m_nRow != row)
+        return;
+    if (cell.m_nColumn == kNoColumn)
+        cell.m_nTextColor = kRed;
+    else if (cell.m_nColumn != column)
+        cell.m_bUseOwnText = true;
+}
+
 void FinishScrolling(KXReportCtrl& control)
 {
     ASSERT_TRUE(PumpUntil([&] { return !control.GetScrollAnimating(); }));
@@ -216,10 +227,7 @@ TEST_F(ReportTest, EveryCellsTextLiesWhereItIsHit)
         const int row = list.GetItemIndex(list.GetNextVisibleItem(nullptr)) + 2;
         for (int column = 0; column < 4; ++column)
         {
-            list.m_Decorate = [&](Cell& cell) {
-                if (cell.m_nRow == row && cell.m_nColumn == column)
-                    cell.m_nTextColor = kRed;
-            };
+            list.m_Decorate = [&](Cell& cell) { MarkOneCell(cell, row, column); };
             const KXRect ink = FindPixels(*Paint(list).GetImage(),
                                           [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > (pixel & 0xFF) + 100; });
             EXPECT_EQ(ink.IsEmpty(), column == (scroll.x > 100 ? 3 : 2)) << column << " at " << scroll.x;
@@ -964,16 +972,40 @@ TEST_F(ReportTest, ACellTakesItsPartsFromItsSides)
     EXPECT_EQ(cell.AnalyzeSizes().m_rcText.left, 5);
 }
 
+// The row's record gives the text colour of all its cells, over the selection's; a cell's own record has none.
+TEST_F(ReportTest, ARowsTextColourIsTheColourOfEachOfItsCells)
+{
+    List& list = AddList(3);
+    Item* row = list.GetItemByIndex(1);
+    list.m_Decorate = [](Cell& cell) {
+        if (cell.m_nRow == 1 && cell.m_nColumn == 1)
+            cell.m_nTextColor = kRed;
+    };
+    EXPECT_EQ(FindColor(*Paint(list).GetImage(), kRed), KXRect());
+
+    list.m_Decorate = [](Cell& cell) {
+        if (cell.m_nRow == 1 && cell.m_nColumn == kNoColumn)
+            cell.m_nTextColor = kRed;
+    };
+    for (const bool selected : {false, true})
+    {
+        list.Select(row, /*add=*/false, selected ? SWITCH_ON : SWITCH_OFF, /*ensureVisible=*/false);
+        const KXRect ink = FindColor(*Paint(list).GetImage(), kRed);
+        EXPECT_LT(ink.left, list.GetSubItemRect(row, 0).right) << selected;
+        EXPECT_GT(ink.right, list.GetSubItemRect(row, 2).left) << selected;
+        EXPECT_TRUE(list.GetItemRect(row).Contains(ink)) << selected << ": " << ink;
+    }
+}
+
 TEST_F(ReportTest, TheTextRectangleOfACellIsWhereItsTextIsDrawn)
 {
     List& list = AddList(3, {150, 150, 150});
     for (const int flags : {TEXT_LEFT, TEXT_RIGHT, TEXT_CENTER})
     {
         list.m_Decorate = [flags](Cell& cell) {
-            if (cell.m_nRow != 1 || cell.m_nColumn != 1)
-                return;
-            cell.m_nTextFlags = flags | TEXT_VCENTER;
-            cell.m_nTextColor = kRed;
+            MarkOneCell(cell, 1, 1);
+            if (cell.m_nRow == 1 && cell.m_nColumn == 1)
+                cell.m_nTextFlags = flags | TEXT_VCENTER;
         };
         const KXRect ink = FindColor(*Paint(list).GetImage(), kRed);
         ASSERT_FALSE(ink.IsEmpty()) << flags;

@@ -260,6 +260,8 @@ void KXListReportCtrlItemCellDrawInfo::DrawProgress(CGDIBuffer& buffer, const KX
 {
     if (m_nProgress == kNoProgress)
         return;
+    // Without a text the bar starts where the text would: the drawn rectangle is then empty, and its edge lies at the
+    // control's left, outside the cell.
     KXRect band(drawnText.IsEmpty() ? textLeft : drawnText.right + Scaled(kProgressMargin),
                 m_rcCell.top + kProgressInset, m_rcCell.right - Scaled(kProgressMargin),
                 m_rcCell.bottom - kProgressInset);

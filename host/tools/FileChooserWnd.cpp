@@ -13,8 +13,11 @@
 #include "ui/window/KXUIGlobals.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <filesystem>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace
@@ -34,11 +37,33 @@ KXString AsFolder(const KXString& path)
     return path.EndsWith(L'/') ? path : path + L'/';
 }
 
-// Without "." and "..". A typed name may start from the home folder; a listed one is taken as it stands.
+// "~" and "~/..." start from the home folder, "~user" and "~user/..." from that user's. The name of no user is a name.
+void ExpandTilde(KXString& name)
+{
+    if (!name.BeginsWith(L"~"))
+        return;
+    const int slash = name.Find(L'/');
+    const KXString user = slash < 0 ? name.Mid(1) : name.Mid(1, slash - 1);
+    const KXString rest = slash < 0 ? KXString() : name.Mid(slash + 1);
+    if (user.IsEmpty())
+    {
+        KXString home = L"~/";
+        KXFileSystem::ExpandHomeDirectory(home);
+        if (home != L"~/")
+            name = AsFolder(home) + rest;
+        return;
+    }
+    passwd entry{}, *found = nullptr;
+    char texts[4096];
+    if (getpwnam_r(KXSystemPath(user), &entry, texts, sizeof(texts), &found) == 0 && found && *found->pw_dir)
+        name = AsFolder(KXString(KXCharacterHelper::DecodeFileSystemName(found->pw_dir))) + rest;
+}
+
+// Without "." and "..". A typed name may start from a home folder; a listed one is taken as it stands.
 KXString Resolve(const KXString& folder, KXString name, bool typed = true)
 {
     if (typed)
-        KXFileSystem::ExpandHomeDirectory(name);
+        ExpandTilde(name);
     const std::filesystem::path path = std::filesystem::path(folder.ToFileSystemName()) / name.ToFileSystemName();
     return KXString(KXCharacterHelper::DecodeFileSystemName(path.lexically_normal().native()));
 }
@@ -46,6 +71,19 @@ KXString Resolve(const KXString& folder, KXString name, bool typed = true)
 KXString GetParentFolder(const KXString& path)
 {
     return Resolve(path, L"..", /*typed=*/false);
+}
+
+// Why the folder cannot be listed; null where it can.
+const wchar_t* FindUnreadable(const KXString& folder)
+{
+    DIR* listing = opendir(KXSystemPath(folder));
+    if (listing)
+    {
+        closedir(listing);
+        return nullptr;
+    }
+    return errno == EACCES || errno == EPERM ? L"You have no permission to read this folder."
+                                             : L"This folder cannot be read.";
 }
 
 KXStringArray ListNames(const KXString& folder, bool folders)
@@ -204,7 +242,9 @@ void FileChooserWnd::OpenFolder(const KXString& folder)
 
     m_wndFolder->SetWindowText(m_strFolder);
     m_wndUp->EnableWindow(m_strFolder != L"/");
-    m_wndObjection->SetWindowText(L"");
+    // An empty list alone would say that there is nothing in it.
+    const wchar_t* unreadable = FindUnreadable(m_strFolder);
+    m_wndObjection->SetWindowText(unreadable ? TranslateString(unreadable) : KXString());
     FillList();
     // The name of a file that is yet to be made goes along.
     if (m_nMode != EModes::AnyFile || GetName().EndsWith(L'/'))

@@ -4,9 +4,14 @@
 #include "tests/support/Files.h"
 #include "tests/ui/edit/FieldTest.h"
 #include "ui/controls/KXButton.h"
+#include "ui/controls/KXStatic.h"
 #include "ui/window/KXControlsWnd.h"
 
 #include <filesystem>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::Contains;
@@ -162,6 +167,112 @@ TEST_P(Chooser, AListedTildeIsNoHomeFolder)
         EXPECT_TRUE(PumpUntil([] { return testing::Value(Rows(), Contains("home-marker/")); }));
         Xdotool("key Escape");
     });
+}
+
+// What the chooser's texts say: the folder shown, the labels, and the objection.
+Texts GetStatics()
+{
+    Texts texts;
+    for (int rank = 0; KXStatic* text = FindControl<KXStatic>(FindNewest(kChooser), "KXStatic", rank); ++rank)
+        texts.push_back(KXString(text->GetWindowText()).ToUTF8());
+    return texts;
+}
+
+// A typed ~ alone, or ~ and the name of a user, alone or before more of a path, starts from a home folder. Where no
+// user has that name, it is a name like any other.
+TEST_P(Chooser, ATypedTildeStartsFromAHomeFolder)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/";
+    WriteFile(top + "file", "");
+    const std::string home = std::getenv("HOME");
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_TRUE(user);
+    const std::string name = user->pw_name, own = std::string(user->pw_dir) + "/";
+    WriteFile(home + "/home-marker/x", "");
+    const struct
+    {
+        std::string typed;
+        std::string folder;
+    } kCases[] = {{"~", home + "/"}, {"~/", home + "/"}, {"~" + name, own}, {"~" + name + "/", own}};
+    for (const auto& [typed, folder] : kCases)
+    {
+        SCOPED_TRACE(typed);
+        ChooseFile(top, [&] {
+            Xdotool("type " + typed);
+            Xdotool("key Return");
+            EXPECT_TRUE(PumpUntil([&] { return testing::Value(GetStatics(), Contains(folder)); }))
+                << testing::PrintToString(GetStatics());
+            Xdotool("key Escape");
+        });
+    }
+    EXPECT_EQ(ChooseFile(top,
+                         [] {
+                             Xdotool("type ~/home-marker/x");
+                             Xdotool("key Return");
+                         }),
+              home + "/home-marker/x");
+
+    WriteFile(top + "~nobody-here-at-all", "");
+    EXPECT_EQ(ChooseFile(top,
+                         [] {
+                             Xdotool("type ~nobody-here-at-all");
+                             Xdotool("key Return");
+                         }),
+              top + "~nobody-here-at-all");
+}
+
+// Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
+class PermissionsHeld
+{
+public:
+    PermissionsHeld()
+    {
+        syscall(SYS_capget, &m_Header, m_arySaved);
+        __user_cap_data_struct held[2] = {m_arySaved[0], m_arySaved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            held[capability / 32].effective &= ~(1u << (capability % 32));
+        syscall(SYS_capset, &m_Header, held);
+    }
+    ~PermissionsHeld() { syscall(SYS_capset, &m_Header, m_arySaved); }
+
+private:
+    __user_cap_header_struct m_Header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_arySaved[2] = {};
+};
+
+// A folder that may not be read says so, rather than look empty, whether the chooser starts in it or opens it.
+TEST_P(Chooser, AFolderThatMayNotBeReadSaysWhy)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/", locked = top + "locked/";
+    WriteFile(locked + "inside", "");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    constexpr char kWhy[] = "You have no permission to read this folder.";
+    {
+        const PermissionsHeld held;
+        ChooseFile(locked, [&] {
+            EXPECT_THAT(GetStatics(), testing::AllOf(Contains(locked), Contains(kWhy)));
+            EXPECT_TRUE(Rows().empty());
+            Xdotool("key Escape");
+        });
+        ChooseFile(top, [&] {
+            EXPECT_THAT(GetStatics(), testing::Not(Contains(kWhy)));
+            Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"locked/").ToString() +
+                    " click --repeat 2 --delay 1 1");
+            EXPECT_TRUE(PumpUntil([&] { return testing::Value(GetStatics(), Contains(kWhy)); }));
+            EXPECT_THAT(GetStatics(), Contains(locked));
+            // Up leads back to where it may read, and says nothing more.
+            KXButton* up = nullptr;
+            for (int rank = 0; !up || up->GetWindowText() != L"Up"; ++rank)
+                up = FindControl<KXButton>(FindNewest(kChooser), "KXButton", rank);
+            Click(up);
+            EXPECT_TRUE(PumpUntil([&] { return testing::Value(GetStatics(), testing::Not(Contains(kWhy))); }));
+            EXPECT_THAT(GetStatics(), Contains(top));
+            Xdotool("key Escape");
+        });
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));

@@ -11,6 +11,7 @@
 #include "core/services/Services.h"
 #include "tests/core/files/FilesTest.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KeptAccess.h"
 #include "tests/support/NoUnnamedFiles.h"
 #include "tests/support/Process.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -537,6 +539,31 @@ TEST_F(FileSystem, SafeReplaceChangesTheFileALinkLeadsTo)
 
 // A user may give a file only to a group that they are in, and never away. Where the group cannot be kept, the user's
 // own group, which may hold others, gets no more than anyone else had.
+// The new file keeps the old one's access from one volume or another, with files without a name or without, and
+// nothing is left beside it.
+TEST_F(FileSystem, SafeReplaceKeepsTheAccessOfTheOldFile)
+{
+    const test::TempFolder elsewhere("/dev/shm");
+    const std::string song = m_Folder / "Song.m4a";
+    for (const std::string& replacement : {m_Folder / "new", elsewhere / "new"})
+    {
+        for (const bool unnamed : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << replacement << (unnamed ? " unnamed" : " named"));
+            test::WriteFile(song, "old");
+            ASSERT_NO_FATAL_FAILURE(test::GiveAccess(song));
+            test::WriteFile(replacement, "new");
+            const std::optional<test::NoUnnamedFiles> none =
+                unnamed ? std::nullopt : std::make_optional<test::NoUnnamedFiles>();
+            EXPECT_TRUE(KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, true, false));
+            EXPECT_EQ(Read("Song.m4a"), "new");
+            test::ExpectAccessGiven(song);
+            EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
+            EXPECT_THAT(elsewhere.List(), IsEmpty());
+        }
+    }
+}
+
 TEST_F(FileSystem, SafeReplaceByAUserKeepsWhatTheUserMayGive)
 {
     constexpr uid_t kUser = 4321;

@@ -184,9 +184,9 @@ bool KXComboBox::ShowDropDown(bool show, int key)
     if (show)
         return RunDropDown(key) && AnnounceDropDownClosed();
 
-    Redraw();
     if (m_pController)
         m_pController->Hide();
+    Redraw();
     return true;
 }
 

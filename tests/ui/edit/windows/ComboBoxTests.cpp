@@ -291,3 +291,48 @@ TEST_F(ComboBox, ReturnAndEscapeInTheListLeaveADialogOpen)
 }
 
 } // namespace
+
+namespace
+{
+
+// Tells in what order the box redraws itself and its drop-down is hidden.
+struct RecordingComboBox : KXComboBox
+{
+    void Redraw(bool immediate, const KXRect* area, bool whole) override
+    {
+        calls.push_back("redraw");
+        KXComboBox::Redraw(immediate, area, whole);
+    }
+
+    struct Controller : KXComboBoxListController
+    {
+        explicit Controller(RecordingComboBox* owner) : KXComboBoxListController(owner, false), box(owner) {}
+        bool Hide() override
+        {
+            box->calls.push_back("hide");
+            return KXComboBoxListController::Hide();
+        }
+        RecordingComboBox* box;
+    };
+
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+// Closing hides the drop-down first, so that the box is drawn closed.
+TEST_F(ComboBox, ClosingHidesTheDropDownAndThenRedraws)
+{
+    auto* combo = new RecordingComboBox;
+    combo->Create(m_pPage.Get(), /*listOnly=*/true, /*flag=*/true);
+    m_pPage->AddControl(combo, /*owned=*/true);
+    combo->SetController(new RecordingComboBox::Controller(combo), /*owned=*/true);
+    combo->SetText(L"AIFF", &kFormats, nullptr);
+    Add(KXTypedWndPtr<KXComboBox>(combo));
+    Later([&] {
+        combo->calls.clear();
+        EXPECT_TRUE(combo->ShowDropDown(false));
+        EXPECT_THAT(combo->calls, ElementsAre("hide", "redraw"));
+    });
+    combo->ShowDropDown(true);
+}

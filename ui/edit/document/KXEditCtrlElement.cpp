@@ -33,11 +33,11 @@ const Entity* FindEntity(std::wstring_view text)
     return nullptr;
 }
 
+// Any tag whose name begins with these two letters, in either case. Such a tag ends at its ">", where "<br />" ends:
+// the six characters of that form would reach past a shorter one, into the text behind it or past the end.
 bool GetNamesLineBreak(std::wstring_view name)
 {
-    if (name.ends_with(L'/'))
-        name.remove_suffix(1);
-    return name.size() == 2 && GetBeginsWith(name, L"br");
+    return GetBeginsWith(name, L"br");
 }
 
 KXEditCtrlElement MakeCharacter(int end, wchar_t display)

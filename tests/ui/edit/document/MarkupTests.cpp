@@ -69,7 +69,8 @@ TEST(EditMarkup, DisplayTextAndOpenTags)
         {L"&nbsp;&ampx&", L"&nbsp;&ampx&", L""},
         {L"a\r\nb", L"ab", L""},
         {L"a<br />b<br>cde<BR/>fgh<br clear=all>i", L"a\nb\ncde\nfgh\ni", L""},
-        {L"<bread>x", L"x", L"<bread>"},
+        // Any tag whose name begins with those two letters is one.
+        {L"<bread>x<Brx y=1>z", L"\nx\nz", L""},
         {L"<b><i></B>x", L"x", L"<i>"},
         {L"<font size=1><font size=2></font></i>", L"", LR"(<font size="1">)"},
         {L"x<br", L"x", L""},

@@ -118,7 +118,9 @@ TEST_F(Installer, ASignalEndsAProgramThatWaitsForItsDownload)
     Process run({"env", "PATH=" + folder.Path(), BuiltPath("orvane"), "encode", folder / "in.wav", folder / "out.mp3"});
     ASSERT_TRUE(WaitUntil([this] { return !m_Server.Requests().empty(); }));
     run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait().status, 128 + SIGTERM);
+    const Outcome outcome = run.Wait();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "orvane: interrupted\n");
     EXPECT_THAT(folder.List(), testing::ElementsAre("in.wav"));
 }
 

@@ -316,7 +316,7 @@ bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
     // The file is put together in the temporary folder. Where that cannot be made the run fails at once, with the
     // cause in errno, rather than once all of the audio is in.
     const KXString folder = KXFileSystem::GetDirectoryTempKX();
-    if (mkdir(KXSystemPath(folder), S_IRWXU) != 0 && errno != EEXIST)
+    if (!KXFileSystem::MakeFolders(folder.ToFileSystemName(), S_IRWXU))
     {
         const int error = errno;
         KXString shown = folder;

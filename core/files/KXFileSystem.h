@@ -4,6 +4,7 @@
 #include "core/containers/KXStringArray.h"
 #include "core/files/KXFilename.h"
 
+#include <string>
 #include <string_view>
 
 // Paths are taken literally here, except by FileExists and FileSize, which read theirs as a KXFilename.
@@ -48,6 +49,10 @@ public:
 
     // False when it exists already.
     static bool CreateDirectory(const wchar_t* path);
+
+    // Makes the folder and those above it that are missing, with the mode, without the host. A failure leaves in errno
+    // why the first folder that could not be made was refused, not that those below it have no parent.
+    static bool MakeFolders(const std::string& path, unsigned mode);
 
     // `folder` ends with "/".
     static bool IsWritableDirectory(const KXString& folder);

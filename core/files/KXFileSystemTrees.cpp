@@ -86,6 +86,28 @@ bool KXFileSystem::CreateDirectory(const wchar_t* path)
     return mkdir(KXSystemPath(path), ACCESSPERMS) == 0;
 }
 
+bool KXFileSystem::MakeFolders(const std::string& path, unsigned mode)
+{
+    const auto isFolder = [&] {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    if (isFolder())
+        return true;
+    int error = 0;
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1))
+    {
+        if (mkdir(path.substr(0, end).c_str(), mode) != 0 && errno != EEXIST && error == 0)
+            error = errno;
+        if (end == std::string::npos)
+            break;
+    }
+    if (isFolder())
+        return true;
+    errno = error != 0 ? error : ENOTDIR;
+    return false;
+}
+
 bool KXFileSystem::IsWritableDirectory(const KXString& folder)
 {
     if (folder.IsEmpty())

@@ -10,9 +10,11 @@
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <span>
 #include <unistd.h>
 
 namespace
@@ -38,11 +40,21 @@ void NormalizeProcess()
 }
 
 // The parser takes a word it does not know for a missing command, and one that begins with "-" for an option. It
-// leaves the "--" that ends the options among those words, which is no option either.
-std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& error)
+// leaves the "--" that ends the options among those words, which is no option either; after it every word is a name.
+std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& error, std::span<char*> arguments)
 {
     std::vector<std::string> unknown = parser.remaining(/*recurse=*/true);
     std::erase(unknown, "--");
+    const bool namesOnly = std::find(arguments.begin(), arguments.end(), std::string_view("--")) != arguments.end();
+    if (!unknown.empty() && namesOnly && !parser.get_subcommands().empty())
+    {
+        std::string names;
+        for (const std::string& name : unknown)
+            names.append(names.empty() ? "\"" : ", \"").append(name).append("\"");
+        return (unknown.size() == 1 ? std::string("there is one name too many: ")
+                                    : "there are " + std::to_string(unknown.size()) + " names too many: ") +
+               names;
+    }
     if (!unknown.empty() && unknown.front().starts_with('-'))
     {
         const std::string& word = unknown.front();
@@ -139,7 +151,9 @@ int main(int argc, char** argv)
     }
     catch (const CLI::ParseError& error)
     {
-        return Report((DescribeParseError(parser, error) + "; see \"orvane --help\"").c_str(), kExitUsage);
+        return Report(
+            (DescribeParseError(parser, error, {argv, static_cast<size_t>(argc)}) + "; see \"orvane --help\"").c_str(),
+            kExitUsage);
     }
 
     NormalizeProcess();

@@ -141,6 +141,14 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
         errno = ENAMETOOLONG;
         throw Failure::OfSystem("cannot write " + target.string());
     }
+    // The file in the hidden folder has a longer path than the target, which may still fit.
+    const std::string output = "output" + GetPlainExtension(target);
+    const size_t longest =
+        (folder / kFolderPattern / (output.size() > sizeof(kMarkName) ? output : kMarkName)).native().size();
+    if (const long pathMax = pathconf(folder.c_str(), _PC_PATH_MAX); pathMax > 0 && longest >= size_t(pathMax))
+        throw Failure("cannot write " + target.string() + ": the path of its file in the hidden folder " +
+                      std::string(kFolderPattern) + " would be " + std::to_string(longest) +
+                      " bytes, and the system takes " + std::to_string(pathMax - 1));
     RemoveLeftovers(folder);
 
     // Locked before anyone may take it for a leftover; one that a leftover's remover took meanwhile is gone.
@@ -149,7 +157,7 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
         std::string path = folder / kFolderPattern;
         if (!mkdtemp(path.data()))
             throw Failure::OfSystem("cannot write " + target.string());
-        m_Path = fs::path(path) / ("output" + GetPlainExtension(target));
+        m_Path = fs::path(path) / output;
         m_nFolderLock = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_nFolderLock >= 0)
         {

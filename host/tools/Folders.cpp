@@ -1,5 +1,7 @@
 #include "host/tools/Folders.h"
 
+#include "core/files/KXFileSystem.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -47,16 +49,7 @@ std::string GetDataFolder()
 
 bool MakeFolders(const std::string& path, mode_t mode)
 {
-    if (GetIsFolder(path))
-        return true;
-    for (size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
-        mkdir(path.substr(0, end).c_str(), mode);
-    mkdir(path.c_str(), mode);
-    const int error = errno;
-    if (GetIsFolder(path))
-        return true;
-    errno = error;
-    return false;
+    return KXFileSystem::MakeFolders(path, mode);
 }
 
 bool GetIsFolder(const std::string& path)

@@ -145,7 +145,7 @@ bool SettingsStore::Open()
 
     const std::string folder = GetSettingsFolder();
     if (!MakeFolders(folder))
-        return Fail(EProblem::CannotWrite, "its folder cannot be made");
+        return Fail(EProblem::CannotWrite, std::string("its folder cannot be made: ") + std::strerror(errno));
 
     // SQLite fails rather than waits when two processes switch a new database to its log, so they take turns.
     const Descriptor turn(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -41,6 +41,11 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
                   "no option \"-dash.wav\"; \"--\" ends the options", 2);
     for (const Command& arguments : {Command{"encode", m_strInput, "--"}, Command{"encode", "--", m_strInput}})
         ExpectFailure(test::Run(Orvane(arguments)), "OUTPUT is required", 2);
+    // After "--" every word is a name.
+    ExpectFailure(test::Run(Orvane({"encode", "--", m_strInput, "out.flac", "--force"})),
+                  "there is one name too many: \"--force\"", 2);
+    ExpectFailure(test::Run(Orvane({"encode", "--", m_strInput, "out.flac", "-a", "b"})),
+                  "there are 2 names too many: \"-a\", \"b\"", 2);
 
     // The extension keeps its meaning, whatever case the setting is written in and however on is spelt.
     for (const auto& [output, setting] : {std::pair{"out.flac", "Ogg=1"},
@@ -382,11 +387,31 @@ TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
     EXPECT_EQ(run("again.mp3", "/nowhere").status, 0);
     ExpectFailure(run("out.m4a", getenv("PATH")), "the alac encoder failed to finish " + top / "out/out.m4a" +
                                                       ": Failed to create temporary file: Permission denied");
-    // Nor can the temporary folder be made where it is missing.
+    // Nor can the temporary folder be made where it is missing, nor the folder above it.
     std::filesystem::remove(top / "data/orvane/Temp");
     ExpectFailure(run("out.m4a", getenv("PATH")),
                   "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
+    std::filesystem::remove_all(top / "data/orvane");
+    ExpectFailure(run("out.m4a", getenv("PATH")),
+                  "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
     EXPECT_THAT(ListFolder(top / "out"), ElementsAre("again.mp3", "out.dsf", "out.flac", "out.mp3"));
+}
+
+// A path that fits for OUTPUT may not fit for the file in its hidden folder.
+TEST_F(CommandLine, SaysWhenTheHiddenFoldersPathIsTooLong)
+{
+    WriteInput();
+    std::string folder = m_Folder.Path();
+    while (folder.size() < 4080)
+        folder += "/" + std::string(std::min<size_t>(200, 4080 - folder.size() - 1), 'd');
+    std::filesystem::create_directories(folder);
+    const std::string output = folder + "/x.flac";
+    const Outcome outcome = test::Run(Orvane({"encode", m_strInput, output}));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("cannot write " + output +
+                                       ": the path of its file in the hidden folder .orvane-XXXXXX would be 4107 "
+                                       "bytes, and the system takes 4095\n"));
+    EXPECT_TRUE(ListFolder(folder).empty());
 }
 
 TEST_F(CommandLine, RunsFromAnInstalledTreeAndRegistersItselfAgainWhenThatIsGone)

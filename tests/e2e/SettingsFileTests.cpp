@@ -153,6 +153,19 @@ TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChangeOnly)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
+// A folder in which the store's own folder cannot be made says why.
+TEST_F(SettingsFile, AStoreWhoseFolderCannotBeMadeSaysWhy)
+{
+    std::filesystem::permissions(m_Config.Path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const Command unprivileged =
+        geteuid() == 0 ? Command{"setpriv", "--bounding-set=-dac_override,-fowner"} : Command{};
+    ExpectFailure(test::Run(Join(unprivileged, Orvane({"register"}))),
+                  "the settings in " + m_strStore + " cannot be written: its folder cannot be made: Permission denied");
+    std::filesystem::permissions(m_Config.Path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(m_Config.List().empty());
+}
+
 TEST_F(SettingsFile, AChangeThatAKilledWriterLeftIsUndoneByTheNextRun)
 {
     std::filesystem::create_directories(m_Config / "orvane");

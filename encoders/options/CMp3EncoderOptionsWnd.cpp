@@ -169,11 +169,9 @@ void CMp3EncoderOptionsWnd::OnOK()
 {
     const int mode = m_aryModeRadios.GetSelectedItemDataInt();
     const KXString line = m_pEditCommandLine->GetWindowText();
-    const bool lineChanged = GetIsChanged(kCommandLine, line);
-    const bool modeChanged = GetIsChanged(kMode, KXIntString(mode));
-    if (modeChanged || lineChanged)
+    const bool made = GetIsChanged(kMode, KXIntString(mode)) || GetIsChanged(kCommandLine, line);
+    if (made)
         m_pEncoder->SetSettingInt(kMode, mode);
-    const bool made = modeChanged || lineChanged;
     if (const KXString choice = m_pComboBitrate->GetWindowText();
         (made && mode == kModeBitrate) || GetIsChanged(kBitrate, GetShownValue(*m_pComboBitrate)))
         m_pEncoder->SetSetting(kBitrate, choice);

@@ -122,18 +122,24 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
 TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
 {
     // Large enough to be caught in the middle of its copy.
-    Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=60:r=44100", "-metadata", "title=Tune",
+    Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=200:r=44100", "-metadata", "title=Tune",
             "-c:a", "alac", "-f", "ipod", m_strPath});
-    MakeOld();
-    std::string theirs = ReadFile(m_strPath);
+    const std::string original = ReadFile(m_strPath);
+    std::string theirs = original;
     theirs.replace(theirs.find("Tune"), 4, "Tone");
-    const std::string answer =
-        InChildPausedAt([&] { return Retitle(); }, 1 << 20,
-                        [&] {
-                            const int descriptor = open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
-                            EXPECT_EQ(pwrite(descriptor, "Tone", 4, static_cast<off_t>(theirs.find("Tone"))), 4);
-                            close(descriptor);
-                        });
+    const auto change = [&] {
+        const int descriptor = open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(pwrite(descriptor, "Tone", 4, static_cast<off_t>(theirs.find("Tone"))), 4);
+        close(descriptor);
+    };
+    // A machine under load may let the copy be written whole before the pause: that try tells nothing.
+    std::string answer = "never paused";
+    for (int attempt = 0; attempt < 5 && answer == "never paused"; ++attempt)
+    {
+        WriteFile(m_strPath, original);
+        MakeOld();
+        answer = InChildPausedAt([&] { return Retitle(); }, 1 << 20, change);
+    }
     EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
     EXPECT_TRUE(ReadFile(m_strPath) == theirs);
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());

@@ -161,8 +161,13 @@ TEST_F(WaveSharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
     };
     for (const auto& change : changes)
     {
-        WriteOld(m_strPath, original);
-        const std::string answer = InChildPausedAt([&] { return OpenAndSave(m_strPath, Save::Anew); }, 4 << 20, change);
+        // A machine under load may let the copy be written whole before the pause: that try tells nothing.
+        std::string answer = "never paused";
+        for (int attempt = 0; attempt < 5 && answer == "never paused"; ++attempt)
+        {
+            WriteOld(m_strPath, original);
+            answer = InChildPausedAt([&] { return OpenAndSave(m_strPath, Save::Anew); }, 4 << 20, change);
+        }
         EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
         EXPECT_TRUE(ReadFile(m_strPath) == theirs);
         EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});

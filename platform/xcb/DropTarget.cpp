@@ -18,7 +18,6 @@ constexpr int kFlagsWord = 1;
 constexpr int kPointWord = 2;
 constexpr int kPositionTimeWord = 3;
 constexpr int kActionWord = 4;
-constexpr int kDropTimeWord = 2;
 constexpr int kFirstTypeWord = 2;
 constexpr int kTypeWords = 3;
 

@@ -19,28 +19,15 @@ std::string GetSystemName(const KXString& name)
 
 bool KXSharedMemory::Allocate(const wchar_t* name, int size)
 {
-    Free();
-    const int page = getpagesize();
-    if (!name || !*name || size < 1 || size > INT_MAX - page)
-        return false;
-
-    m_strName = GetSystemName(name);
-    const int mappedSize = (size + page - 1) / page * page;
-    void* address =
-        Open(mappedSize) ? mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_nDescriptor, 0) : MAP_FAILED;
-    if (address == MAP_FAILED)
-    {
-        const int error = errno;
-        Free();
-        errno = error;
-        return false;
-    }
-    m_pAddress = address;
-    m_nSize = mappedSize;
-    return true;
+    return name && *name && Map(name, size);
 }
 
 bool KXSharedMemory::AllocatePrivate(int size)
+{
+    return Map(nullptr, size);
+}
+
+bool KXSharedMemory::Map(const wchar_t* name, int size)
 {
     Free();
     const int page = getpagesize();
@@ -48,9 +35,18 @@ bool KXSharedMemory::AllocatePrivate(int size)
         return false;
 
     const int mappedSize = (size + page - 1) / page * page;
-    void* address = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* address = MAP_FAILED;
+    if (!name)
+        address = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    else if (m_strName = GetSystemName(name); Open(mappedSize))
+        address = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_nDescriptor, 0);
     if (address == MAP_FAILED)
+    {
+        const int error = errno;
+        Free();
+        errno = error;
         return false;
+    }
     m_pAddress = address;
     m_nSize = mappedSize;
     return true;

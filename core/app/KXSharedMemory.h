@@ -28,6 +28,8 @@ public:
     int GetSize() const { return m_nSize; }
 
 private:
+    // A named block, or without a name one for this process alone.
+    bool Map(const wchar_t* name, int size);
     bool Open(int size);
     bool Lock(short type, bool wait) const;
 

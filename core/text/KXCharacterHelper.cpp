@@ -10,11 +10,6 @@ namespace
 constexpr wchar_t kReplacementCharacter = 0xFFFD;
 constexpr wchar_t kMaxANSICharacter = 0xFF;
 
-// A byte of a file name that starts no sequence is kept as one of these characters, which no valid text holds.
-constexpr wchar_t kFirstEscapedByte = 0xDC80;
-constexpr wchar_t kLastEscapedByte = 0xDCFF;
-constexpr wchar_t kEscapeBase = 0xDC00;
-
 constexpr int kContinuationBits = 6;
 constexpr unsigned kContinuationMask = 0x3F;
 constexpr unsigned kContinuationMark = 0x80;
@@ -72,9 +67,9 @@ void ForEachByte(const wchar_t* text, int length, Take take, bool fileSystemName
         length = KXString::GetLength(text);
     for (wchar_t c : std::wstring_view(text, length))
     {
-        if (fileSystemName && c >= kFirstEscapedByte && c <= kLastEscapedByte)
+        if (fileSystemName && KXCharacterHelper::GetIsEscapedByte(c))
         {
-            take(c - kEscapeBase);
+            take(c - KXCharacterHelper::kEscapeBase);
             continue;
         }
         if (c < 0 || c > KXCharacterHelper::kMaxCharacter)
@@ -112,11 +107,11 @@ std::wstring KXCharacterHelper::DecodeFileSystemName(std::string_view bytes)
     for (size_t index = 0; index < bytes.size();)
     {
         const Sequence sequence = ReadSequence(data + index, static_cast<int>(bytes.size() - index));
-        const bool escaped = sequence.character >= kFirstEscapedByte && sequence.character <= kLastEscapedByte;
+        const bool escaped = KXCharacterHelper::GetIsEscapedByte(sequence.character);
         if (sequence.length == 0 || (escaped && sequence.length > 1))
         {
             for (int byte = 0; byte < sequence.GetStep(); ++byte)
-                text += static_cast<wchar_t>(data[index + byte] | kEscapeBase);
+                text += static_cast<wchar_t>(data[index + byte] | KXCharacterHelper::kEscapeBase);
         }
         else
         {

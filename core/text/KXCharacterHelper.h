@@ -16,8 +16,13 @@ public:
     static int GetUTF8CharacterBytes(const unsigned char* bytes, int fallback, int available = kMaxUTF8Bytes);
     static int GetUTF8Characters(const unsigned char* bytes, int byteCount = -1);
     // A name as the system has it: a byte that starts no UTF-8 sequence becomes a character of its own (U+DC80 to
-    // U+DCFF), which EncodeFileSystemName, and no other UTF-8 output, turns back into that byte, so that the name leads
-    // to the same file and a text that holds such a character from elsewhere keeps it.
+    // U+DCFF, the byte's value above kEscapeBase), which EncodeFileSystemName, and no other UTF-8 output, turns back
+    // into that byte, so that the name leads to the same file and a text that holds such a character from elsewhere
+    // keeps it. No valid text holds such a character.
+    static constexpr wchar_t kFirstEscapedByte = 0xDC80;
+    static constexpr wchar_t kLastEscapedByte = 0xDCFF;
+    static constexpr wchar_t kEscapeBase = 0xDC00;
+    static constexpr bool GetIsEscapedByte(wchar_t c) { return c >= kFirstEscapedByte && c <= kLastEscapedByte; }
     static std::wstring DecodeFileSystemName(std::string_view bytes);
     static std::string EncodeFileSystemName(std::wstring_view name);
     // Stops at a zero byte. A count below 1 decodes nothing.

@@ -19,15 +19,6 @@ bool IsHexDigit(wchar_t c)
     return c < kFirstNonASCII && KXStringGlobals::GetHexDigit(c) >= 0;
 }
 
-constexpr wchar_t kFirstStrayByte = 0xDC80;
-constexpr wchar_t kLastStrayByte = 0xDCFF;
-constexpr wchar_t kStrayByteBase = 0xDC00;
-
-bool GetIsStrayByte(wchar_t c)
-{
-    return c >= kFirstStrayByte && c <= kLastStrayByte;
-}
-
 // Reads every run of marked characters as UTF-8 bytes. A byte that starts no sequence stays that byte, as in a name;
 // one that starts a sequence is read with it, even where it spells the character that stands for a stray byte, which
 // is how settings stored before a byte was written as itself hold one.
@@ -51,7 +42,7 @@ KXString DecodeMarkedBytes(std::wstring_view text, const std::vector<bool>& isBy
             const int length = KXCharacterHelper::GetUTF8CharacterBytes(bytes + index, 0, available);
             if (length == 0)
             {
-                decoded += static_cast<wchar_t>(kStrayByteBase | bytes[index++]);
+                decoded += static_cast<wchar_t>(KXCharacterHelper::kEscapeBase | bytes[index++]);
                 continue;
             }
             wchar_t character[2];
@@ -70,9 +61,9 @@ void AppendHexifiedStrayByte(KXString& escaped, std::wstring_view rest, wchar_t 
     int count = 0;
     for (; count < KXCharacterHelper::kMaxUTF8Bytes && count < static_cast<int>(rest.size()); count++)
     {
-        if (!GetIsStrayByte(rest[count]))
+        if (!KXCharacterHelper::GetIsEscapedByte(rest[count]))
             break;
-        bytes[count] = static_cast<unsigned char>(rest[count] - kStrayByteBase);
+        bytes[count] = static_cast<unsigned char>(rest[count] - KXCharacterHelper::kEscapeBase);
     }
     if (KXCharacterHelper::GetUTF8CharacterBytes(bytes, 0, count) == 0)
         return escaped.AppendCharacterWithHexify(bytes[0], escape);
@@ -123,13 +114,13 @@ void KXString::Hexify(wchar_t escape)
     const std::wstring_view text = GetView();
     for (size_t start = 0, end = 0; start < text.size(); start = end)
     {
-        if (GetIsStrayByte(text[start]))
+        if (KXCharacterHelper::GetIsEscapedByte(text[start]))
         {
             AppendHexifiedStrayByte(escaped, text.substr(start), escape);
             end = start + 1;
             continue;
         }
-        end = std::find_if(text.begin() + start, text.end(), GetIsStrayByte) - text.begin();
+        end = std::find_if(text.begin() + start, text.end(), KXCharacterHelper::GetIsEscapedByte) - text.begin();
         for (const unsigned char byte : KXString(text.substr(start, end - start)).ToUTF8())
             escaped.AppendCharacterWithHexify(byte, escape);
     }

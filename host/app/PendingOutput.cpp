@@ -214,11 +214,11 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
         throw Failure::OfSystem("cannot write " + m_Target.string());
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
-    // the new one takes its owner, group and mode; where the name is a link, the file it leads to is replaced.
+    // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
     CheckTarget();
     errno = 0;
     if (!FlushToDisk(m_Path) ||
-        !KXFileSystem::SafeReplaceFile(ToLibraryName(m_Target), ToLibraryName(m_Path), /*minimumSize=*/0,
+        !KXFileSystem::SafeReplaceFile(ToLibraryName(m_File), ToLibraryName(m_Path), /*minimumSize=*/0,
                                        /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
         throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
                          : Failure("cannot replace " + m_Target.string());

@@ -1,6 +1,8 @@
 #include "host/tools/SettingsStore.h"
 
 #include "core/app/CLogHelper.h"
+#include "core/text/KXCharacterHelper.h"
+#include "core/text/KXString.h"
 #include "host/tools/Descriptor.h"
 #include "host/tools/Folders.h"
 
@@ -87,17 +89,10 @@ int OpenToRead(const std::string& path, sqlite3** database, bool withoutIndex)
     std::string name = path;
     if (withoutIndex)
     {
-        name = "file:";
-        for (const char c : path)
-        {
-            constexpr const char* kHex = "0123456789ABCDEF";
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte >= 0x7F)
-                name.append({'%', kHex[byte >> 4], kHex[byte & 0xF]});
-            else
-                name += c;
-        }
-        name += "?immutable=1";
+        // Every byte of the name as it was, "?" and "#" included, which the URI would read as its own.
+        KXString encoded(KXCharacterHelper::DecodeFileSystemName(path));
+        encoded.Hexify();
+        name = "file:" + encoded.ToUTF8() + "?immutable=1";
     }
     return sqlite3_open_v2(name.c_str(), database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
                            nullptr);
@@ -175,13 +170,14 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
         m_strReadOnly = std::strerror(errno);
     }
     // Without a log, nobody is changing the store, and a reader leaves nothing beside it.
-    const bool withoutIndex = !m_strReadOnly.empty() && access((path + "-wal").c_str(), F_OK) != 0;
+    const std::vector<std::string> missing = GetMissingSideFiles(path);
+    const bool withoutIndex =
+        !m_strReadOnly.empty() && std::find(missing.begin(), missing.end(), path + "-wal") != missing.end();
 
     bool checkAsWriter = false;
     // An empty file is one that a run left before it set it up. A file that is refused keeps nothing of the look.
     if (exists && status.st_size > 0)
     {
-        const std::vector<std::string> missing = GetMissingSideFiles(path);
         if (!CheckFile(path, withoutIndex, checkAsWriter))
         {
             RemoveSideFiles(missing);
@@ -229,29 +225,36 @@ bool SettingsStore::CheckFile(const std::string& path, bool withoutIndex, bool& 
 
     // A process that was killed while it wrote leaves its journal, or the index of its log, for the next writer to
     // mend, which a reader cannot. The writer then makes the same check.
-    std::optional<std::string> answer;
-    const auto isForWriter = [](int error) {
-        return error == SQLITE_READONLY_ROLLBACK || error == SQLITE_READONLY_RECOVERY ||
-               error == SQLITE_READONLY_CANTINIT;
-    };
-    needsWriter = !Query(database, "SELECT count(*) FROM sqlite_master", answer) && m_strReadOnly.empty() &&
-                  isForWriter(sqlite3_extended_errcode(database));
-    return needsWriter || CheckStore(database);
+    std::optional<std::string> tables;
+    if (CountTables(database, tables))
+        return CheckTables(database, tables);
+    const int error = sqlite3_extended_errcode(database);
+    needsWriter = m_strReadOnly.empty() && (error == SQLITE_READONLY_ROLLBACK || error == SQLITE_READONLY_RECOVERY ||
+                                            error == SQLITE_READONLY_CANTINIT);
+    return needsWriter || Fail(database, /*reading=*/true);
 }
 
 bool SettingsStore::CheckStore(sqlite3* database)
 {
-    std::optional<std::string> answer;
-    m_bWaited = false;
-    const bool read = Query(database, "SELECT count(*) FROM sqlite_master", answer);
-    Account(/*changed=*/false);
-    if (!read)
-        return Fail(database, /*reading=*/true);
+    std::optional<std::string> tables;
+    return CountTables(database, tables) ? CheckTables(database, tables) : Fail(database, /*reading=*/true);
+}
 
+bool SettingsStore::CountTables(sqlite3* database, std::optional<std::string>& count)
+{
+    m_bWaited = false;
+    const bool read = Query(database, "SELECT count(*) FROM sqlite_master", count);
+    Account(/*changed=*/false);
+    return read;
+}
+
+bool SettingsStore::CheckTables(sqlite3* database, const std::optional<std::string>& count)
+{
     // A database without anything in it has nothing to lose.
-    if (answer == "0")
+    if (count == "0")
         return true;
 
+    std::optional<std::string> answer;
     if (!Query(database,
                "SELECT group_concat(name || ' ' || pk) FROM "
                "(SELECT name, pk FROM pragma_table_info('settings') ORDER BY cid)",

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,6 +48,8 @@ private:
     bool OpenFile(const std::string& folder, const std::string& path);
     bool CheckFile(const std::string& path, bool withoutIndex, bool& needsWriter);
     bool CheckStore(sqlite3* database);
+    bool CountTables(sqlite3* database, std::optional<std::string>& count);
+    bool CheckTables(sqlite3* database, const std::optional<std::string>& count);
     void WatchLocks(sqlite3* database);
     void Account(bool changed);
     bool Fail(sqlite3* database, bool reading);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <ogg/ogg.h>
 #include <vector>
 
@@ -271,43 +272,38 @@ KXString CFlacEncoder::EndStream()
 // pages of such a stream are all there is, and few.
 bool CFlacEncoder::EndLastPage()
 {
-    constexpr size_t kPageHeaderBytes = 27;
-    constexpr size_t kSegmentCountAt = 26;
     constexpr size_t kHeaderTypeAt = 5;
     constexpr unsigned char kLastPage = 0x04;
 
     KXFile& file = m_WriteID.m_File;
     const long long length = file.GetLength();
-    std::vector<unsigned char> bytes(static_cast<size_t>(std::max(length, 0LL)));
+    if (length <= 0 || length > std::numeric_limits<int>::max() || file.SetPosition(0) != 0)
+        return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    const std::unique_ptr<ogg_sync_state, decltype(&ogg_sync_clear)> owner(&sync, ogg_sync_clear);
+    char* bytes = ogg_sync_buffer(&sync, static_cast<long>(length));
     unsigned read = 0;
-    if (length <= 0 || length > std::numeric_limits<unsigned>::max() || file.SetPosition(0) != 0 ||
-        !file.Read(bytes.data(), static_cast<unsigned>(bytes.size()), read) || read != bytes.size())
+    if (!bytes || !file.Read(bytes, static_cast<unsigned>(length), read) || read != length ||
+        ogg_sync_wrote(&sync, static_cast<long>(length)) != 0)
         return false;
 
-    size_t last = bytes.size();
-    size_t lastLength = 0;
-    for (size_t page = 0; page + kPageHeaderBytes <= bytes.size();)
+    // Every byte belongs to a whole page, and the last one is marked so.
+    ogg_page page = {}, last = {};
+    long long offset = 0, lastOffset = -1;
+    for (long taken = 0; (taken = ogg_sync_pageseek(&sync, &page)) != 0; offset += taken)
     {
-        const size_t segments = bytes[page + kSegmentCountAt];
-        if (std::memcmp(&bytes[page], "OggS", 4) != 0 || page + kPageHeaderBytes + segments > bytes.size())
+        if (taken < 0)
             return false;
-        size_t pageLength = kPageHeaderBytes + segments;
-        for (size_t i = 0; i < segments; ++i)
-            pageLength += bytes[page + kPageHeaderBytes + i];
         last = page;
-        lastLength = pageLength;
-        page += pageLength;
+        lastOffset = offset;
     }
-    if (last == bytes.size() || last + lastLength != bytes.size())
+    if (lastOffset < 0 || offset != length)
         return false;
-
-    ogg_page page = {&bytes[last], static_cast<long>(kPageHeaderBytes + bytes[last + kSegmentCountAt]), nullptr, 0};
-    page.body = page.header + page.header_len;
-    page.body_len = static_cast<long>(lastLength) - page.header_len;
-    page.header[kHeaderTypeAt] |= kLastPage;
-    ogg_page_checksum_set(&page);
-    return file.SetPosition(static_cast<long long>(last)) == static_cast<long long>(last) &&
-           file.Write(page.header, static_cast<unsigned>(page.header_len));
+    last.header[kHeaderTypeAt] |= kLastPage;
+    ogg_page_checksum_set(&last);
+    return file.SetPosition(lastOffset) == lastOffset &&
+           file.Write(last.header, static_cast<unsigned>(last.header_len));
 }
 
 bool CFlacEncoder::Fail(const CLogHelper& log, const KXString& reason)

@@ -610,8 +610,8 @@ TEST_F(OptionsWindow, AStoredProgramRunsWhicheverWayItsStrayByteWasStored)
     }
 }
 
-// A path the user typed is the program that runs, even where the stored one, which has a line break in its name,
-// looks the same in the field.
+// A path the user typed or pasted from another program is the program that runs, even where the stored one, which has
+// a line break in its name, looks the same in the field.
 TEST_F(OptionsWindow, ATypedProgramPathIsTheOneThatRuns)
 {
     const std::string pcm = WriteInput();
@@ -621,15 +621,33 @@ TEST_F(OptionsWindow, ATypedProgramPathIsTheOneThatRuns)
     for (const char* name : {"nl\nname", "nl name"})
         std::filesystem::permissions(folder + name, std::filesystem::perms::owner_all);
     List();
-    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', 'Program Path=" +
-          folder + "nl%0Aname|Program Parameters=%25in%20%25out|Target File Extension=wav')");
-    Open("external", "External Encoder");
-    Press("Tab Tab ctrl+a BackSpace");
-    TypeText(folder + "nl name");
-    CloseWith("shift+Tab shift+Tab Return");
-    EXPECT_THAT(List(), HasSubstr("Program Path=" + folder + "nl name|"));
-    Output(Encode("out.wav", {"--encoder", "external"}));
-    EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+    for (const bool paste : {false, true})
+    {
+        SCOPED_TRACE(paste ? "pasted" : "typed");
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', 'Program Path=" +
+              folder + "nl%0Aname|Program Parameters=%25in%20%25out|Target File Extension=wav')");
+        Open("external", "External Encoder");
+        Press("Tab Tab ctrl+a");
+        std::optional<Process> owner;
+        if (paste)
+        {
+            owner.emplace(Command{"xclip", "-selection", "clipboard", "-quiet"}, folder + "nl name");
+            ASSERT_TRUE(WaitUntil([&] {
+                return test::Run({"xclip", "-selection", "clipboard", "-out"}).out == folder + "nl name";
+            }));
+            Press("ctrl+v");
+        }
+        else
+        {
+            Press("BackSpace");
+            TypeText(folder + "nl name");
+        }
+        CloseWith("shift+Tab shift+Tab Return");
+        EXPECT_THAT(List(), HasSubstr("Program Path=" + folder + "nl name|"));
+        std::filesystem::remove(m_Folder / "out.wav");
+        Output(Encode("out.wav", {"--encoder", "external"}));
+        EXPECT_EQ(ReadFile(m_Folder / "out.wav"), ReadFile(m_strInput));
+    }
 }
 
 // OK stores what the user changed in this window and nothing that it merely read: two windows of one encoder keep

@@ -78,6 +78,8 @@ public:
     bool LayoutScrollbars(CLayoutHelper& layout) override;
     bool UpdateScrollbars() override;
     KXSuggestion* CreateSuggestionObject() override;
+    // A paste of what the field itself copied puts back what it held; any other text is the user's own, as if typed.
+    void InsertPasted(const KXString& text, KXEditDataModes mode, bool ownCopy) override;
 
     // Options, like the engine's
     EFrameStyles m_nFrameStyle = EFrameStyles::Edit;
@@ -121,6 +123,8 @@ private:
     bool GetKeepsEditingFor(const KXWndPtr& next);
     // Brings the record of typed characters up to the shown text: what changed since is typed or not as said.
     void TrackTyping(bool typed) const;
+    // Inserts over the selection what the user brings in, marked as typed.
+    void InsertTyped(const KXString& text, KXEditDataModes mode);
 
     KXScrollbarCustomControlHelper m_Scrollbars;
     KXString m_strGiven;

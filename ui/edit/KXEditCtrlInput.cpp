@@ -232,12 +232,27 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
         if (!probe.Survived())
             return;
     }
+    InsertTyped(KXString(&character, 1), EDIT_DATA_DISPLAY);
+}
+
+void KXEditCtrl::InsertPasted(const KXString& text, KXEditDataModes mode, bool ownCopy)
+{
+    if (ownCopy)
+        return KXEditCtrlData::InsertPasted(text, mode, ownCopy);
+    InsertTyped(text, mode);
+}
+
+void KXEditCtrl::InsertTyped(const KXString& text, KXEditDataModes mode)
+{
+    if (m_bShowsGiven)
+        TrackTyping(/*typed=*/false);
+    const KXWndDeleteProbe probe(this);
     // Whoever hears of the change may ask for the text before the insertion returns. A selection typed over with what
     // it held changes nothing that shows, yet the text now holds what was typed, somewhere.
     const bool overSelection = m_bShowsGiven && !GetText(/*selectedOnly=*/true, EDIT_DATA_DISPLAY).IsEmpty();
     const KXString before = m_strTracked;
     m_bTyping = true;
-    InsertString(KXString(&character, 1));
+    InsertString(text, /*keepSelected=*/false, mode);
     if (!probe.Survived())
         return;
     if (m_bShowsGiven)

@@ -204,6 +204,11 @@ public:
     // The caller owns what these two make.
     virtual KXSuggestion* CreateSuggestionObject() { return nullptr; }
     virtual KXEditCtrlToken* CreateToken(const KXString& text);
+    // Inserts what was read from the clipboard; `ownCopy` when it is the text this field last copied there.
+    virtual void InsertPasted(const KXString& text, KXEditDataModes mode, bool /*ownCopy*/)
+    {
+        InsertString(text, /*keepSelected=*/false, mode);
+    }
 
     // Options
 
@@ -294,6 +299,8 @@ private:
     void JoinTokens();
 
     bool m_bInStartEditing = false;
+    // What this field last put on the clipboard, as text.
+    KXString m_strCopied;
     // The internal text as it was last recorded.
     KXString m_strLastText;
 };

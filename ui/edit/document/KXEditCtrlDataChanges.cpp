@@ -183,7 +183,8 @@ void KXEditCtrlData::Copy()
 {
     if (m_bPassword)
         return;
-    CClipboardHelper::StringToClipboard(GetText(/*selectedOnly=*/true), nullptr, /*append=*/false);
+    m_strCopied = GetText(/*selectedOnly=*/true);
+    CClipboardHelper::StringToClipboard(m_strCopied, nullptr, /*append=*/false);
     if (m_bRich)
         CClipboardHelper::HTMLToClipboard(GetText(/*selectedOnly=*/true, EDIT_DATA_BALANCED), nullptr, /*append=*/true);
 }
@@ -197,8 +198,9 @@ void KXEditCtrlData::Paste()
     if ((!isMarkup && !CClipboardHelper::StringFromClipboard(text, nullptr)) || probe.GetGone())
         return;
 
-    InsertString(m_bMultiLine ? text : JoinLinesAsValues(text), /*keepSelected=*/false,
-                 isMarkup ? EDIT_DATA_INTERNAL : EDIT_DATA_DISPLAY);
+    const bool ownCopy = !isMarkup && text == m_strCopied;
+    InsertPasted(m_bMultiLine ? text : JoinLinesAsValues(text), isMarkup ? EDIT_DATA_INTERNAL : EDIT_DATA_DISPLAY,
+                 ownCopy);
 }
 
 void KXEditCtrlData::Clear()

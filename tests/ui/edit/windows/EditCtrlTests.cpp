@@ -181,6 +181,16 @@ TEST_F(EditCtrl, GivesBackTheTextItWasGivenWhileItShowsItAsItDid)
         EXPECT_EQ(field->GetWindowText(), odd);
         EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_TEXT_CHANGED, EVENT_TEXT_CHANGED));
 
+        // Another program's text pasted over it is the user's own, even where it looks like what was given.
+        ASSERT_TRUE(CClipboardHelper::StringToClipboard(L"a b    c \xDCE9z", nullptr, /*append=*/false));
+        PressKey(kKeyA, kCommand);
+        PressKey(kKeyV, kCommand);
+        EXPECT_EQ(field->GetWindowText(), L"a b    c \xDCE9z");
+        field->SetWindowText(odd);
+        m_pPage->SetFocus();
+        field->SetFocus();
+        m_pPage->TakeEvents();
+
         // The field's own text cut and pasted back is still the text it was given.
         PressKey(kKeyA, kCommand);
         PressKey(kKeyX, kCommand);

@@ -121,6 +121,23 @@ bool GetNamesLame(const Word& word)
                        [&](const wchar_t* listed) { return name.IsEqualNoCase(listed); });
 }
 
+// A switch whose value is the next word, such as "--tt" or "-b". In a cluster, the first letter that takes a value
+// takes the rest of the word.
+bool GetTakesNextWord(const Word& word)
+{
+    const KXString& value = word.strValue;
+    if (word.bOperator || !word.bLiteral || value.GetLength() < 2 || value[0] != L'-')
+        return false;
+    if (value.BeginsWith(L"--"))
+        return GetIsIn(kLongWithValue, value);
+    for (int at = 1; at < value.GetLength(); ++at)
+    {
+        if (kShortWithValue.find(value[at]) != std::wstring_view::npos)
+            return at == value.GetLength() - 1;
+    }
+    return false;
+}
+
 enum class EWordRole
 {
     Other,
@@ -134,12 +151,13 @@ std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
     bool inLame = false;
     bool found = false;
     bool target = false; // The word after a redirection that ends with its operator.
+    bool value = false;  // The word after a switch that takes it, which names nothing even where it reads as a name.
     for (size_t i = 0; i < words.size(); ++i)
     {
         const Word& word = words[i];
         if (word.bOperator)
             inLame = false;
-        else if (!target && GetNamesLame(word))
+        else if (!target && !value && GetNamesLame(word))
         {
             roles[i] = EWordRole::LameName;
             inLame = found = true;
@@ -147,6 +165,7 @@ std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
         else if (inLame && !word.bRedirection && !target)
             roles[i] = EWordRole::Lame;
         target = word.bRedirection && (word.strValue.EndsWith(L'<') || word.strValue.EndsWith(L'>'));
+        value = GetTakesNextWord(word);
     }
     if (found)
         return roles;

@@ -96,6 +96,10 @@ TEST_F(Mp3Encoder, BuildsTheCommandAndTheStreamingHeader)
         EXPECT_EQ(EncodeWith(named), "[-S][-b][192]" + raw);
     }
     EXPECT_EQ(EncodeWith("LAME"), "[-S]" + raw);
+    // The value of a switch is no name, even where it reads as one.
+    EXPECT_EQ(EncodeWith("-V 2 --tt lame --ta Lame.exe -b 192"),
+              "[-S][-V][2][--tt][lame][--ta][Lame.exe][-b][192]" + raw);
+    EXPECT_EQ(EncodeWith("lame --tc lame"), "[-S][--tc][lame]" + raw);
     EXPECT_EQ(EncodeWith("--tt \"Blame it\" --ta 'a lame duck' --tc blame -h"),
               "[-S][--tt][Blame it][--ta][a lame duck][--tc][blame][-h]" + raw);
 

@@ -16,8 +16,6 @@ namespace
 
 constexpr int kGainDecimals = 2;
 constexpr int kPeakDecimals = 6;
-// As "%f" writes them.
-constexpr int kGainReadDecimals = 6;
 constexpr int kLanguageBytes = 3;
 constexpr uint8_t kRatingOfStars[] = {0, 1, 64, 128, 192, 255};
 
@@ -66,7 +64,7 @@ KXString ReadGain(KXString text)
     text.Lower();
     text.Replace(L"db", L"");
     text.Replace(L"replaygain_track_gain", L"");
-    return WriteFixed(text.Trim().GetDouble(), kGainReadDecimals);
+    return KXFormatString(L"%f", text.Trim().GetDouble());
 }
 
 KXString ReadDate(const KXString& text)

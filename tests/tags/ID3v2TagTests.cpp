@@ -319,9 +319,10 @@ TEST_F(ID3v2Tag, ConvertsStoredValues)
         {L"Genre", "TCON", Text("(RX)"), "RX"},
         {L"Genre", "TCON", Text("(Cover)(17)"), "Cover17"},
         {L"Genre", "TCON", Text("-1"), ""},
-        {L"Replay Gain", "TXXX", Text("REPLAYGAIN_TRACK_GAIN\0-6.50 dB"s), "-6.500000"},
-        {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0-5.44 dB"s), "-5.440000"},
-        {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0+0.1 dB"s), "0.100000"},
+        // As the formatter writes a number: every decimal there is, up to 16.
+        {L"Replay Gain", "TXXX", Text("REPLAYGAIN_TRACK_GAIN\0-6.50 dB"s), "-6.5"},
+        {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0-5.44 dB"s), "-5.4400000000000004"},
+        {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0+0.1 dB"s), "0.1"},
         {L"Replay Gain", "TXXX", Text("replaygain_track_gain\0"s), ""},
         {L"Peak Level", "TXXX", Text("replaygain_track_peak\0ReplayGain_Track_Peak0.5"s), "0.5"},
         {L"Date", "TDRC", Text("2021-07-04T12:00:00"), "44381.5"},

@@ -29,8 +29,9 @@ CTimedHeaderAtom::CTimedHeaderAtom(CAtomBody& body)
 {}
 
 CTimedHeaderAtom::CTimedHeaderAtom(uint32_t type, CAtom* parent, uint8_t version, uint32_t flags)
-    // The seconds count from 1904 in UTC, as the format has them and as every other program reads them back: counted
-    // on the local clock, a new file's times would be off by the zone's offset wherever the file is read.
+    // The seconds count from 1904 in UTC, as the format has them and as every other program reads them back. Now on
+    // the local clock less 1904 on the same clock gives that only in standard time: while daylight saving time is in
+    // effect, which 1904 did not know, a new file's times would run an hour ahead.
     : CFullAtom(type, parent, version, flags),
       m_nCreationTime(std::time(nullptr) + kSecondsFrom1904To1970),
       m_nModificationTime(m_nCreationTime)

@@ -92,7 +92,8 @@ public:
     ID3V2_FRAME_TYPES GetType() const { return GetFrameType(m_Header.m_aryID); }
 
     // Rebuilds the properties. False, and none, for an unknown type and for a body that is encrypted or cannot be
-    // inflated. A body that is too short reads as if zeros followed it.
+    // inflated: such bytes are no text, and read as one they would show as the field's value. A body that is too
+    // short reads as if zeros followed it.
     bool Decode();
 
     // Replaces the body and the size, and decodes.

@@ -45,6 +45,8 @@ public:
 
     // Applies a settings string and stores it. False when it could not be stored.
     bool SetOptions(const KXString& settings);
+    // The settings string as it is stored, without the values that the encoder takes where none is stored.
+    KXString LoadSettings() const;
 
     // Without `keepDestinationName` a name that is taken is counted on: "Song (1).flac".
     bool SetFilenamesInEncoder(const KXString& source, KXString destination, bool keepDestinationName,
@@ -70,7 +72,6 @@ public:
 
 private:
     KXString GetSettingsValueName() const;
-    KXString LoadSettings() const;
 
     KXString m_strName;
     KXString m_strLibraryPath;

@@ -52,7 +52,8 @@ auto FindSetting(SettingItems& items, const KXString& name)
 }
 
 // The settings as they are stored now, with what the window changed of those it started from: another window of the
-// same encoder, or another program, may have stored its own changes meanwhile, and they stay.
+// same encoder, or another program, may have stored its own changes meanwhile, and they stay. `before` and `after` are
+// whole, with the encoder's defaults; `now` is the stored text, which may hold a value in another escaped form.
 KXString MergeSettings(const KXString& now, const KXString& before, const KXString& after)
 {
     SettingItems merged = SplitSettings(now);
@@ -63,9 +64,17 @@ KXString MergeSettings(const KXString& now, const KXString& before, const KXStri
         const auto old = FindSetting(started, name);
         if (old != started.end() && old->second == value)
             continue;
-        if (const auto stored = FindSetting(merged, name); stored != merged.end())
-            stored->second = value;
-        else
+        // A name stored twice holds its last value: each gets the new one.
+        bool stored = false;
+        for (auto& item : merged)
+        {
+            if (item.first.IsEqualNoCase(name))
+            {
+                item.second = value;
+                stored = true;
+            }
+        }
+        if (!stored)
             merged.emplace_back(name, value);
     }
     for (const auto& [name, value] : started)
@@ -113,11 +122,9 @@ void ShowOptions(const std::string& name)
     const KXString after = plugin.GetInfo(EncoderInfo::kSettings);
     if (after == before)
         return;
-    // Where the store cannot be read anew, the window's own settings are all there is to store.
-    CEncoderPlugin stored(plugin.GetName());
-    const KXString merged = stored.Open(nullptr, /*force=*/false)
-                                ? MergeSettings(stored.GetInfo(EncoderInfo::kSettings), before, after)
-                                : after;
+    // The changes go into the text as it is stored now, which keeps every other value in its stored form,
+    // and stores none that the encoder only takes by default.
+    const KXString merged = MergeSettings(CEncoderPlugin(plugin.GetName()).LoadSettings(), before, after);
     if (!plugin.SetOptions(merged))
     {
         ThrowIfSettingsFailed("cannot store the settings");

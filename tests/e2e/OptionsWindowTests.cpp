@@ -758,6 +758,47 @@ TEST_F(OptionsWindow, OKStoresOnlyWhatChangedInItsWindow)
     EXPECT_EQ(Store("SELECT value FROM settings WHERE name = 'DoNotWriteTagsToFiles'"), "1");
 }
 
+// OK adds what the user changed to the stored text and leaves the rest of it as it is, to the byte: the values that the
+// encoder takes by default where none is stored are not stored either.
+TEST_F(OptionsWindow, OKAddsOnlyTheChangeToTheStoredText)
+{
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* key;
+        const char* stored;
+        const char* keys;
+        const char* typed;
+        const char* afterOK;
+    } cases[] = {
+        {"external", "External Encoder", "External Encoder",
+         "Program Path=%2Fbin%2Fcp|Program Parameters=%25in%20%25out|Target File Extension=w%61v", "shift+Tab ctrl+a",
+         "1", "Program Path=%2Fbin%2Fcp|Program Parameters=%25in%20%25out|Target File Extension=w%61v|Bitrate=1"},
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Quality=%35", "Tab Tab Tab Tab Tab Tab space", "",
+         "Quality=%35|Ogg=1"},
+        // A name stored twice holds its last value.
+        {"flac", "FLAC Encoder", "FLAC Encoder", "Ogg=0|Quality=%35|Ogg=0", "Tab Tab Tab Tab Tab Tab space", "",
+         "Ogg=1|Quality=%35|Ogg=1"},
+        {"mp3", "MP3 Encoder", "MP3 Encoder", "Mode=2|CommandLine=-b%2064", "shift+Tab End", " -q",
+         "Mode=2|CommandLine=-b%2064%20-q"},
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.encoder);
+        const std::string row = "key = 'Plugins\\Encoders\\" + std::string(c.key) + "' AND name = 'Settings'";
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\" + std::string(c.key) + "', 'Settings', '" +
+              c.stored + "')");
+        Open(c.encoder, c.title);
+        Press(c.keys);
+        if (*c.typed)
+            TypeText(c.typed);
+        CloseWith("Tab Return");
+        EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), c.afterOK);
+    }
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

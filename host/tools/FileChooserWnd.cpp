@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <pwd.h>
@@ -73,17 +74,23 @@ KXString GetParentFolder(const KXString& path)
     return Resolve(path, L"..", /*typed=*/false);
 }
 
+// Without that, the names in a folder may be read, but nothing that they name looked at or opened.
+constexpr const wchar_t* kNoSearching = L"You have no permission to open what this folder holds.";
+
+bool GetMayOpenInside(const KXString& folder)
+{
+    return faccessat(AT_FDCWD, KXSystemPath(folder), X_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 // Why the folder cannot be listed; null where it can.
 const wchar_t* FindUnreadable(const KXString& folder)
 {
     DIR* listing = opendir(KXSystemPath(folder));
-    if (listing)
-    {
-        closedir(listing);
-        return nullptr;
-    }
-    return errno == EACCES || errno == EPERM ? L"You have no permission to read this folder."
-                                             : L"This folder cannot be read.";
+    if (!listing)
+        return errno == EACCES || errno == EPERM ? L"You have no permission to read this folder."
+                                                 : L"This folder cannot be read.";
+    closedir(listing);
+    return GetMayOpenInside(folder) ? nullptr : kNoSearching;
 }
 
 KXStringArray ListNames(const KXString& folder, bool folders)
@@ -316,7 +323,11 @@ void FileChooserWnd::OnOK()
 const wchar_t* FileChooserWnd::FindObjection(const KXString& path) const
 {
     if (m_nMode == EModes::ExistingFile)
-        return KXFileSystem::FileExistsLowLevel(path) ? nullptr : L"There is no such file.";
+    {
+        if (KXFileSystem::FileExistsLowLevel(path))
+            return nullptr;
+        return GetMayOpenInside(path.Left(path.ReverseFind(L'/') + 1)) ? L"There is no such file." : kNoSearching;
+    }
     if (m_nMode == EModes::AnyFolder)
         return IsFolder(path) ? nullptr : L"The folder cannot be made.";
     const KXString folder = m_nMode == EModes::AnyFile ? path.Left(path.ReverseFind(L'/') + 1) : path;

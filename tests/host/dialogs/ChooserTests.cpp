@@ -275,6 +275,31 @@ TEST_P(Chooser, AFolderThatMayNotBeReadSaysWhy)
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
+// A folder whose names may be read but whose files may not be opened says so, rather than list its folders as files
+// and then object that a file it lists is not there.
+TEST_P(Chooser, AFolderWhoseFilesMayNotBeOpenedSaysWhy)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/", names = top + "names/";
+    WriteFile(names + "inside", "");
+    WriteFile(names + "below/x", "");
+    std::filesystem::permissions(names, std::filesystem::perms::owner_read);
+    constexpr char kWhy[] = "You have no permission to open what this folder holds.";
+    {
+        const PermissionsHeld held;
+        ChooseFile(names, [&] {
+            EXPECT_THAT(GetStatics(), testing::AllOf(Contains(names), Contains(kWhy)));
+            EXPECT_TRUE(Rows().empty());
+            Xdotool("type inside");
+            Xdotool("key Return");
+            EXPECT_FALSE(FindWindows(kChooser).empty());
+            EXPECT_THAT(GetStatics(), testing::AllOf(Contains(kWhy), testing::Not(Contains("There is no such file."))));
+            Xdotool("key Escape");
+        });
+    }
+    std::filesystem::permissions(names, std::filesystem::perms::owner_all);
+}
+
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -95,6 +96,7 @@ void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
     if (GetShowsGivenText() && text == m_strGiven)
         return;
     m_bShowsGiven = false;
+    m_Typing.reset();
     const KXWndDeleteProbe probe(this);
     SetText(text, fire, EDIT_DATA_DISPLAY);
     if (probe.GetDeleted())
@@ -110,28 +112,65 @@ bool KXEditCtrl::GetShowsGivenText() const
 {
     if (!m_bShowsGiven)
         return false;
-    TrackTyping(/*typed=*/false);
+    TrackTyping();
     return m_strTracked == m_strShownGiven && std::ranges::none_of(m_aryTyped, std::identity());
 }
 
-// The change is taken to be the span between what the texts begin and end with alike.
-void KXEditCtrl::TrackTyping(bool typed) const
+// A change is found from what the texts begin and end with alike, which cannot tell apart two neighbours that look the
+// same: a blank typed beside the blank that stands for a line break may be either. So every character that a change
+// may have touched is taken to be typed where anything typed may lie in it, and a typed text marks every place that it
+// may have gone to. The given text is thus lost sooner than need be, never kept for a typed one.
+void KXEditCtrl::TrackTyping() const
 {
     const KXString shown = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
-    if (shown == m_strTracked)
+    if (shown == m_strTracked && !m_Typing)
         return;
+    // While a text is typed, each look measures from what the field held before it.
+    std::optional<int> typedOver;
+    if (m_Typing)
+    {
+        m_strTracked = m_Typing->before;
+        m_aryTyped = m_Typing->typed;
+        typedOver = m_Typing->over;
+    }
     const std::wstring_view before = m_strTracked.GetView();
     const std::wstring_view after = shown.GetView();
-    size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+    const auto lengthBefore = static_cast<ptrdiff_t>(before.size());
+    const auto lengthAfter = static_cast<ptrdiff_t>(after.size());
+    const ptrdiff_t common = std::min(lengthBefore, lengthAfter);
+    ptrdiff_t prefix = 0;
+    while (prefix < common && before[prefix] == after[prefix])
         ++prefix;
-    size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    ptrdiff_t suffix = 0;
+    while (suffix < common && before[lengthBefore - 1 - suffix] == after[lengthAfter - 1 - suffix])
         ++suffix;
-    std::vector<bool> marks(m_aryTyped.begin(), m_aryTyped.begin() + static_cast<ptrdiff_t>(prefix));
-    marks.insert(marks.end(), after.size() - prefix - suffix, typed || m_bTyping);
-    marks.insert(marks.end(), m_aryTyped.end() - static_cast<ptrdiff_t>(suffix), m_aryTyped.end());
+
+    // The changed span of the shown text runs from `start` to `end`; the rest is as it was, before it and behind it.
+    ptrdiff_t start = 0;
+    ptrdiff_t end = 0;
+    bool typed = false;
+    // What was typed, and any completion that it brought up, replaced as many characters at a place that the texts
+    // agree on before and behind it.
+    const ptrdiff_t kept = typedOver ? lengthBefore - *typedOver : -1;
+    const ptrdiff_t inserted = lengthAfter - kept;
+    if (typedOver && kept >= 0 && inserted >= 0 && std::max<ptrdiff_t>(0, kept - suffix) <= std::min(prefix, kept))
+    {
+        start = std::max<ptrdiff_t>(0, kept - suffix);
+        end = std::min(prefix, kept) + inserted;
+        typed = true;
+    }
+    else
+    {
+        const ptrdiff_t unchanged = std::min(prefix + suffix, common);
+        start = unchanged - suffix;
+        end = lengthAfter - (unchanged - prefix);
+        const auto removedEnd = m_aryTyped.begin() + (lengthBefore - (unchanged - prefix));
+        typed = typedOver.has_value() || std::any_of(m_aryTyped.begin() + start, removedEnd, std::identity());
+    }
+    const ptrdiff_t behind = lengthAfter - end;
+    std::vector<bool> marks(m_aryTyped.begin(), m_aryTyped.begin() + start);
+    marks.insert(marks.end(), end - start, typed);
+    marks.insert(marks.end(), m_aryTyped.end() - behind, m_aryTyped.end());
     m_aryTyped = std::move(marks);
     m_strTracked = shown;
 }

@@ -4,6 +4,8 @@
 #include "ui/edit/document/KXEditCtrlData.h"
 #include "ui/window/KXControlWnd.h"
 
+#include <optional>
+
 // A text field: the editing engine with a place on the screen. It edits from the moment it gets the focus until it
 // loses it, and fires the edit controls' CONTROL_EVENTS, any of which may destroy it.
 class KXEditCtrl : public KXControlWnd, public KXEditCtrlData
@@ -121,8 +123,9 @@ private:
     bool GetIsInsertable(wchar_t character) const;
     bool ChooseDiacriticVersion(wchar_t& character);
     bool GetKeepsEditingFor(const KXWndPtr& next);
-    // Brings the record of typed characters up to the shown text: what changed since is typed or not as said.
-    void TrackTyping(bool typed) const;
+    // Brings the record of typed characters up to the shown text. What changed since is no typing, but for what is
+    // being typed.
+    void TrackTyping() const;
     // Inserts over the selection what the user brings in, marked as typed.
     void InsertTyped(const KXString& text, KXEditDataModes mode);
 
@@ -133,7 +136,14 @@ private:
     // The shown text when last looked at, and for each of its characters whether the user typed it.
     mutable KXString m_strTracked;
     mutable std::vector<bool> m_aryTyped;
-    bool m_bTyping = false;
+    // While a text is typed: the record before it, and how many shown characters it types over.
+    struct TypedText
+    {
+        KXString before;
+        std::vector<bool> typed;
+        int over;
+    };
+    std::optional<TypedText> m_Typing;
     // The inner margins of the frame.
     KXRect m_rcIndent;
     KXString m_strTooltip;

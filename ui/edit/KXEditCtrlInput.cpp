@@ -216,9 +216,6 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
     if (!m_bEditing || !GetIsInsertable(character))
         return KXControlWnd::OnChar(code, repeat, flags);
 
-    // What changed before is no typing; what the key brings is. Only a given text needs to know.
-    if (m_bShowsGiven)
-        TrackTyping(/*typed=*/false);
     const KXWndDeleteProbe probe(this);
     if (repeat && KXStringGlobals::IsAlpha(character))
     {
@@ -244,22 +241,23 @@ void KXEditCtrl::InsertPasted(const KXString& text, KXEditDataModes mode, bool o
 
 void KXEditCtrl::InsertTyped(const KXString& text, KXEditDataModes mode)
 {
+    // What changed before is no typing; what the user brings in is, also where it types over the same text, and
+    // whoever hears of the change may ask for the text before the insertion returns. Only a given text needs to know.
     if (m_bShowsGiven)
-        TrackTyping(/*typed=*/false);
+    {
+        TrackTyping();
+        m_Selection.Validate();
+        const int over =
+            m_Selection.GetIsRangeSelected() ? GetText(/*selectedOnly=*/true, EDIT_DATA_DISPLAY).GetLength() : 0;
+        m_Typing = TypedText{m_strTracked, m_aryTyped, over};
+    }
     const KXWndDeleteProbe probe(this);
-    // Whoever hears of the change may ask for the text before the insertion returns. A selection typed over with what
-    // it held changes nothing that shows, yet the text now holds what was typed, somewhere.
-    const bool overSelection = m_bShowsGiven && !GetText(/*selectedOnly=*/true, EDIT_DATA_DISPLAY).IsEmpty();
-    const KXString before = m_strTracked;
-    m_bTyping = true;
-    InsertString(text, /*keepSelected=*/false, mode);
+    const bool inserted = InsertString(text, /*keepSelected=*/false, mode);
     if (!probe.Survived())
         return;
-    if (m_bShowsGiven)
-        TrackTyping(/*typed=*/true);
-    if (overSelection && m_strTracked == before)
-        m_aryTyped.assign(m_aryTyped.size(), true);
-    m_bTyping = false;
+    if (inserted && m_Typing)
+        TrackTyping();
+    m_Typing.reset();
 }
 
 bool KXEditCtrl::ChooseDiacriticVersion(wchar_t& character)

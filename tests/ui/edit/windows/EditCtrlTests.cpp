@@ -229,6 +229,50 @@ TEST_F(EditCtrl, GivesBackTheTextItWasGivenWhileItShowsItAsItDid)
     }
 }
 
+// A blank typed beside the blank that stands for a line break looks the same as that one: whichever of the two then
+// goes, the field may hold the typed one, and the text is what it shows. So where a typed letter went over a
+// selection and a paste put the rest back.
+TEST_F(EditCtrl, ALetterTypedBesideTheSameOneIsTypedWhateverGoesAfter)
+{
+    const KXString odd(std::wstring{L'a', L'\n', L'b', L'\t', L'c'});
+    const auto edit = Add(m_pPage->AddEdit(odd));
+    const KXString shown = L"a b    c";
+    const auto start = [&] {
+        edit->SetWindowText(odd);
+        m_pPage->SetFocus();
+        edit->SetFocus();
+        PressKey(kKeyHome);
+    };
+
+    start();
+    PressKey(kKeyRight);
+    Type(L" ");
+    PressKey(kKeyForwardDelete);
+    EXPECT_EQ(edit->GetWindowText(), shown);
+
+    start();
+    PressKey(kKeyRight);
+    PressKey(kKeyRight);
+    PressKey(kKeyRight, kShift);
+    PressKey(kKeyC, kCommand);
+    PressKey(kKeyHome);
+    PressKey(kKeyRight);
+    PressKey(kKeyRight, kShift);
+    PressKey(kKeyRight, kShift);
+    Type(L" ");
+    PressKey(kKeyV, kCommand);
+    EXPECT_EQ(edit->GetText(false, EDIT_DATA_DISPLAY), shown);
+    EXPECT_EQ(edit->GetWindowText(), shown);
+
+    // Typed and taken back where no neighbour looks the same, the given text stays.
+    start();
+    PressKey(kKeyRight);
+    PressKey(kKeyRight);
+    Type(L"x");
+    PressKey(kKeyBackspace);
+    EXPECT_EQ(edit->GetWindowText(), odd);
+}
+
 TEST_F(EditCtrl, MayBeDestroyedAtAnyOfItsEvents)
 {
     const auto other = Add(m_pPage->AddEdit({}));

@@ -75,7 +75,8 @@ std::string DescribeParseError(const CLI::App& parser, const CLI::ParseError& er
 class HostApp : public KXDllApp
 {
 public:
-    HostApp(std::function<void()> command, bool verbose) : m_Command(std::move(command)), m_bVerbose(verbose)
+    HostApp(std::function<void()> command, bool verbose, bool storesSettings)
+        : m_Command(std::move(command)), m_bVerbose(verbose), m_bStoresSettings(storesSettings)
     {
         m_nExitCode = kExitFailure;
     }
@@ -88,7 +89,8 @@ public:
         {
             m_Command();
             // Also when nothing on the way looked at the result of the change that failed.
-            ThrowIfSettingsFailed("not every setting could be stored");
+            if (m_bStoresSettings)
+                ThrowIfSettingsFailed("not every setting could be stored");
             m_nExitCode = kExitSuccess;
         }
         catch (const Failure& failure)
@@ -104,6 +106,7 @@ public:
 private:
     std::function<void()> m_Command;
     bool m_bVerbose;
+    bool m_bStoresSettings;
 };
 
 } // namespace
@@ -158,5 +161,5 @@ int main(int argc, char** argv)
 
     NormalizeProcess();
     CreateProcessInfo();
-    return HostApp(command, request.verbose).CommandLineMain();
+    return HostApp(command, request.verbose, /*storesSettings=*/!parser.got_subcommand("list")).CommandLineMain();
 }

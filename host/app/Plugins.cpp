@@ -40,12 +40,15 @@ void CallExport(const char* name)
     function();
 }
 
-void EnsureRegistered(std::span<const EncoderName> wanted, bool always)
+void EnsureRegistered(std::span<const EncoderName> wanted, bool always,
+                      InstalledEncoders::EUnstored unstored = InstalledEncoders::EUnstored::kRefused)
 {
     const auto complete = [&] { return std::all_of(wanted.begin(), wanted.end(), GetIsRegistered); };
     if (!always && complete())
         return;
     CallExport("DllRegisterServer");
+    if (unstored == InstalledEncoders::EUnstored::kServesThisRun && complete())
+        return;
     ThrowIfSettingsFailed("cannot register the plug-in");
     if (!complete())
         throw Failure("cannot register the plug-in: the settings in $XDG_CONFIG_HOME/orvane (~/.config/orvane) "
@@ -76,10 +79,10 @@ void ThrowIfSettingsFailed(const std::string& doing)
         throw Failure(doing + ": " + problem.ToUTF8());
 }
 
-InstalledEncoders::InstalledEncoders(std::span<const EncoderName> wanted)
+InstalledEncoders::InstalledEncoders(std::span<const EncoderName> wanted, EUnstored unstored)
 {
     const RegistrationLock lock;
-    EnsureRegistered(wanted, /*always=*/false);
+    EnsureRegistered(wanted, /*always=*/false, unstored);
     m_pList = std::make_unique<CEncoderPlugins>(KXString(), CONVERT_MODE_ENCODE, KXString());
 }
 

@@ -15,7 +15,14 @@ void ThrowIfSettingsFailed(const std::string& doing);
 class InstalledEncoders
 {
 public:
-    explicit InstalledEncoders(std::span<const EncoderName> wanted);
+    // Whether a registration that cannot be stored may serve this run, as for a command that stores nothing.
+    enum class EUnstored
+    {
+        kRefused,
+        kServesThisRun,
+    };
+
+    explicit InstalledEncoders(std::span<const EncoderName> wanted, EUnstored unstored = EUnstored::kRefused);
 
     // With its stored settings.
     CEncoderPlugin& Open(const EncoderName& encoder, IKXEncoderCallback* callback = nullptr);

@@ -92,7 +92,8 @@ KXString MergeSettings(const KXString& now, const KXString& before, const KXStri
 
 void ListEncoders()
 {
-    InstalledEncoders installed(GetEncoderNames());
+    // A list stores nothing, so it runs where the store cannot be made, from the defaults.
+    InstalledEncoders installed(GetEncoderNames(), InstalledEncoders::EUnstored::kServesThisRun);
     for (const EncoderName& encoder : GetEncoderNames())
     {
         CEncoderPlugin& plugin = installed.Open(encoder);

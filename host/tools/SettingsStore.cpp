@@ -140,7 +140,7 @@ bool SettingsStore::Open()
 
     const std::string folder = GetSettingsFolder();
     if (!MakeFolders(folder))
-        return Fail(EProblem::CannotWrite, std::string("its folder cannot be made: ") + std::strerror(errno));
+        return OpenEmpty(std::string("its folder cannot be made: ") + std::strerror(errno));
 
     // SQLite fails rather than waits when two processes switch a new database to its log, so they take turns.
     const Descriptor turn(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -166,7 +166,7 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
     if ((exists && !GetMayAccess(path, W_OK)) || !GetMayAccess(folder, W_OK))
     {
         if (!exists || status.st_size == 0)
-            return Fail(EProblem::CannotWrite, std::strerror(errno));
+            return OpenEmpty(std::strerror(errno));
         m_strReadOnly = std::strerror(errno);
     }
     // Without a log, nobody is changing the store, and a reader leaves nothing beside it.
@@ -211,6 +211,21 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
     Fail(m_pDatabase, /*reading=*/false);
     sqlite3_close(std::exchange(m_pDatabase, nullptr));
     return false;
+}
+
+// Where there is no store and none can be made, what is read is what nothing has stored, as from an empty store that
+// only this process sees. A change lands there too, so that what the process reads stays whole, but it is kept as the
+// store's problem, and every command that has to store it fails.
+bool SettingsStore::OpenEmpty(const std::string& reason)
+{
+    if (sqlite3_open_v2(":memory:", &m_pDatabase, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_pDatabase, kSetUp, nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(std::exchange(m_pDatabase, nullptr));
+        return Fail(EProblem::CannotWrite, reason);
+    }
+    m_strUnstored = reason;
+    return true;
 }
 
 // Only reads, so that a file that is not a store of ours stays as it was.
@@ -292,6 +307,8 @@ bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> pa
 
     const bool reading = sqlite3_stmt_readonly(statement) != 0;
     Account(/*changed=*/result == SQLITE_DONE && !reading);
+    if (result == SQLITE_DONE && !reading && !m_strUnstored.empty())
+        Fail(EProblem::CannotWrite, m_strUnstored);
     return result == SQLITE_DONE || Fail(m_pDatabase, reading);
 }
 

@@ -46,6 +46,7 @@ private:
     };
 
     bool OpenFile(const std::string& folder, const std::string& path);
+    bool OpenEmpty(const std::string& reason);
     bool CheckFile(const std::string& path, bool withoutIndex, bool& needsWriter);
     bool CheckStore(sqlite3* database);
     bool CountTables(sqlite3* database, std::optional<std::string>& count);
@@ -61,6 +62,8 @@ private:
     std::string m_strProblem;
     // Why a store that can be read cannot be changed; empty when it can.
     std::string m_strReadOnly;
+    // Why there is no store but one in memory, whose changes are lost; empty when there is one.
+    std::string m_strUnstored;
 
     // What is left of the time to wait for other programs' locks, given back whole when a change goes through.
     std::chrono::steady_clock::duration m_Patience;

@@ -153,17 +153,29 @@ TEST_F(SettingsFile, AStoreThatCannotBeWrittenFailsEveryChangeOnly)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
-// A folder in which the store's own folder cannot be made says why.
-TEST_F(SettingsFile, AStoreWhoseFolderCannotBeMadeSaysWhy)
+// Where no store is and none can be made, a change says why, and a list shows the defaults.
+TEST_F(SettingsFile, WhereNoStoreCanBeMadeAChangeSaysWhyAndAListRuns)
 {
-    std::filesystem::permissions(m_Config.Path(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const Command unprivileged =
         geteuid() == 0 ? Command{"setpriv", "--bounding-set=-dac_override,-fowner"} : Command{};
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec;
+    std::filesystem::permissions(m_Config.Path(), readOnly);
     ExpectFailure(test::Run(Join(unprivileged, Orvane({"register"}))),
                   "the settings in " + m_strStore + " cannot be written: its folder cannot be made: Permission denied");
+    EXPECT_THAT(Output(Join(unprivileged, Orvane({"list"}))), testing::HasSubstr("Quality=6"));
     std::filesystem::permissions(m_Config.Path(), std::filesystem::perms::owner_all);
     EXPECT_TRUE(m_Config.List().empty());
+
+    // A folder without a store.
+    std::filesystem::create_directory(m_Config / "orvane");
+    std::filesystem::permissions(m_Config / "orvane", readOnly);
+    EXPECT_THAT(Output(Join(unprivileged, Orvane({"list"}))), testing::HasSubstr("Quality=6"));
+    WriteInput();
+    ExpectFailure(test::Run(Join(unprivileged, Encode("out.flac"))),
+                  "the settings in " + m_strStore + " cannot be written: Permission denied");
+    std::filesystem::permissions(m_Config / "orvane", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(ListFolder(m_Config / "orvane").empty());
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
 }
 
 TEST_F(SettingsFile, AChangeThatAKilledWriterLeftIsUndoneByTheNextRun)

@@ -19,7 +19,8 @@ public:
     uint64_t GetCreationTime() const { return m_nCreationTime; }
     uint64_t GetModificationTime() const { return m_nModificationTime; }
     uint64_t GetDuration() const { return m_nDuration; }
-    // A duration beyond 32 bits makes a version 0 header version 1.
+    // A duration beyond 32 bits makes a version 0 header version 1, whose field holds it: written into the 32 bits
+    // of version 0, a long file's length would come out as what is left over a multiple of 2^32.
     void SetDuration(uint64_t duration);
 
 protected:

@@ -19,9 +19,14 @@ bool KXFileIdentity::GetIsSameFile(const KXFileIdentity& other) const
 
 bool KXFileIdentity::operator==(const KXFileIdentity& other) const
 {
+    // A program that rewrites a file may put its modification time back, as taggers that keep a file's date do; the
+    // time of its last change of status it cannot. That time also moves with a new mode or another name of the file
+    // made or taken, which cannot be told from such a rewrite.
+    const auto same = [](const timespec& one, const timespec& other) {
+        return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+    };
     return GetIsSameFile(other) && m_Status.st_size == other.m_Status.st_size &&
-           m_Status.st_mtim.tv_sec == other.m_Status.st_mtim.tv_sec &&
-           m_Status.st_mtim.tv_nsec == other.m_Status.st_mtim.tv_nsec;
+           same(m_Status.st_mtim, other.m_Status.st_mtim) && same(m_Status.st_ctim, other.m_Status.st_ctim);
 }
 
 KXString GetWriteRefusal(const KXString& path)

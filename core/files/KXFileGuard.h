@@ -7,7 +7,8 @@
 // What a save asks of a file before it writes it: whether its name still leads to the file that was read, as that was
 // read, whether this process may write it, and whether it may grow that far.
 
-// Which file a name leads to, links followed, and its size and modification time when it was looked at.
+// Which file a name leads to, links followed, and its size, modification time and time of its last change of status
+// when it was looked at.
 class KXFileIdentity
 {
 public:

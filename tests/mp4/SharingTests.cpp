@@ -60,7 +60,8 @@ protected:
 } // namespace
 
 // Another program changes the file while this one holds it: in place, by a replace of its own, by a rename as an
-// editor does, or by rewriting it to the same length. The write refuses and leaves what the other wrote.
+// editor does, or by rewriting it to the same length, also with its time put back. The write refuses and leaves what
+// the other wrote. Another name of the file replaced changes its status as such a rewrite does, and refuses too.
 TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
 {
     const struct
@@ -87,6 +88,16 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
              bytes.replace(bytes.find("Tune"), 4, "Tone");
              WriteFile(m_strPath, bytes);
          }},
+        {"a rewrite to the same length and time",
+         [&] {
+             struct stat before = {};
+             ASSERT_EQ(stat(m_strPath.c_str(), &before), 0);
+             std::string bytes = m_strOriginal;
+             bytes.replace(bytes.find("Tune"), 4, "Tone");
+             WriteFile(m_strPath, bytes);
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, m_strPath.c_str(), times, 0), 0);
+         }},
     };
     for (const auto& [name, change] : changes)
     {
@@ -105,7 +116,7 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
         EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
     }
 
-    // Another name of the file that now leads to another is no change of this one.
+    // Another name of the file that now leads to another changes the file's status, as such a rewrite does.
     const std::string other = m_Folder / "other.mp4";
     WriteFile(m_strPath, m_strOriginal);
     ASSERT_EQ(link(m_strPath.c_str(), other.c_str()), 0);
@@ -113,9 +124,10 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     ASSERT_TRUE(LoadAndChange(file, m_strPath, "Ours"));
     WriteFile(other + ".new", "theirs");
     ASSERT_EQ(rename((other + ".new").c_str(), other.c_str()), 0);
-    EXPECT_TRUE(file.WriteFile()) << file.GetErrorText();
-    EXPECT_EQ(ReadFile(other), "theirs");
-    EXPECT_NE(ReadFile(m_strPath).find("Ours"), std::string::npos);
+    EXPECT_FALSE(file.WriteFile());
+    EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(kChangedElsewhere));
+    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+    EXPECT_EQ(Retitle(), "written");
 }
 
 // The other program changes the file in place while the copy is being written: the copy does not take its place.

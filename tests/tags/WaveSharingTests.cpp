@@ -46,12 +46,6 @@ bool Change(CWAVInfo& wave, Save save)
     return save == Save::InPlace ? wave.Set(L"Artist", L"Ours") : wave.Set(L"Name", KXString(kLongText));
 }
 
-ino_t Inode(const std::string& path)
-{
-    struct stat status = {};
-    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 class WaveSharing : public WaveTest
 {
 protected:
@@ -115,6 +109,14 @@ TEST_F(WaveSharing, ASaveLeavesAFileThatAnotherProgramChangedSinceItWasOpened)
              ASSERT_EQ(rename((m_strPath + ".new").c_str(), m_strPath.c_str()), 0);
          }},
         {"a rewrite to the same length", [&] { WriteFile(m_strPath, ArtistFile("Them")); }},
+        {"a rewrite to the same length and time",
+         [&] {
+             struct stat before = {};
+             ASSERT_EQ(stat(m_strPath.c_str(), &before), 0);
+             WriteFile(m_strPath, ArtistFile("Them"));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, m_strPath.c_str(), times, 0), 0);
+         }},
     };
     for (const Save save : {Save::InPlace, Save::Anew})
     {
@@ -255,28 +257,37 @@ TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
     }
 }
 
-// Another name of the file taken by another file is no change of this one, nor is its owner's, mode or link count.
-TEST_F(WaveSharing, ASaveGoesOnWhereOnlyAnotherNameOfTheFileWasReplaced)
+// Another name of the file taken by another file, or a new mode, changes the file's status, which a rewrite that puts
+// its time back changes too: the save refuses and leaves the file, and one that opens it again saves.
+TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
 {
     const std::string link = m_Folder / "other name.wav";
+    const std::function<void()> changes[] = {
+        [&] {
+            WriteFile(link + ".new", ArtistFile("Edit"));
+            ASSERT_EQ(rename((link + ".new").c_str(), link.c_str()), 0);
+        },
+        [&] { ASSERT_EQ(chmod(m_strPath.c_str(), 0640), 0); },
+    };
     for (const Save save : {Save::InPlace, Save::Anew})
     {
-        SCOPED_TRACE(static_cast<int>(save));
-        std::filesystem::remove(link);
-        WriteOld(m_strPath, ArtistFile("Old"));
-        ASSERT_EQ(::link(m_strPath.c_str(), link.c_str()), 0);
-        const ino_t inode = Inode(m_strPath);
-        CWritableWAVInfo wave;
-        ASSERT_EQ(Open(wave), 0);
-        WriteFile(link + ".new", ArtistFile("Edit"));
-        ASSERT_EQ(rename((link + ".new").c_str(), link.c_str()), 0);
-        ASSERT_EQ(chmod(m_strPath.c_str(), 0640), 0);
-        ASSERT_TRUE(Change(wave, save));
-        EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError();
-        EXPECT_EQ(wave.Close(), 0);
-        EXPECT_TRUE(ReadFile(link) == ArtistFile("Edit"));
-        EXPECT_EQ(Artist(), save == Save::InPlace ? "Ours" : "Old");
-        EXPECT_EQ(Inode(m_strPath) == inode, save == Save::InPlace);
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(static_cast<int>(save));
+            std::filesystem::remove(link);
+            WriteOld(m_strPath, ArtistFile("Old"));
+            ASSERT_EQ(::link(m_strPath.c_str(), link.c_str()), 0);
+            CWritableWAVInfo wave;
+            ASSERT_EQ(Open(wave), 0);
+            change();
+            ASSERT_TRUE(Change(wave, save));
+            EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+            EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            wave.Close();
+            EXPECT_EQ(Artist(), "Old");
+            EXPECT_EQ(OpenAndSave(m_strPath, save), "saved");
+            EXPECT_EQ(Artist(), save == Save::InPlace ? "Ours" : "Old");
+        }
     }
 }
 

@@ -86,9 +86,11 @@ bool GetMayOpenInside(const KXString& folder)
 const wchar_t* FindUnreadable(const KXString& folder)
 {
     DIR* listing = opendir(KXSystemPath(folder));
+    if (!listing && (errno == EACCES || errno == EPERM))
+        return L"You have no permission to read this folder.";
+    // Such as one that was removed after it was listed.
     if (!listing)
-        return errno == EACCES || errno == EPERM ? L"You have no permission to read this folder."
-                                                 : L"This folder cannot be read.";
+        return errno == ENOENT || errno == ENOTDIR ? L"There is no such folder." : L"This folder cannot be read.";
     closedir(listing);
     return GetMayOpenInside(folder) ? nullptr : kNoSearching;
 }

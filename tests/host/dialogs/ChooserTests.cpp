@@ -300,6 +300,21 @@ TEST_P(Chooser, AFolderWhoseFilesMayNotBeOpenedSaysWhy)
     std::filesystem::permissions(names, std::filesystem::perms::owner_all);
 }
 
+// A folder that is gone by the time it is opened from the list says so, rather than that it may not be read.
+TEST_P(Chooser, AFolderThatWentAwaySaysSo)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/", gone = top + "gone/";
+    WriteFile(gone + "inside", "");
+    ChooseFile(top, [&] {
+        std::filesystem::remove_all(gone);
+        Xdotool("mousemove " + RowSpot(FindListIn(kChooser), L"gone/").ToString() + " click --repeat 2 --delay 1 1");
+        EXPECT_TRUE(PumpUntil([&] { return testing::Value(GetStatics(), Contains(gone)); }));
+        EXPECT_THAT(GetStatics(), Contains("There is no such folder."));
+        Xdotool("key Escape");
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));
 
 } // namespace

@@ -371,17 +371,32 @@ TEST_F(KilledRun, AFolderThatLetsNothingBeRemovedIsNamed)
     ExpectFailure(test::Run(Encode("old.flac", {"--force"})), "cannot be removed: Operation not permitted");
 }
 
-// From the first instants of a run on, a signal to its whole group ends it in one line, and leaves nothing. The
-// handling is in place a few milliseconds after the program starts, before it has done anything.
+// Whether the process catches the signal.
+bool GetCatches(pid_t process, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.starts_with("SigCgt:"))
+            return (std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// A signal to a run's whole group, from the instant the program can catch it on, before it has done anything, ends it
+// in one line and leaves nothing. Before then the program has not yet started.
 TEST_F(KilledRun, ASignalInTheFirstInstantsEndsInOneLine)
 {
     WriteInput({}, 20'000'000);
     for (const Command& command : {Encode("out.flac"), Encode("out.mp3"), Orvane({"list"})})
     {
-        for (const int milliseconds : {20, 35, 50, 100, 230})
+        for (const int milliseconds : {0, 2, 5, 20, 50, 100, 230})
         {
-            SCOPED_TRACE(command[1] + " after " + std::to_string(milliseconds) + " ms");
+            SCOPED_TRACE(command[1] + " " + std::to_string(milliseconds) + " ms after it can catch it");
             Process run(Join({"setsid"}, command));
+            bool catches = false;
+            ASSERT_TRUE(WaitUntil([&] { return (catches = GetCatches(run.Id(), SIGTERM)) || run.HasEnded(); }));
+            EXPECT_TRUE(catches) << "it ended before it could catch a signal";
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
             ::kill(-run.Id(), SIGTERM);
             const Outcome outcome = run.Wait();

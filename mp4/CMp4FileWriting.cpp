@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <fcntl.h>
@@ -134,7 +135,13 @@ bool CMp4File::WriteFile()
         m_Reader.Close(/*closeStream=*/true);
         if (!KXFileSystem::SafeReplaceFile(m_Filename.GetFilenameForUseWithOperatingSystem(), temporary,
                                            /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))
-            throw Exception(L"Failed to replace file");
+        {
+            // The user may write the file, but a folder that nobody may change, or that the user may not write or
+            // that only lets a file's owner replace it, lets no copy take its place.
+            if (errno == EPERM || errno == EACCES)
+                throw Exception(L"Failed to replace file, since its folder does not let this user replace it");
+            throw Exception(KXFormatString(L"Failed to replace file: %s", strerror(errno)));
+        }
     });
 }
 

@@ -186,6 +186,31 @@ TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
     }
 }
 
+// The user may write the file, but its folder, which nobody may change or the user may not write, lets no copy take
+// its place: the write says why, and leaves it.
+TEST_F(Sharing, AFolderThatLetsTheUserReplaceNoFileIsNamed)
+{
+    const struct
+    {
+        std::function<bool()> prepare; // In the child.
+        std::function<void(bool)> mark;
+    } cases[] = {
+        {[] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_Folder.Path(), on)); }},
+        {[] { return DropFileOverrides(); }, [&](bool on) { chmod(m_Folder.Path().c_str(), on ? 0555 : 0755); }},
+    };
+    for (const auto& [prepare, mark] : cases)
+    {
+        WriteFile(m_strPath, m_strOriginal);
+        mark(true);
+        const std::string answer = InChild([&] { return prepare() ? Retitle() : "not prepared"; });
+        mark(false);
+        EXPECT_THAT(answer, HasSubstr("folder does not let this user replace it"));
+        EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+        EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
+    }
+}
+
 // With the signal at its default, a write past the limit would end the process in the middle of the copy.
 TEST_F(Sharing, AWriteBeyondTheFileSizeLimitIsRefusedBeforeTheCopyGrows)
 {

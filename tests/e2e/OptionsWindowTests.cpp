@@ -3,10 +3,12 @@
 #include "tests/support/Screenshot.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <tuple>
+#include <xcb/xcb.h>
 
 using namespace test;
 using testing::AllOf;
@@ -918,3 +920,82 @@ TEST_P(OptionsWindowOnAScreen, IsWholeOnTheScreenWhereItFits)
 INSTANTIATE_TEST_SUITE_P(AtScale, OptionsWindowOnAScreen,
                          testing::Combine(testing::Values(Screen{1280, 1024}, Screen{1024, 600}, Screen{800, 600}),
                                           testing::Values(1, 2, 3, 4)));
+
+namespace
+{
+
+// A panel along one side of the screen, which the window manager leaves out of the work area while it lives.
+class Panel
+{
+public:
+    // The strut: left, right, top or bottom.
+    Panel(int side, int thickness, int screenWidth, int screenHeight) : m_pConnection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data;
+        const bool across = side >= 2;
+        const int x = side == 1 ? screenWidth - thickness : 0, y = side == 3 ? screenHeight - thickness : 0;
+        const xcb_window_t window = xcb_generate_id(m_pConnection);
+        xcb_create_window(m_pConnection, XCB_COPY_FROM_PARENT, window, screen->root, x, y,
+                          across ? screenWidth : thickness, across ? thickness : screenHeight, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const xcb_atom_t dock = Atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        std::array<uint32_t, 12> strut = {};
+        strut[side] = thickness;
+        strut[5 + side * 2] = (across ? screenWidth : screenHeight) - 1;
+        xcb_change_property(m_pConnection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, strut.size(), strut.data());
+        xcb_map_window(m_pConnection, window);
+        xcb_flush(m_pConnection);
+    }
+    ~Panel() { xcb_disconnect(m_pConnection); }
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+private:
+    xcb_atom_t Atom(const std::string& name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_pConnection, xcb_intern_atom(m_pConnection, false, name.size(), name.data()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_pConnection;
+};
+
+struct OptionsWindowBesideAPanel : OptionsWindow
+{
+    OptionsWindowBesideAPanel() : OptionsWindow(2) {}
+};
+
+} // namespace
+
+// Where a panel takes part of the screen, a window that fits beside it is placed whole on what is left.
+TEST_F(OptionsWindowBesideAPanel, IsWholeOnTheWorkArea)
+{
+    const struct
+    {
+        int side;
+        int thickness;
+        std::string workArea;
+    } kPanels[] = {{2, 400, "0, 400, 1600, 800"}, {3, 450, "0, 0, 1600, 750"}, {0, 500, "500, 0, 1100, 1200"}};
+    for (const auto& [side, thickness, workArea] : kPanels)
+    {
+        SCOPED_TRACE(workArea);
+        const Panel panel(side, thickness, Display::kWidth, Display::kHeight);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Output({"xprop", "-root", "_NET_WORKAREA"}).find(" = " + workArea + ",") != std::string::npos;
+        }));
+        Open("flac", "FLAC Encoder");
+        const platform::Rect area = GetWindowArea();
+        const std::vector<int> frame = GetFrameExtents();
+        ASSERT_EQ(frame.size(), 4u);
+        EXPECT_GE(area.x - frame[0], side == 0 ? thickness : 0) << area.x;
+        EXPECT_GE(area.y - frame[2], side == 2 ? thickness : 0) << area.y;
+        EXPECT_LE(area.Bottom() + frame[3], Display::kHeight - (side == 3 ? thickness : 0)) << area.y;
+        CloseWith("Escape");
+    }
+}

@@ -33,6 +33,7 @@ bool WritePictureFile(const KXPropertyMap& properties, KXString& path)
 {
     KXBuffer picture;
     picture.FromStringBase64(properties.GetProperty(kPropertyValue));
+    // An empty file would stand for a picture that the frame does not hold.
     if (picture.GetSize() == 0)
         return false;
     const KXString name = KXFileSystem::GetTemporaryFilename(

@@ -999,3 +999,30 @@ TEST_F(OptionsWindowBesideAPanel, IsWholeOnTheWorkArea)
         CloseWith("Escape");
     }
 }
+
+namespace
+{
+
+struct OptionsWindowOnTwoScreens : OptionsWindow
+{
+    OptionsWindowOnTwoScreens() : OptionsWindow(2, 2560, 1024) {}
+};
+
+} // namespace
+
+// A window opens on the main one of two screens, whole on it where it fits, though that one is not the first.
+TEST_F(OptionsWindowOnTwoScreens, OpensWholeOnTheMainScreen)
+{
+    // The server keeps a third that spans both, which it will not remove.
+    for (const Command& command : {Command{"xrandr", "--setmonitor", "left", "1280/340x1024/270+0+0", "none"},
+                                   Command{"xrandr", "--setmonitor", "*main", "1280/340x800/210+1280+0", "none"}})
+        Output(command);
+    ASSERT_THAT(Output({"xrandr", "--listmonitors"}), testing::HasSubstr(" *main 1280/340x800/210+1280+0"));
+    Open("flac", "FLAC Encoder");
+    const platform::Rect area = GetWindowArea();
+    const std::vector<int> frame = GetFrameExtents();
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_TRUE(area.x - frame[0] >= 1280 && area.Right() + frame[1] <= 2560) << area.x;
+    EXPECT_TRUE(area.y - frame[2] >= 0 && area.Bottom() + frame[3] <= 800) << area.y;
+    CloseWith("Escape");
+}

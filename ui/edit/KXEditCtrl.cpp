@@ -98,9 +98,11 @@ void KXEditCtrl::SetGivenText(const KXString& text, KXEditFireUpdateModes fire)
     m_bShowsGiven = false;
     m_Typing.reset();
     const KXWndDeleteProbe probe(this);
+    m_bGiving = true;
     SetText(text, fire, EDIT_DATA_DISPLAY);
     if (probe.GetDeleted())
         return;
+    m_bGiving = false;
     m_strGiven = text;
     m_strShownGiven = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
     m_bShowsGiven = true;
@@ -173,6 +175,35 @@ void KXEditCtrl::TrackTyping() const
     marks.insert(marks.end(), m_aryTyped.end() - behind, m_aryTyped.end());
     m_aryTyped = std::move(marks);
     m_strTracked = shown;
+}
+
+void KXEditCtrl::OnSavingState(KXEditCtrlState& state)
+{
+    if (m_bGiving)
+        state.m_aryTyped.emplace(static_cast<size_t>(GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY).GetLength()));
+    else if (!m_bShowsGiven)
+        return;
+    else if (m_Typing && GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY) == m_Typing->before)
+        state.m_aryTyped = m_Typing->typed;
+    else
+    {
+        TrackTyping();
+        state.m_aryTyped = m_aryTyped;
+    }
+}
+
+// A text that comes back without a record, or with one that does not fit it, is taken as typed.
+void KXEditCtrl::OnRestoringState(const KXEditCtrlState& state)
+{
+    if (!m_bShowsGiven)
+        return;
+    m_Typing.reset();
+    m_strTracked = GetText(/*selectedOnly=*/false, EDIT_DATA_DISPLAY);
+    const auto length = static_cast<size_t>(m_strTracked.GetLength());
+    if (state.m_aryTyped && state.m_aryTyped->size() == length)
+        m_aryTyped = *state.m_aryTyped;
+    else
+        m_aryTyped.assign(length, true);
 }
 
 KXSuggestion* KXEditCtrl::CreateSuggestionObject()

@@ -82,6 +82,9 @@ public:
     KXSuggestion* CreateSuggestionObject() override;
     // A paste of what the field itself copied puts back what it held; any other text is the user's own, as if typed.
     void InsertPasted(const KXString& text, KXEditDataModes mode, bool ownCopy) override;
+    // The history keeps with each text which of its characters the user typed, and undo and redo bring that back.
+    void OnSavingState(KXEditCtrlState& state) override;
+    void OnRestoringState(const KXEditCtrlState& state) override;
 
     // Options, like the engine's
     EFrameStyles m_nFrameStyle = EFrameStyles::Edit;
@@ -133,6 +136,8 @@ private:
     KXString m_strGiven;
     KXString m_strShownGiven;
     bool m_bShowsGiven = false;
+    // While the field takes a text that it is given.
+    bool m_bGiving = false;
     // The shown text when last looked at, and for each of its characters whether the user typed it.
     mutable KXString m_strTracked;
     mutable std::vector<bool> m_aryTyped;

@@ -9,6 +9,9 @@
 #include "ui/edit/document/KXEditCtrlToken.h"
 #include "ui/window/KXWndPtr.h"
 
+#include <optional>
+#include <vector>
+
 class IKXMenu;
 class KXButton;
 class KXControlWnd;
@@ -65,6 +68,8 @@ struct KXEditCtrlState
     KXEditCtrlData* m_pData = nullptr;
     KXOwnedPtrArray<KXEditCtrlToken> m_aryTokens;
     KXEditCtrlPositionRange m_Selection;
+    // What the window keeps of the state besides: for each shown character, whether the user typed it.
+    std::optional<std::vector<bool>> m_aryTyped;
 };
 
 // The editing engine of an edit control: its text, selection, layout, history and options. It is a base of its window,
@@ -209,6 +214,9 @@ public:
     {
         InsertString(text, /*keepSelected=*/false, mode);
     }
+    // A state of the history is recorded, or its text has just come back, before anyone hears of it.
+    virtual void OnSavingState(KXEditCtrlState& /*state*/) {}
+    virtual void OnRestoringState(const KXEditCtrlState& /*state*/) {}
 
     // Options
 

@@ -219,6 +219,7 @@ bool KXEditCtrlData::SaveUndo()
     state->m_Selection = m_Selection;
     for (const KXEditCtrlToken* token : m_aryTokens)
         state->m_aryTokens.Add(token->CreateCopy());
+    OnSavingState(*state);
     return m_History.Add(state.release());
 }
 
@@ -244,6 +245,7 @@ void KXEditCtrlData::RestoreState(const KXEditCtrlState* state, bool selectAll)
     m_aryTokens.RemoveAll();
     for (const KXEditCtrlToken* token : state->m_aryTokens)
         m_aryTokens.Add(token->CreateCopy());
+    OnRestoringState(*state);
 
     if (UpdateAfterTokensChanged(/*tokensReplaced=*/true, EDIT_FIRE_IF_CHANGED))
     {

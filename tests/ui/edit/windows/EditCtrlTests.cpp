@@ -566,3 +566,29 @@ TEST_F(InPlaceEditor, AMultiLineOneKeepsItsKeysAndGivesTheFocusBack)
 }
 
 } // namespace
+
+// Undo and redo bring back a text with what of it the user typed: what they typed comes back typed, even where it looks
+// like the given text, and undoing back to the given text gives it again.
+TEST_F(EditCtrl, UndoAndRedoBringBackWhatWasTypedAsTyped)
+{
+    const KXString odd(std::wstring{L'a', L'\n', L'b'});
+    const auto edit = Add(m_pPage->AddEdit(odd));
+    edit->SetFocus();
+    PressKey(kKeyA, kCommand);
+    PressKey(kKeyBackspace);
+    Type(L"a b");
+    EXPECT_EQ(edit->GetWindowText(), L"a b");
+    PressKey(kKeyA, kCommand);
+    PressKey(kKeyBackspace);
+    PressKey(kKeyZ, kCommand);
+    EXPECT_EQ(edit->GetWindowText(), L"a b");
+    for (int step = 0; step < 3; ++step)
+        PressKey(kKeyZ, kCommand);
+    EXPECT_EQ(edit->GetText(false, EDIT_DATA_DISPLAY), L"");
+    PressKey(kKeyZ, kCommand);
+    EXPECT_EQ(edit->GetWindowText(), odd);
+    for (int step = 0; step < 4; ++step)
+        PressKey(kKeyY, kCommand);
+    EXPECT_EQ(edit->GetText(false, EDIT_DATA_DISPLAY), L"a b");
+    EXPECT_EQ(edit->GetWindowText(), L"a b");
+}

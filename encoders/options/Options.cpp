@@ -17,7 +17,9 @@
 namespace
 {
 
-// Only OK changes the settings. Leaving any other way takes back what the window changed, also as it opened.
+// Only OK changes the settings. Leaving any other way takes back what the window changed, also as it opened: the MP3
+// window's tidying of its mode changes no encode, and the encoder tidies again before each use, so a window that the
+// user left without OK leaves the store as it was.
 template <class Window>
 void RunOptionsWindow(KXEncoderBase* encoder, KXPropertyMap& settings)
 {

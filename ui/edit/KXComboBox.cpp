@@ -252,6 +252,8 @@ bool KXComboBox::AnnounceDropDownClosed()
     if (!probe.Survived())
         return false;
 
+    // Whether Tab is still down is not asked of the keyboard, which tells here only of modifiers and mouse buttons: the
+    // drop-down tells whether Tab closed it.
     if (m_bListOnly && !(m_pController && m_pController->GetClosedByTab()))
         FireEvent(EVENT_EDIT_COMMIT);
     return probe.Survived();

@@ -910,6 +910,9 @@ TEST_P(OptionsWindowOnAScreen, IsWholeOnTheScreenWhereItFits)
         {
             EXPECT_EQ(area.Right(), screen.width);
         }
+        // Once the window has drawn itself, which it may do after it has the keyboard.
+        const platform::Rect shown = area.Intersection({0, 0, screen.width, screen.height});
+        EXPECT_TRUE(WaitUntil([&] { return Screenshot(shown).Count(0) < shown.width * shown.height / 2; }));
         Screenshot({0, 0, screen.width, screen.height})
             .Save(std::string(page.encoder) + "-on-" + std::to_string(screen.width) + "x" +
                   std::to_string(screen.height) + "-" + std::to_string(scale));

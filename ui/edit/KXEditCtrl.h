@@ -82,6 +82,8 @@ public:
     KXSuggestion* CreateSuggestionObject() override;
     // A paste of what the field itself copied puts back what it held; any other text is the user's own, as if typed.
     void InsertPasted(const KXString& text, KXEditDataModes mode, bool ownCopy) override;
+    // Marked as typed.
+    bool InsertTyped(const KXString& text, bool keepSelected, KXEditDataModes mode) override;
     // The history keeps with each text which of its characters the user typed, and undo and redo bring that back.
     void OnSavingState(KXEditCtrlState& state) override;
     void OnRestoringState(const KXEditCtrlState& state) override;
@@ -129,8 +131,6 @@ private:
     // Brings the record of typed characters up to the shown text. What changed since is no typing, but for what is
     // being typed.
     void TrackTyping() const;
-    // Inserts over the selection what the user brings in, marked as typed.
-    void InsertTyped(const KXString& text, KXEditDataModes mode);
 
     KXScrollbarCustomControlHelper m_Scrollbars;
     KXString m_strGiven;

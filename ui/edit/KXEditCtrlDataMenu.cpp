@@ -145,7 +145,7 @@ void CorrectSpelling(KXEditCtrlData& data, KXString record)
     const int token = record.LoadInt();
     data.m_Selection.SetPosition(KXEditCtrlPosition(&data, token, record.LoadInt()), EDIT_CARET);
     data.m_Selection.SetPosition(KXEditCtrlPosition(&data, token, record.LoadInt()), EDIT_ANCHOR);
-    data.InsertString(record.LoadString(), /*keepSelected=*/true);
+    data.InsertTyped(record.LoadString(), /*keepSelected=*/true, EDIT_DATA_DISPLAY);
 }
 
 void AddToDictionary(KXEditCtrlData& data, const KXString& word)
@@ -298,5 +298,5 @@ void KXEditCtrlData::MacTextBox()
     KXString text = prompt.GetEnteredText();
     if (!m_bMultiLine)
         text = text.Trim(L"\r\n").SpanExcluding(L"\r\n");
-    InsertString(text);
+    InsertTyped(text, /*keepSelected=*/false, EDIT_DATA_DISPLAY);
 }

@@ -229,17 +229,17 @@ void KXEditCtrl::OnChar(unsigned code, unsigned repeat, unsigned flags)
         if (!probe.Survived())
             return;
     }
-    InsertTyped(KXString(&character, 1), EDIT_DATA_DISPLAY);
+    InsertTyped(KXString(&character, 1), /*keepSelected=*/false, EDIT_DATA_DISPLAY);
 }
 
 void KXEditCtrl::InsertPasted(const KXString& text, KXEditDataModes mode, bool ownCopy)
 {
     if (ownCopy)
         return KXEditCtrlData::InsertPasted(text, mode, ownCopy);
-    InsertTyped(text, mode);
+    InsertTyped(text, /*keepSelected=*/false, mode);
 }
 
-void KXEditCtrl::InsertTyped(const KXString& text, KXEditDataModes mode)
+bool KXEditCtrl::InsertTyped(const KXString& text, bool keepSelected, KXEditDataModes mode)
 {
     // What changed before is no typing; what the user brings in is, also where it types over the same text, and
     // whoever hears of the change may ask for the text before the insertion returns. Only a given text needs to know.
@@ -252,12 +252,13 @@ void KXEditCtrl::InsertTyped(const KXString& text, KXEditDataModes mode)
         m_Typing = TypedText{m_strTracked, m_aryTyped, over};
     }
     const KXWndDeleteProbe probe(this);
-    const bool inserted = InsertString(text, /*keepSelected=*/false, mode);
+    const bool inserted = InsertString(text, keepSelected, mode);
     if (!probe.Survived())
-        return;
+        return false;
     if (inserted && m_Typing)
         TrackTyping();
     m_Typing.reset();
+    return inserted;
 }
 
 bool KXEditCtrl::ChooseDiacriticVersion(wchar_t& character)

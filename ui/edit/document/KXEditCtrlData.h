@@ -214,6 +214,11 @@ public:
     {
         InsertString(text, /*keepSelected=*/false, mode);
     }
+    // Inserts over the selection a text that the user brings in, as typed, chosen from a prompt or a correction.
+    virtual bool InsertTyped(const KXString& text, bool keepSelected, KXEditDataModes mode)
+    {
+        return InsertString(text, keepSelected, mode);
+    }
     // A state of the history is recorded, or its text has just come back, before anyone hears of it.
     virtual void OnSavingState(KXEditCtrlState& /*state*/) {}
     virtual void OnRestoringState(const KXEditCtrlState& /*state*/) {}

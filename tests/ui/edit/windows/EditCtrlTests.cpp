@@ -491,6 +491,25 @@ TEST_F(EditCtrl, ThePromptInsertsAtTheCaret)
     EXPECT_EQ(edit->GetWindowText(), L"a音-b");
 }
 
+// What the prompt enters is the user's own, as typed text is: a blank entered beside the blank that stands for a line
+// break, and the line break then deleted, leaves the text that the field shows.
+TEST_F(EditCtrl, ThePromptEntersTypedText)
+{
+    const KXString odd(std::wstring{L'a', L'\n', L'b'});
+    const auto edit = Add(m_pPage->AddEdit(odd));
+    edit->SetFocus();
+    PressKey(kKeyHome);
+    PressKey(kKeyRight);
+    Later([] {
+        Type(L" ");
+        PressKey(kKeyReturn);
+    });
+    PressKey(kKeyK, kCommand);
+    EXPECT_EQ(edit->GetText(false, EDIT_DATA_DISPLAY), L"a  b");
+    PressKey(kKeyForwardDelete);
+    EXPECT_EQ(edit->GetWindowText(), L"a b");
+}
+
 TEST_F(EditCtrl, CompletesOnlyAnUnambiguousPrefix)
 {
     const auto edit = m_pPage->AddEdit({});

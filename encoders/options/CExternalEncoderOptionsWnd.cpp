@@ -63,6 +63,8 @@ void CExternalEncoderOptionsWnd::OnInitializeFixedSize(CLayoutHelper& layout)
     m_pComboExtension = labelled(AddCombobox(/*listOnly=*/false), L"Extension:");
     for (const wchar_t* extension : {L"mp3", L"ogg", L"aac"})
         m_pComboExtension->AddChoice(extension, KXString());
+    // Given as the field's own text, not as a list of values, so that the field answers with the stored text to the
+    // byte, a line break too, as the other fields do.
     m_pComboExtension->SetWindowText(m_pEncoder->GetSetting(Encoder::kSettingExtension));
 
     m_pCheckLongFilenames = AddSettingCheckbox(L"Encoder supports long filenames", kSettingLongFilenames);

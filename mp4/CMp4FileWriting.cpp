@@ -18,6 +18,7 @@
 #include <cwctype>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -104,6 +105,8 @@ bool CMp4File::WriteFile()
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
     });
+    if (prepared)
+        s_RemoveCopiesOfEndedProcesses();
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
             CheckUnreadOffsetsStay();
@@ -158,8 +161,15 @@ void CMp4File::s_RemoveCopiesOfEndedProcesses()
     for (KXFileInfo info; find.Next(info);)
     {
         const pid_t maker = GetCopyMaker(find.GetPath());
-        if (maker > 0 && maker != getpid() && kill(maker, 0) != 0 && errno == ESRCH)
+        if (maker <= 0 || maker == getpid() || kill(maker, 0) == 0 || errno != ESRCH)
+            continue;
+        // A process of another id may still write it, as one whose ids this process does not see; its lock tells.
+        const int descriptor = open(KXSystemPath(find.GetPath()), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
             KXFileSystem::DeleteFile(find.GetPath());
+        close(descriptor);
     }
 }
 

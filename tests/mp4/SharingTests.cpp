@@ -1,3 +1,4 @@
+#include "core/files/KXFileSystem.h"
 #include "mp4/metadata/TagItemBases.h"
 #include "mp4/movie/CMOOVAtom.h"
 #include "tests/mp4/Mp4Test.h"
@@ -5,8 +6,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace test;
@@ -209,6 +212,48 @@ TEST_F(Sharing, AFolderThatLetsTheUserReplaceNoFileIsNamed)
         EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
         EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
     }
+}
+
+// A write that is killed, on a volume without files that have no name, leaves its copy in the temporary folder. The
+// next write removes it, unless a live process still holds it, whatever the id in its name.
+TEST_F(Sharing, AWriteRemovesTheCopiesThatKilledWritesLeft)
+{
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string prefix = folder + "TempMp4FileForTagging ";
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string left = prefix + std::to_string(ended) + " - 1.mp4";
+    const std::string held = prefix + std::to_string(ended) + " - 2.mp4";
+    WriteFile(left, "copy");
+    WriteFile(held, "copy");
+    // Held by a process whose id is not the one in the name.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0)
+    {
+        const int descriptor = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool locked = descriptor >= 0 && flock(descriptor, LOCK_EX) == 0;
+        if (write(ready[1], locked ? "l" : "n", 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    EXPECT_EQ(locked, 'l');
+
+    EXPECT_EQ(Retitle(), "written");
+    EXPECT_EQ(ListTemporaryFiles(), std::vector<std::string>{held});
+    kill(holder, SIGKILL);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+    close(ready[0]);
+    close(ready[1]);
+    WriteFile(m_strPath, m_strOriginal);
+    EXPECT_EQ(Retitle(), "written");
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
 }
 
 // With the signal at its default, a write past the limit would end the process in the middle of the copy.

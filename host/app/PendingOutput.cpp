@@ -202,10 +202,11 @@ std::string PendingOutput::Remove()
 
 int64_t PendingOutput::Commit(bool mayBeEmpty)
 {
-    std::error_code error;
-    const auto size = static_cast<int64_t>(fs::file_size(m_Path, error));
-    if (error || (size == 0 && !mayBeEmpty))
+    // A link that a program left in its file's place is none: the output's name would lead wherever it leads.
+    struct stat status;
+    if (lstat(m_Path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_size == 0 && !mayBeEmpty))
         throw Failure("the encoder wrote no file for " + m_Target.string());
+    const auto size = static_cast<int64_t>(status.st_size);
 
     if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_File.c_str(), RENAME_NOREPLACE) == 0)
         return size;

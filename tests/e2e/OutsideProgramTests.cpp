@@ -245,6 +245,26 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
+// What a program leaves in the place of its file that is no regular file, a link say, is no file, also where the name
+// is free: it would take the output's name to wherever it leads.
+TEST_F(ExternalProgram, TakesNoLinkOrFolderForItsFile)
+{
+    WriteInput();
+    for (const char* parameters : {"-s %in %out", "-s in.wav %out; : %in", "-s /no/such/file %out; : %in"})
+    {
+        SCOPED_TRACE(parameters);
+        ExpectFailure(test::Run(Encode("new.flac", {"--encoder", "external", "--set", "Program Path=ln", "--set",
+                                                    std::string("Program Parameters=") + parameters})),
+                      "wrote no file");
+        EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
+    }
+    WriteFile(m_Folder / "out.flac", "precious");
+    ExpectFailure(test::Run(EncodeWith("ln", "-s %in %out")), "wrote no file");
+    ExpectFailure(test::Run(EncodeWith("mkdir", "%out; : %in")), "wrote no file");
+    EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
+    EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+}
+
 // A program may answer 0 after a write that failed. Where its volume has no room left when it ends, or its file is as
 // long as the limit on a file's size, the file is taken for cut, and the old one stays.
 TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)

@@ -23,12 +23,11 @@ namespace
 constexpr int kMostBitsPerSample = 32;
 constexpr int kMostChannels = 2; // LAME takes mono and stereo only.
 constexpr wchar_t kLastAscii = 127;
-// LAME reads a rate of its -s switch up to this one as kHz.
-constexpr unsigned kLargestRateInKHz = 192;
-// Below this rate LAME's own resampler lengthens the audio, by most of a second at 1 Hz. Such a rate is brought to
-// MP3's lowest one, which LAME takes as it is.
-constexpr unsigned kLeastRateForLame = 7;
-constexpr unsigned kConvertedRate = 8000;
+// MP3's lowest rate. LAME's own resampler, which would bring a lower one up to it, lengthens the audio: an input
+// shorter than 16 of its frames to that length, a second to two at 8 Hz, 20 seconds by 72 ms at 7 and 11 Hz; and it
+// takes 7,999 Hz for 8,000 without resampling. A lower rate is brought to this one before LAME, which then takes it
+// as it is.
+constexpr unsigned kLowestRate = 8000;
 // Silence in 8-bit samples, which are unsigned in WAVE's form as LAME is given them.
 constexpr unsigned char kUnsignedSilence = 0x80;
 
@@ -144,15 +143,14 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
         LoadSettings(m_nAutoConfigFor);
     if (!StartRateConverter())
     {
-        m_strLastError = L"The resampler for rates below 7 Hz cannot be loaded.";
+        m_strLastError = L"The resampler for rates below 8,000 Hz cannot be loaded.";
         return false;
     }
 
-    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, nor a rate
-    // that it would read as kHz, and in a mono mode it would take stereo samples for mono ones.
+    // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, and in a mono
+    // mode it would take stereo samples for mono ones.
     const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine), GetDoubleQuoted(GetLamePath()) + L" -S");
-    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono ||
-                       m_AudioFormat.nSamplesPerSec <= kLargestRateInKHz;
+    m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono;
 
     // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger, and
     // one that is resampled is.
@@ -210,11 +208,11 @@ bool CMp3Encoder::StartRateConverter()
 {
     m_bConvertingRate = false;
     m_pRateConverter.Assign(nullptr);
-    if (m_AudioFormat.nSamplesPerSec >= kLeastRateForLame)
+    if (m_AudioFormat.nSamplesPerSec >= kLowestRate)
         return true;
 
     CAudioFormat converted;
-    converted.SetFormatWithLayout(64, kConvertedRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
+    converted.SetFormatWithLayout(64, kLowestRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
                                   KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, /*setChannels=*/true);
     m_pRateConverter.Assign(CreateKXAudioPlayerFormatConverter());
     if (!m_pRateConverter || !m_pRateConverter->Initialize(m_AudioFormat, converted, this, nullptr))
@@ -223,7 +221,7 @@ bool CMp3Encoder::StartRateConverter()
         return false;
     }
     m_InputFrames.Reset(m_AudioFormat.nBlockAlign);
-    converted.SetFormatWithLayout(32, kConvertedRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
+    converted.SetFormatWithLayout(32, kLowestRate, m_AudioFormat.nChannels, 0, /*extensible=*/false,
                                   KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, /*setChannels=*/true);
     m_AudioFormat = converted;
     return true;

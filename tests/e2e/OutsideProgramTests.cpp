@@ -149,15 +149,16 @@ TEST_F(Mp3Program, TheUsersSwitchesKeepTheLengthAndTheSound)
     }
 }
 
-// LAME reads a small rate given on its command line as kHz, and its own resampler lengthens the audio below a few
-// hertz; each rate keeps its length here. An empty input gives a file that decoders read.
+// LAME reads a small rate given on its command line as kHz, and its own resampler, below MP3's lowest rate, lengthens
+// a second of audio to two at 8 Hz, adds a frame at 7 and 11 Hz and takes 7,999 Hz for 8,000; each rate keeps its
+// length here. An empty input gives a file that decoders read.
 TEST_F(Mp3Program, KeepsTheLengthAtEveryRate)
 {
-    for (const uint32_t rate : {1u, 2u, 3u, 6u, 7u, 100u, 192u, 193u, 8000u, 44100u})
+    for (const uint32_t rate : {1u, 2u, 3u, 6u, 7u, 8u, 11u, 100u, 192u, 193u, 7999u, 8000u, 44100u})
     {
         for (const int channels : {1, 2})
         {
-            for (const size_t frames : {size_t{20} * rate, size_t{0}})
+            for (const size_t frames : {size_t{20} * rate, size_t{rate}, size_t{0}})
             {
                 if (frames == 0 && rate != 1 && rate != 44100)
                     continue;
@@ -165,12 +166,12 @@ TEST_F(Mp3Program, KeepsTheLengthAtEveryRate)
                              std::to_string(channels) + " channels");
                 WriteInput({16, channels, rate}, frames, Signal::Noise);
                 Output(Encode("out.mp3", {"--force", "--quiet"}));
-                // Decoders drop what LAME adds in front; behind the audio it may leave up to two MP3 frames of
-                // 576 samples at the lowest rates.
+                // Decoders drop what LAME adds in front and behind, but for the frame of silence that stands for
+                // no audio: up to two MP3 frames of 576 samples at the lowest rates.
                 const double outputRate = std::stod(Probe(m_Folder / "out.mp3", "sample_rate"));
                 const double seconds = DecodePcm(m_Folder / "out.mp3", 16).size() / (2.0 * channels) / outputRate;
                 EXPECT_GE(seconds, double(frames) / rate);
-                EXPECT_LE(seconds, double(frames) / rate + 2 * 576 / outputRate + 0.001);
+                EXPECT_LE(seconds, double(frames) / rate + (frames == 0 ? 2 * 576 / outputRate : 0) + 0.001);
             }
         }
     }

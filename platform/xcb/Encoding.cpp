@@ -110,9 +110,15 @@ std::string Utf16ToUtf8(std::string_view bytes)
         {
             const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3])
                                                                                 << 8;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
+            if (low >= 0xDC00 && low < 0xE000)
+            {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
         }
+        // Half of a pair, without the other: the unit behind it is read for itself.
+        if (unit >= 0xD800 && unit < 0xE000)
+            unit = 0xFFFD;
         if (unit == 0xFEFF)
             continue;
         if (unit < 0x80)

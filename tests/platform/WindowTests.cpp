@@ -350,6 +350,34 @@ TEST_F(BareDisplay, TextOfferedOnlyAsPlainTextIsPasted)
     EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetText() == std::nullopt; }));
 }
 
+// Some programs give HTML in UTF-16, with a byte order mark. Half of a surrogate pair without the other is no
+// character, and takes none of the text behind it along.
+TEST_F(BareDisplay, HtmlInUtf16IsPasted)
+{
+    const auto utf16 = [](std::u16string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t unit : text)
+            bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        return bytes;
+    };
+    const struct
+    {
+        std::u16string html;
+        std::string utf8;
+    } kCases[] = {{u"<b>\u00E9\u97F3\U0001F3B5</b>", "<b>é音🎵</b>"},
+                  {u"a\xD800z", "a\uFFFDz"},
+                  {u"a\xDC00z", "a\uFFFDz"},
+                  {u"a\xD800\xD800\xDC00z", "a\uFFFD\U00010000z"},
+                  {u"za\xD800", "za\uFFFD"}};
+    for (const auto& [html, utf8] : kCases)
+    {
+        SCOPED_TRACE(utf8);
+        const Process owner({"xclip", "-selection", "clipboard", "-quiet", "-target", "text/html"}, utf16(html));
+        EXPECT_TRUE(PumpUntil([&] { return Clipboard::GetHtml() == utf8; }))
+            << testing::PrintToString(Clipboard::GetHtml());
+    }
+}
+
 // A name may hold bytes that are no UTF-8. Others are given valid text, read as Latin-1 where UTF-8 has no word for it.
 TEST_F(BareDisplay, TheClipboardGivesValidTextOfANameThatIsNoUTF8)
 {

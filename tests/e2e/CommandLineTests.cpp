@@ -418,9 +418,9 @@ TEST_F(CommandLine, SaysWhenTheHiddenFoldersPathIsTooLong)
     while (deeper.size() < 4092)
         deeper += "/" + std::string(std::min<size_t>(200, 4092 - deeper.size() - 1), 'e');
     std::filesystem::create_directories(deeper);
-    const Outcome relative = test::Run(Join({"sh", "-c", "cd \"$0\" && cp \"$1\" in.wav && shift && exec \"$@\"",
-                                             deeper, m_strInput},
-                                            Orvane({"encode", "in.wav", m_Folder / "out.flac"})));
+    const Outcome relative =
+        test::Run(Join({"sh", "-c", "cd \"$0\" && cp \"$1\" in.wav && shift && exec \"$@\"", deeper, m_strInput},
+                       Orvane({"encode", "in.wav", m_Folder / "out.flac"})));
     ExpectFailure(relative, "cannot reach in.wav: its full path would be 4099 bytes, and the system takes 4095");
     EXPECT_FALSE(Exists(m_Folder / "out.flac"));
 }

@@ -121,6 +121,8 @@ bool CMp3Encoder::Verify()
                                                    &failure)
              .IsEmpty())
         return true;
+    // The installer's reason, such as the package to install, is kept for the host: without it a run could say only
+    // that the encoder cannot start, and not what to do about it.
     m_strLastError = failure;
     return false;
 }
@@ -243,6 +245,8 @@ bool CMp3Encoder::FinishBufferBased()
         m_bBufferRefused = true;
     m_bConvertingRate = false;
     SendSilenceWhenEmpty();
+    // LAME's end and the file it left are looked at: a run that LAME, the disk or the move cut short must not pass for
+    // a finished one, which would replace the user's old file with it.
     m_strLastError = CompleteRun();
     AbandonRun();
     return m_strLastError.IsEmpty();

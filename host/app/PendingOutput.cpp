@@ -64,31 +64,40 @@ bool GetIsSameEntry(const fs::path& path, int descriptor)
            named.st_ino == opened.st_ino;
 }
 
-// A file in a run's folder that names the folder. A run writes it while it holds the folder's lock, so a folder with it
-// is a run's that goes on or has ended, and one without it is a person's, or a copy of a run's under another name.
+// A file in a run's folder that names the folder by its whole path. A run writes it while it holds the folder's lock,
+// so a folder with it is a run's that goes on or has ended, and one without it is a person's, or a copy of a run's
+// under another name or in another folder.
 constexpr char kMarkName[] = ".orvane-run";
 
-std::string GetMark(const std::string& folderName)
+std::string GetMark(const fs::path& folder)
 {
-    return "orvane writes a file in this folder, " + folderName + ", and removes the folder when that run ends.\n";
+    return "orvane writes a file in this folder, " + folder.string() + ", and removes the folder when that run ends.\n";
 }
 
-bool WriteMark(int folder, const std::string& folderName)
+// The same for every path that leads to the folder, through links or not.
+fs::path GetRealFolder(const fs::path& folder)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    return error ? folder : real;
+}
+
+bool WriteMark(int folder, const fs::path& folderPath)
 {
     const int descriptor = openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
-    const std::string mark = GetMark(folderName);
+    const std::string mark = GetMark(folderPath);
     const bool written = write(descriptor, mark.data(), mark.size()) == static_cast<ssize_t>(mark.size());
     return close(descriptor) == 0 && written;
 }
 
-bool GetHasMark(int folder, const std::string& folderName)
+bool GetHasMark(int folder, const fs::path& folderPath)
 {
     const int descriptor = openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const std::string mark = GetMark(folderName);
+    const std::string mark = GetMark(folderPath);
     std::string content(mark.size() + 1, '\0');
     struct stat status;
     const ssize_t size = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
@@ -102,6 +111,7 @@ bool GetHasMark(int folder, const std::string& folderName)
 // has ended, killed say. Only the user's own are looked at, and the mode does not count: some volumes keep none.
 void RemoveLeftovers(const fs::path& folder)
 {
+    const fs::path realFolder = GetRealFolder(folder);
     std::error_code error;
     for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error))
     {
@@ -119,7 +129,7 @@ void RemoveLeftovers(const fs::path& folder)
         // removing it loses nothing.
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && GetIsSameEntry(path, descriptor))
         {
-            if (GetHasMark(descriptor, name))
+            if (GetHasMark(descriptor, realFolder / name))
                 fs::remove_all(path, ignored);
             else
                 rmdir(path.c_str());
@@ -165,7 +175,7 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
             flock(m_nFolderLock, LOCK_EX);
             if (!GetIsSameEntry(path, m_nFolderLock))
                 errno = ENOENT;
-            else if (WriteMark(m_nFolderLock, fs::path(path).filename()))
+            else if (WriteMark(m_nFolderLock, GetRealFolder(folder) / fs::path(path).filename()))
                 return;
         }
         const Failure failure = Failure::OfSystem("cannot write " + target.string());

@@ -349,6 +349,37 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
         EXPECT_THAT(ListFolder(m_Folder / folder), ElementsAre(file));
 }
 
+// A person's copy of a killed run's folder, mark and all, under the same name in another folder, is the person's: the
+// mark names the folder where the run made it.
+TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    const auto runFolders = [&](const std::string& folder) {
+        std::vector<std::string> names = ListFolder(folder);
+        std::erase_if(names, [](const std::string& name) { return !name.starts_with(".orvane-"); });
+        return names;
+    };
+    Process run(Encode("out.flac"));
+    std::vector<std::string> left;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (left = runFolders(m_Folder.Path())).size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
+    }));
+    run.Signal(SIGKILL);
+    run.Wait();
+    const std::string elsewhere = m_Folder / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::copy(m_Folder / left.front(), elsewhere + "/" + left.front(), fs::copy_options::recursive);
+    const std::vector<std::string> copied = ListFolder(elsewhere + "/" + left.front());
+
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", elsewhere + "/short.flac"}));
+    EXPECT_THAT(ListFolder(elsewhere), ElementsAre(left.front(), "short.flac"));
+    EXPECT_EQ(ListFolder(elsewhere + "/" + left.front()), copied);
+    // Where the run made it, it goes.
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", m_Folder / "short.flac"}));
+    EXPECT_THAT(runFolders(m_Folder.Path()), testing::IsEmpty());
+}
+
 // In a folder that takes new entries but lets none be removed, a run that succeeds says once what it had to leave, and
 // one that fails says it in its one line.
 TEST_F(KilledRun, AFolderThatLetsNothingBeRemovedIsNamed)

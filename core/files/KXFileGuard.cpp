@@ -31,9 +31,16 @@ bool KXFileIdentity::operator==(const KXFileIdentity& other) const
 
 KXString GetWriteRefusal(const KXString& path)
 {
-    // With the ids and capabilities that a write is held to, not the real ones.
+    // With the ids and capabilities that a write is held to, not the real ones. That check lets a file through that
+    // may only be added to, which nothing may overwrite or replace.
     if (faccessat(AT_FDCWD, KXSystemPath(path), W_OK, AT_EACCESS) == 0)
+    {
+        struct statx status = {};
+        if (statx(AT_FDCWD, KXSystemPath(path), 0, STATX_BASIC_STATS, &status) == 0 &&
+            (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0)
+            return L"The file is marked as one that may only be added to, so it is left as it is.";
         return {};
+    }
     switch (errno)
     {
     case EACCES:

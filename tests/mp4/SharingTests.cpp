@@ -160,8 +160,8 @@ TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
 }
 
-// As the owner of a file that may not be written, on a read-only mount or where nobody may change the file, a write
-// refuses before it makes a copy, and names the cause.
+// As the owner of a file that may not be written, on a read-only mount, where nobody may change the file or where it
+// may only be added to, a write refuses before it makes a copy, and names the cause.
 TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
 {
     const struct
@@ -174,6 +174,7 @@ TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
          [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
         {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
         {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
+        {"only be added to", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetAppendOnly(m_strPath, on)); }},
     };
     for (const auto& [cause, prepare, mark] : cases)
     {

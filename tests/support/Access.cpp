@@ -113,16 +113,31 @@ bool MountReadOnly(const std::string& folder)
            mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-bool SetImmutable(const std::string& path, bool immutable)
+namespace
+{
+
+bool SetFlag(const std::string& path, int flag, bool on)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int flags = 0;
     bool set = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    flags = on ? flags | flag : flags & ~flag;
     set = set && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
     if (descriptor >= 0)
         close(descriptor);
     return set;
+}
+
+} // namespace
+
+bool SetImmutable(const std::string& path, bool immutable)
+{
+    return SetFlag(path, FS_IMMUTABLE_FL, immutable);
+}
+
+bool SetAppendOnly(const std::string& path, bool appendOnly)
+{
+    return SetFlag(path, FS_APPEND_FL, appendOnly);
 }
 
 } // namespace test

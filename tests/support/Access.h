@@ -22,5 +22,7 @@ bool MountReadOnly(const std::string& folder);
 
 // The mark that lets nobody change the file, set or taken away. False when the system refuses.
 bool SetImmutable(const std::string& path, bool immutable);
+// The mark that lets nobody change what the file holds, only add to it.
+bool SetAppendOnly(const std::string& path, bool appendOnly);
 
 } // namespace test

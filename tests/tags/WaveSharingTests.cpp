@@ -291,8 +291,9 @@ TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
     }
 }
 
-// As the owner of a file that may not be written, a read-only mount or a file that nobody may change: every save
-// refuses before it writes anything, and names the cause. One that has nothing to save succeeds.
+// As the owner of a file that may not be written, a read-only mount, a file that nobody may change or one that may
+// only be added to: every save refuses before it writes anything, and names the cause. One that has nothing to save
+// succeeds.
 TEST_F(WaveSharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
 {
     const std::string original = ArtistFile("Old");
@@ -306,6 +307,7 @@ TEST_F(WaveSharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
          [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
         {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
         {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
+        {"only be added to", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetAppendOnly(m_strPath, on)); }},
     };
     for (const auto& [cause, prepare, mark] : cases)
     {

@@ -19,7 +19,17 @@ namespace test
 namespace
 {
 
-// The bytes that a process has written so far, or -1 once it is gone.
+std::string Describe(int status)
+{
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return "exited with " + std::to_string(WEXITSTATUS(status));
+    return {};
+}
+
+} // namespace
+
 long long BytesWrittenBy(pid_t process)
 {
     std::ifstream io("/proc/" + std::to_string(process) + "/io");
@@ -33,16 +43,19 @@ long long BytesWrittenBy(pid_t process)
     return -1;
 }
 
-std::string Describe(int status)
+PermissionsHeld::PermissionsHeld()
 {
-    if (WIFSIGNALED(status))
-        return "ended by signal " + std::to_string(WTERMSIG(status));
-    if (WEXITSTATUS(status) != 0)
-        return "exited with " + std::to_string(WEXITSTATUS(status));
-    return {};
+    syscall(SYS_capget, &m_Header, m_arySaved);
+    __user_cap_data_struct held[2] = {m_arySaved[0], m_arySaved[1]};
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        held[capability / 32].effective &= ~(1u << (capability % 32));
+    syscall(SYS_capset, &m_Header, held);
 }
 
-} // namespace
+PermissionsHeld::~PermissionsHeld()
+{
+    syscall(SYS_capset, &m_Header, m_arySaved);
+}
 
 std::string InChild(const std::function<std::string()>& work)
 {

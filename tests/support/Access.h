@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <linux/capability.h>
 #include <string>
+#include <sys/types.h>
 
 namespace test
 {
@@ -14,6 +16,23 @@ std::string InChild(const std::function<std::string()>& work);
 // run here. Answers "never paused" when the child ended first.
 std::string InChildPausedAt(const std::function<std::string()>& work, long long bytes,
                             const std::function<void()>& whilePaused);
+
+// The bytes that a process has written so far, or -1 once it is gone.
+long long BytesWrittenBy(pid_t process);
+
+// Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
+class PermissionsHeld
+{
+public:
+    PermissionsHeld();
+    ~PermissionsHeld();
+    PermissionsHeld(const PermissionsHeld&) = delete;
+    PermissionsHeld& operator=(const PermissionsHeld&) = delete;
+
+private:
+    __user_cap_header_struct m_Header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_arySaved[2] = {};
+};
 
 // In the process that calls them: the superuser is held to the permissions of files as their owner is; the process
 // sees the folder mounted without write access, where no other process does. False when the system refuses.

@@ -2,6 +2,7 @@
 
 #include "audio/ByteOrder.h"
 #include "core/app/COptionsHelper.h"
+#include "tests/support/Access.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/KeptAccess.h"
 #include "tests/support/NoUnnamedFiles.h"
@@ -927,20 +928,6 @@ public:
     bool GetTagWritingEnabled() override { return true; }
 };
 
-// The bytes that a process has written so far, or -1 once it is gone.
-long long BytesWrittenBy(pid_t process)
-{
-    std::ifstream io("/proc/" + std::to_string(process) + "/io");
-    for (std::string key; io >> key;)
-    {
-        long long value = 0;
-        io >> value;
-        if (key == "wchar:")
-            return value;
-    }
-    return -1;
-}
-
 TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
 {
     // Each change must move the audio: a tag in front of it grows or goes, or a UITS chunk in front of it changes. A
@@ -991,7 +978,7 @@ TEST_F(WaveSaving, ASaveThatMovesTheAudioLeavesTheOldOrTheNewFileWhenKilled)
             const long long momentBytes = moment * std::ssize(saved) / (kMoments - 2);
             int status = 0;
             pid_t ended = 0;
-            while (ended == 0 && BytesWrittenBy(child) < momentBytes)
+            while (ended == 0 && test::BytesWrittenBy(child) < momentBytes)
                 ended = waitpid(child, &status, WNOHANG);
             if (ended == 0)
             {
@@ -1030,7 +1017,7 @@ TEST_F(WaveSaving, ACopyThatAKillLeavesIsPrivateAndALaterSaveRemovesIt)
     ASSERT_GE(child, 0);
     if (child == 0)
         _exit(save() ? 0 : 1);
-    while (BytesWrittenBy(child) < std::ssize(original) / 2)
+    while (test::BytesWrittenBy(child) < std::ssize(original) / 2)
         ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the save ended before it could be killed";
     kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);

@@ -4,13 +4,12 @@
 #include "core/services/CKXSharedToolsHelper.h"
 #include "core/services/IKXTools.h"
 #include "tests/core/files/FilesTest.h"
+#include "tests/support/Access.h"
 #include "tests/support/HttpServer.h"
 
 #include <future>
-#include <linux/capability.h>
 #include <random>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -23,25 +22,6 @@ namespace
 {
 
 constexpr const char* kFailed = "failed";
-
-// Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
-class PermissionsHeld
-{
-public:
-    PermissionsHeld()
-    {
-        syscall(SYS_capget, &m_Header, m_arySaved);
-        __user_cap_data_struct held[2] = {m_arySaved[0], m_arySaved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            held[capability / 32].effective &= ~(1u << (capability % 32));
-        syscall(SYS_capset, &m_Header, held);
-    }
-    ~PermissionsHeld() { syscall(SYS_capset, &m_Header, m_arySaved); }
-
-private:
-    __user_cap_header_struct m_Header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_arySaved[2] = {};
-};
 
 std::string Noise(size_t size)
 {
@@ -356,7 +336,7 @@ TEST_F(FileLoader, AFailedLoadInAClosedFolderPutsTheOldContentBack)
         chmod(m_Folder.Path().c_str(), 0555);
         std::string loaded;
         {
-            const PermissionsHeld held;
+            const test::PermissionsHeld held;
             loaded = LoadFile(Serve(response));
         }
         chmod(m_Folder.Path().c_str(), 0755);

@@ -1,6 +1,7 @@
 #include "core/services/IKXMessageBoxHelper.h"
 #include "core/services/Services.h"
 #include "core/text/KXCharacterHelper.h"
+#include "tests/support/Access.h"
 #include "tests/support/Files.h"
 #include "tests/ui/edit/FieldTest.h"
 #include "ui/controls/KXButton.h"
@@ -8,9 +9,7 @@
 #include "ui/window/KXControlsWnd.h"
 
 #include <filesystem>
-#include <linux/capability.h>
 #include <pwd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace test;
@@ -222,25 +221,6 @@ TEST_P(Chooser, ATypedTildeStartsFromAHomeFolder)
               top + "~nobody-here-at-all");
 }
 
-// Holds the calling thread to the permissions of files while it lives, also when it is the superuser's.
-class PermissionsHeld
-{
-public:
-    PermissionsHeld()
-    {
-        syscall(SYS_capget, &m_Header, m_arySaved);
-        __user_cap_data_struct held[2] = {m_arySaved[0], m_arySaved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            held[capability / 32].effective &= ~(1u << (capability % 32));
-        syscall(SYS_capset, &m_Header, held);
-    }
-    ~PermissionsHeld() { syscall(SYS_capset, &m_Header, m_arySaved); }
-
-private:
-    __user_cap_header_struct m_Header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_arySaved[2] = {};
-};
-
 // A folder that may not be read says so, rather than look empty, whether the chooser starts in it or opens it.
 TEST_P(Chooser, AFolderThatMayNotBeReadSaysWhy)
 {
@@ -250,7 +230,7 @@ TEST_P(Chooser, AFolderThatMayNotBeReadSaysWhy)
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     constexpr char kWhy[] = "You have no permission to read this folder.";
     {
-        const PermissionsHeld held;
+        const test::PermissionsHeld held;
         ChooseFile(locked, [&] {
             EXPECT_THAT(GetStatics(), testing::AllOf(Contains(locked), Contains(kWhy)));
             EXPECT_TRUE(Rows().empty());
@@ -286,7 +266,7 @@ TEST_P(Chooser, AFolderWhoseFilesMayNotBeOpenedSaysWhy)
     std::filesystem::permissions(names, std::filesystem::perms::owner_read);
     constexpr char kWhy[] = "You have no permission to open what this folder holds.";
     {
-        const PermissionsHeld held;
+        const test::PermissionsHeld held;
         ChooseFile(names, [&] {
             EXPECT_THAT(GetStatics(), testing::AllOf(Contains(names), Contains(kWhy)));
             EXPECT_TRUE(Rows().empty());

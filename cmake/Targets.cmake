@@ -71,7 +71,13 @@ function(orvane_module name)
 endfunction()
 
 # orvane_ship(<target> [<folder below bin>]): makes a program or shared library part of the product.
+#
+# bin/ holds the product as lib/orvane/ of an install does, so a shipped target is linked with its install search path
+# and installed as it stands. Linked with the shorter one of the build, it would have that padded with empty entries to
+# leave room for the install's to be written over it, and the loader takes an empty entry for the folder the program is
+# started from.
 function(orvane_ship target)
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
     add_dependencies(product ${target})
     install(TARGETS ${target} DESTINATION lib/orvane/${ARGN})
 endfunction()

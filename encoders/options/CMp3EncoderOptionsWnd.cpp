@@ -28,7 +28,11 @@ KXNumberArray<int> GetBitrateChoices()
 
 } // namespace
 
-CMp3EncoderOptionsWnd::CMp3EncoderOptionsWnd(KXEncoderBase* encoder) : KXEncoderOptionsWnd(encoder)
+CMp3EncoderOptionsWnd::CMp3EncoderOptionsWnd(KXEncoderBase* encoder)
+    : KXEncoderOptionsWnd(encoder),
+      m_strStoredMode(encoder->GetSetting(kMode)),
+      m_strStoredBitrate(encoder->GetSetting(kBitrate)),
+      m_strStoredForceCBR(encoder->GetSetting(kForceCBR))
 {
     Normalize(*encoder);
 }
@@ -164,9 +168,13 @@ int CMp3EncoderOptionsWnd::GetBitrate() const
 }
 
 // A line that changed is stored with the mode that made it and the choices that it was made of, so that the mode and
-// the bit rate that the encoder estimates from say what the line does. Whatever else the user left stays as stored.
+// the bit rate that the encoder estimates from say what the line does. Whatever else the user left stays as stored,
+// untidied: the encoder tidies it again before each encode, and the stored value may be another window's change.
 void CMp3EncoderOptionsWnd::OnOK()
 {
+    m_pEncoder->SetSetting(kMode, m_strStoredMode);
+    m_pEncoder->SetSetting(kBitrate, m_strStoredBitrate);
+    m_pEncoder->SetSetting(kForceCBR, m_strStoredForceCBR);
     const int mode = m_aryModeRadios.GetSelectedItemDataInt();
     const KXString line = m_pEditCommandLine->GetWindowText();
     const bool made = GetIsChanged(kMode, KXIntString(mode)) || GetIsChanged(kCommandLine, line);

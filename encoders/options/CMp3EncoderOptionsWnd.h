@@ -40,6 +40,11 @@ private:
     // Always true.
     bool UpdateUI();
 
+    // The settings that the constructor tidies, as they were before.
+    KXString m_strStoredMode;
+    KXString m_strStoredBitrate;
+    KXString m_strStoredForceCBR;
+
     KXRadioArray m_aryModeRadios{this};
     KXTypedWndPtr<KXComboBox> m_pComboVBRQuality;
     KXTypedWndPtr<KXComboBox> m_pComboBitrate;

@@ -295,8 +295,8 @@ TEST_F(OptionsWindow, ChoosingCBR128Gives128Kbps)
     EXPECT_EQ(Probe(m_Folder / "custom.mp3", "bit_rate"), "64000");
 }
 
-// The window opens on what the command line does, and an untouched OK keeps it: only the tidying that the encoder does
-// by itself before each encode is stored.
+// The window opens on what the command line does, and an untouched OK keeps it, without even the tidying that the
+// encoder does by itself before each encode.
 TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
 {
     const struct
@@ -304,13 +304,13 @@ TEST_F(OptionsWindow, TheMp3WindowOpensOnWhatTheSettingsMean)
         const char* stored;
         std::vector<std::string> afterOK;
     } cases[] = {
-        {"Mode=3|Bitrate=64", {"Mode=0", "Bitrate=160", "ForceCBR=1", "CommandLine=-V 4 --vbr-new"}},
+        {"Mode=3|Bitrate=64", {"Mode=3", "Bitrate=64", "ForceCBR=0", "CommandLine=-V 4 --vbr-new"}},
         {"Mode=0|Bitrate=100", {"Mode=0", "Bitrate=100", "ForceCBR=0", "CommandLine=-V 4 --vbr-new"}},
         {"Mode=0|Bitrate=100|CommandLine=lame.exe --preset cbr 128",
          {"Mode=0", "Bitrate=100", "ForceCBR=0", "CommandLine=lame.exe --preset cbr 128"}},
         {"Mode=6|Bitrate=192", {"Mode=6", "Bitrate=192", "CommandLine=-V 4 --vbr-new"}},
         {"Mode=1|CommandLine=-V 2 --vbr-new", {"Mode=1", "CommandLine=-V 2 --vbr-new"}},
-        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=2", "CommandLine=-v 2 --vbr-new"}},
+        {"Mode=1|CommandLine=-v 2 --vbr-new", {"Mode=1", "CommandLine=-v 2 --vbr-new"}},
     };
     List();
     for (const auto& c : cases)
@@ -733,6 +733,21 @@ TEST_F(OptionsWindow, OKStoresOnlyWhatChangedInItsWindow)
          "Mode=0|CommandLine=lame.exe%20--preset%20cbr%20128",
          "Return",
          {"Mode=0", "CommandLine=lame.exe --preset cbr 128"}},
+        // What the window tidies as it opens is no change of the user's.
+        {"mp3",
+         "MP3 Encoder",
+         "MP3 Encoder",
+         "Mode=3",
+         "Mode=2|CommandLine=-b%2064",
+         "Return",
+         {"|Mode=2", "CommandLine=-b 64"}},
+        {"mp3",
+         "MP3 Encoder",
+         "MP3 Encoder",
+         "Mode=1|CommandLine=x",
+         "Mode=0|CommandLine=lame.exe%20--preset%20128",
+         "Return",
+         {"|Mode=0", "CommandLine=lame.exe --preset 128"}},
         {"dsd", "DSD", "DSD", "SampleRate=2822400", "SampleRate=5644800", "Return", {"SampleRate=5644800"}},
         {"ape",
          "Monkey's Audio (APE)",

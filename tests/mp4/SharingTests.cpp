@@ -95,6 +95,7 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
          [&] {
              struct stat before = {};
              ASSERT_EQ(stat(m_strPath.c_str(), &before), 0);
+             WaitForLaterChangeTime(m_strPath);
              std::string bytes = m_strOriginal;
              bytes.replace(bytes.find("Tune"), 4, "Tone");
              WriteFile(m_strPath, bytes);
@@ -125,6 +126,7 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     ASSERT_EQ(link(m_strPath.c_str(), other.c_str()), 0);
     CMp4File file;
     ASSERT_TRUE(LoadAndChange(file, m_strPath, "Ours"));
+    WaitForLaterChangeTime(m_strPath);
     WriteFile(other + ".new", "theirs");
     ASSERT_EQ(rename((other + ".new").c_str(), other.c_str()), 0);
     EXPECT_FALSE(file.WriteFile());

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -46,6 +48,24 @@ void WriteFile(const std::string& path, std::string_view bytes)
     std::ofstream file(path, std::ios::binary);
     if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush())
         throw std::runtime_error("cannot write " + path);
+}
+
+void WaitForLaterChangeTime(const std::string& path)
+{
+    const auto changed = [](const std::string& file) {
+        struct stat status = {};
+        if (stat(file.c_str(), &status) != 0)
+            throw std::runtime_error("cannot look at " + file);
+        return std::pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+    };
+    const auto before = changed(path);
+    const std::string probe = path + ".tick";
+    for (bool later = false; !later;)
+    {
+        WriteFile(probe, "tick");
+        later = changed(probe) > before;
+        fs::remove(probe);
+    }
 }
 
 std::vector<std::string> ListFolder(const std::string& path)

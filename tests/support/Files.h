@@ -34,6 +34,10 @@ void WriteFile(const std::string& path, std::string_view bytes);
 
 bool Exists(const std::string& path);
 
+// Waits until a change in the file's folder gets a later time of its last change of status than the file has, however
+// coarse the clock of its volume, so that a change of the file now shows in that time.
+void WaitForLaterChangeTime(const std::string& path);
+
 // The names of a folder's entries, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
 

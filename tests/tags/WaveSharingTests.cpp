@@ -113,6 +113,7 @@ TEST_F(WaveSharing, ASaveLeavesAFileThatAnotherProgramChangedSinceItWasOpened)
          [&] {
              struct stat before = {};
              ASSERT_EQ(stat(m_strPath.c_str(), &before), 0);
+             WaitForLaterChangeTime(m_strPath);
              WriteFile(m_strPath, ArtistFile("Them"));
              const timespec times[2] = {before.st_atim, before.st_mtim};
              ASSERT_EQ(utimensat(AT_FDCWD, m_strPath.c_str(), times, 0), 0);
@@ -264,10 +265,14 @@ TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
     const std::string link = m_Folder / "other name.wav";
     const std::function<void()> changes[] = {
         [&] {
+            WaitForLaterChangeTime(m_strPath);
             WriteFile(link + ".new", ArtistFile("Edit"));
             ASSERT_EQ(rename((link + ".new").c_str(), link.c_str()), 0);
         },
-        [&] { ASSERT_EQ(chmod(m_strPath.c_str(), 0640), 0); },
+        [&] {
+            WaitForLaterChangeTime(m_strPath);
+            ASSERT_EQ(chmod(m_strPath.c_str(), 0640), 0);
+        },
     };
     for (const Save save : {Save::InPlace, Save::Anew})
     {

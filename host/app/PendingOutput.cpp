@@ -92,11 +92,19 @@ bool WriteMark(int folder, const fs::path& folderPath)
     return close(descriptor) == 0 && written;
 }
 
-bool GetHasMark(int folder, const fs::path& folderPath)
+enum class EMark
+{
+    kNone,
+    // Only its start, as a run killed while it wrote it leaves it.
+    kCut,
+    kWhole,
+};
+
+EMark ReadMark(int folder, const fs::path& folderPath)
 {
     const int descriptor = openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return EMark::kNone;
     const std::string mark = GetMark(folderPath);
     std::string content(mark.size() + 1, '\0');
     struct stat status;
@@ -104,7 +112,22 @@ bool GetHasMark(int folder, const fs::path& folderPath)
                              ? read(descriptor, content.data(), content.size())
                              : -1;
     close(descriptor);
-    return size == static_cast<ssize_t>(mark.size()) && content.starts_with(mark);
+    if (size < 0 || static_cast<size_t>(size) > mark.size())
+        return EMark::kNone;
+    content.resize(static_cast<size_t>(size));
+    if (!mark.starts_with(content))
+        return EMark::kNone;
+    return content.size() == mark.size() ? EMark::kWhole : EMark::kCut;
+}
+
+bool GetHoldsOnlyTheMark(const fs::path& folder)
+{
+    std::error_code error;
+    size_t entries = 0;
+    bool onlyMark = false;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        onlyMark = ++entries == 1 && entry->path().filename() == kMarkName;
+    return !error && onlyMark;
 }
 
 // A run holds the lock of its folder until it has removed it, so one whose lock can be taken was left by a run that
@@ -125,14 +148,19 @@ void RemoveLeftovers(const fs::path& folder)
         if (descriptor < 0)
             continue;
         std::error_code ignored;
-        // One without the mark goes only where it is empty, as a run killed before it marked its folder leaves it:
-        // removing it loses nothing.
+        // One without the mark goes only where it is empty, as a run killed before it marked its folder leaves it, or
+        // holds no more than the start of the mark, as one killed while it wrote it does: removing it loses nothing.
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && GetIsSameEntry(path, descriptor))
         {
-            if (GetHasMark(descriptor, realFolder / name))
+            const EMark mark = ReadMark(descriptor, realFolder / name);
+            if (mark == EMark::kWhole)
                 fs::remove_all(path, ignored);
             else
+            {
+                if (mark == EMark::kCut && GetHoldsOnlyTheMark(path))
+                    unlinkat(descriptor, kMarkName, 0);
                 rmdir(path.c_str());
+            }
         }
         close(descriptor);
     }

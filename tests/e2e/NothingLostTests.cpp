@@ -380,6 +380,24 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     EXPECT_THAT(runFolders(m_Folder.Path()), testing::IsEmpty());
 }
 
+// A run killed while it wrote its mark leaves its folder with only the start of the mark, which goes as an empty folder
+// does; with anything else in it, or another text, such a folder stays.
+TEST_F(KilledRun, AFolderWithOnlyTheStartOfAMarkGoes)
+{
+    WriteInput();
+    const std::map<std::string, std::string> marks = {{".orvane-cut001", ""},
+                                                      {".orvane-cut002", "orvane writes a file in th"},
+                                                      {".orvane-cut003", ""},
+                                                      {".orvane-text01", "the user's own"}};
+    for (const auto& [folder, mark] : marks)
+        WriteFile(m_Folder / (folder + "/.orvane-run"), mark);
+    WriteFile(m_Folder / ".orvane-cut003/song.flac", "the user's own");
+    Output(Encode("out.flac", {"--quiet"}));
+    EXPECT_THAT(m_Folder.List(), ElementsAre(".orvane-cut003", ".orvane-text01", "in.wav", "out.flac"));
+    EXPECT_THAT(ListFolder(m_Folder / ".orvane-cut003"), ElementsAre(".orvane-run", "song.flac"));
+    EXPECT_EQ(ReadFile(m_Folder / ".orvane-text01/.orvane-run"), "the user's own");
+}
+
 // In a folder that takes new entries but lets none be removed, a run that succeeds says once what it had to leave, and
 // one that fails says it in its one line.
 TEST_F(KilledRun, AFolderThatLetsNothingBeRemovedIsNamed)

@@ -17,17 +17,20 @@ int CIFFInfo::Open(const wchar_t* path, bool onlyPCM, bool allChunks)
     Close();
     Reset();
     m_strFilename = KXString(path);
-    // Taken before the stream opens the file: where the name leads to the same file as it was after the walk, the
-    // stream holds that file, and the walk read it as it then was.
-    const KXFileIdentity before(GetSystemPath());
+    // Taken before the stream opens the file: where the name leads to the same file once it is open, the stream holds
+    // that file; where it still leads to it as it was then after the walk, the walk read it as it then was. A volume
+    // that puts a file of a lower layer in an upper one on its first opening for writing gives it a new time of
+    // change then.
+    const KXFileIdentity named(GetSystemPath());
     m_bWritableAtOpen = !m_bReadOnly && !m_bAudioOnly && GetWriteRefusal(GetSystemPath()).IsEmpty();
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !(m_bReadOnly || m_bAudioOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))
         return kFailure;
+    const KXFileIdentity opened(GetSystemPath());
     m_bOnlyPCM = onlyPCM;
     const int result = Walk(allChunks);
-    NoteRead(before);
+    NoteRead(named.GetIsSameFile(opened) ? opened : KXFileIdentity());
     return result;
 }
 

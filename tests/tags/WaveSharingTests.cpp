@@ -4,6 +4,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -364,6 +366,36 @@ TEST_F(WaveSharing, AFolderThatLetsNoOtherUserReplaceTheFileIsNamed)
         EXPECT_THAT(answer, HasSubstr("folder does not let this user replace"));
         EXPECT_TRUE(ReadFile(path) == original);
         EXPECT_EQ(shared.List(), std::vector<std::string>{"song.wav"});
+    }
+}
+
+// A volume that puts a file of a lower layer in an upper one when it is first opened for writing gives it a new time
+// of change then, and no other program has changed it.
+TEST_F(WaveSharing, AFileThatItsVolumeCopiesUpWhenItIsOpenedIsSaved)
+{
+    const std::string lower = m_Folder / "lower";
+    const std::string upper = m_Folder / "upper";
+    const std::string work = m_Folder / "work";
+    const std::string merged = m_Folder / "merged";
+    for (const Save save : {Save::InPlace, Save::Anew})
+    {
+        SCOPED_TRACE(static_cast<int>(save));
+        for (const std::string& folder : {lower, upper, work, merged})
+        {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+        }
+        WriteOld(lower + "/song.wav", ArtistFile("Old"));
+        const std::string answer = InChild([&] {
+            const std::string layers = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+            const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                                 mount("overlay", merged.c_str(), "overlay", 0, layers.c_str()) == 0;
+            return mounted ? OpenAndSave(merged + "/song.wav", save) : "not mounted";
+        });
+        EXPECT_EQ(answer, "saved");
+        EXPECT_TRUE(ReadFile(lower + "/song.wav") == ArtistFile("Old"));
+        EXPECT_FALSE(ReadFile(upper + "/song.wav") == ArtistFile("Old"));
     }
 }
 

@@ -318,11 +318,12 @@ bool KXALACEncoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t)
     const KXString folder = KXFileSystem::GetDirectoryTempKX();
     if (!KXFileSystem::MakeFolders(folder.ToFileSystemName(), S_IRWXU))
     {
+        // In its own words, whatever the cause, and once.
         const int error = errno;
         KXString shown = folder;
         shown.TrimRight(L"/");
-        m_strLastError = L"the temporary folder " + shown + L" cannot be made";
-        errno = error;
+        m_strLastError = L"the temporary folder " + shown + L" cannot be made: " + KXString(std::strerror(error));
+        errno = 0;
         return false;
     }
     m_pRun = std::make_unique<CRun>();

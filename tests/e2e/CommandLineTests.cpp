@@ -392,8 +392,15 @@ TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
     ExpectFailure(run("out.m4a", getenv("PATH")),
                   "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
     std::filesystem::remove_all(top / "data/orvane");
-    ExpectFailure(run("out.m4a", getenv("PATH")),
-                  "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
+    const Outcome above = run("out.m4a", getenv("PATH"));
+    ExpectFailure(above, "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Permission denied");
+    EXPECT_TRUE(above.err.ends_with("cannot be made: Permission denied\n")) << above.err;
+    // Whatever the cause.
+    std::filesystem::remove_all(top / "data");
+    WriteFile(top / "data", "not a folder");
+    const Outcome file = run("out.m4a", getenv("PATH"));
+    ExpectFailure(file, "the temporary folder " + top / "data/orvane/Temp" + " cannot be made: Not a directory");
+    EXPECT_TRUE(file.err.ends_with("cannot be made: Not a directory\n")) << file.err;
     EXPECT_THAT(ListFolder(top / "out"), ElementsAre("again.mp3", "out.dsf", "out.flac", "out.mp3"));
 }
 

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -130,6 +131,32 @@ bool GetHoldsOnlyTheMark(const fs::path& folder)
     return !error && onlyMark;
 }
 
+// The mark goes last, so that a removal cut short, by a kill or at a file that may not go, leaves a folder that a later
+// run still takes for a run's. The first error, if any.
+std::error_code RemoveMarkedFolder(const fs::path& folder)
+{
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (entry->path().filename() != kMarkName)
+            entries.push_back(entry->path());
+    if (error == std::errc::no_such_file_or_directory)
+        return {};
+    for (const fs::path& entry : entries)
+    {
+        std::error_code failed;
+        fs::remove_all(entry, failed);
+        if (!error)
+            error = failed;
+    }
+    if (error)
+        return error;
+    fs::remove(folder / kMarkName, error);
+    if (!error)
+        fs::remove(folder, error);
+    return error;
+}
+
 // A run holds the lock of its folder until it has removed it, so one whose lock can be taken was left by a run that
 // has ended, killed say. Only the user's own are looked at, and the mode does not count: some volumes keep none.
 void RemoveLeftovers(const fs::path& folder)
@@ -147,14 +174,13 @@ void RemoveLeftovers(const fs::path& folder)
         const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0)
             continue;
-        std::error_code ignored;
         // One without the mark goes only where it is empty, as a run killed before it marked its folder leaves it, or
         // holds no more than the start of the mark, as one killed while it wrote it does: removing it loses nothing.
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && GetIsSameEntry(path, descriptor))
         {
             const EMark mark = ReadMark(descriptor, realFolder / name);
             if (mark == EMark::kWhole)
-                fs::remove_all(path, ignored);
+                RemoveMarkedFolder(path);
             else
             {
                 if (mark == EMark::kCut && GetHoldsOnlyTheMark(path))
@@ -230,8 +256,7 @@ std::string PendingOutput::Remove()
         return {};
     const fs::path folder = m_Path.parent_path();
     m_Path.clear();
-    std::error_code error;
-    fs::remove_all(folder, error);
+    const std::error_code error = RemoveMarkedFolder(folder);
     if (m_nFolderLock >= 0)
         close(m_nFolderLock);
     m_nFolderLock = -1;

@@ -380,6 +380,35 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     EXPECT_THAT(runFolders(m_Folder.Path()), testing::IsEmpty());
 }
 
+// A clearing that stops short, at a file that may not go or where the run is killed, keeps the mark, so that a later
+// run still clears the rest.
+TEST_F(KilledRun, AClearingCutShortKeepsTheMark)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    Process run(Encode("out.flac"));
+    std::vector<std::string> left;
+    ASSERT_TRUE(WaitUntil([&] {
+        left = m_Folder.List();
+        std::erase_if(left, [](const std::string& name) { return !name.starts_with(".orvane-"); });
+        return left.size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
+    }));
+    run.Signal(SIGKILL);
+    run.Wait();
+    const std::string stuck = m_Folder / (left.front() + "/stuck");
+    WriteFile(stuck, "may not go");
+    Output({"chattr", "+i", stuck});
+    const std::unique_ptr<void, std::function<void(void*)>> undo(this, [&](void*) {
+        test::Run({"chattr", "-i", stuck});
+    });
+
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", m_Folder / "a.flac"}));
+    EXPECT_THAT(ListFolder(m_Folder / left.front()), ElementsAre(".orvane-run", "stuck"));
+    Output({"chattr", "-i", stuck});
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", m_Folder / "b.flac"}));
+    EXPECT_THAT(m_Folder.List(), ElementsAre("a.flac", "b.flac", "in.wav", "short.wav"));
+}
+
 // A run killed while it wrote its mark leaves its folder with only the start of the mark, which goes as an empty folder
 // does; with anything else in it, or another text, such a folder stays.
 TEST_F(KilledRun, AFolderWithOnlyTheStartOfAMarkGoes)

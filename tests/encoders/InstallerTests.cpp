@@ -115,11 +115,19 @@ TEST_F(Installer, ASignalEndsAProgramThatWaitsForItsDownload)
     const TempFolder folder;
     WriteFile(folder / "in.wav", MakeWave({}, "pcm!"));
 
-    Process run({"env", "PATH=" + folder.Path(), BuiltPath("orvane"), "encode", folder / "in.wav", folder / "out.mp3"});
+    // The program ends at once from the signal's handler, leaving its threads as they are, which a thread checker
+    // would report as leaked.
+    Process run({"env", "PATH=" + folder.Path(), "TSAN_OPTIONS=halt_on_error=1 report_thread_leaks=0",
+                 BuiltPath("orvane"), "encode", folder / "in.wav", folder / "out.mp3"});
     ASSERT_TRUE(WaitUntil([this] { return !m_Server.Requests().empty(); }));
     run.Signal(SIGTERM);
-    const Outcome outcome = run.Wait();
+    Outcome outcome = run.Wait();
     EXPECT_EQ(outcome.status, 1);
+    // Without a display the wait message shows its text on standard error too, once its delay has passed, which a
+    // slow start may reach before or after the signal.
+    constexpr std::string_view kWaitText = "Adding required components... MP3 Encoder\n";
+    for (size_t at; (at = outcome.err.find(kWaitText)) != std::string::npos;)
+        outcome.err.erase(at, kWaitText.size());
     EXPECT_EQ(outcome.err, "orvane: interrupted\n");
     EXPECT_THAT(folder.List(), testing::ElementsAre("in.wav"));
 }

@@ -269,6 +269,10 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     struct stat status;
     if (lstat(m_Path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_size == 0 && !mayBeEmpty))
         throw Failure("the encoder wrote no file for " + m_Target.string());
+    // Nor is another name of a file that was there, which would take the old file's mode, owner and group.
+    if (status.st_nlink > 1)
+        throw Failure("the encoder wrote no file for " + m_Target.string() +
+                      ", only another name of one that was there");
     const auto size = static_cast<int64_t>(status.st_size);
 
     if (renameat2(AT_FDCWD, m_Path.c_str(), AT_FDCWD, m_File.c_str(), RENAME_NOREPLACE) == 0)

@@ -247,11 +247,13 @@ TEST_F(ExternalProgram, NoFailureTouchesTheOldFile)
 }
 
 // What a program leaves in the place of its file that is no regular file, a link say, is no file, also where the name
-// is free: it would take the output's name to wherever it leads.
+// is free: it would take the output's name to wherever it leads. Nor is another name of a file that was there, which
+// would take the old file's mode.
 TEST_F(ExternalProgram, TakesNoLinkOrFolderForItsFile)
 {
     WriteInput();
-    for (const char* parameters : {"-s %in %out", "-s in.wav %out; : %in", "-s /no/such/file %out; : %in"})
+    std::filesystem::permissions(m_strInput, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const char* parameters : {"-s %in %out", "-s in.wav %out; : %in", "-s /no/such/file %out; : %in", "%in %out"})
     {
         SCOPED_TRACE(parameters);
         ExpectFailure(test::Run(Encode("new.flac", {"--encoder", "external", "--set", "Program Path=ln", "--set",
@@ -262,6 +264,10 @@ TEST_F(ExternalProgram, TakesNoLinkOrFolderForItsFile)
     WriteFile(m_Folder / "out.flac", "precious");
     ExpectFailure(test::Run(EncodeWith("ln", "-s %in %out")), "wrote no file");
     ExpectFailure(test::Run(EncodeWith("mkdir", "%out; : %in")), "wrote no file");
+    ExpectFailure(test::Run(EncodeWith("ln", "%in %out")), "wrote no file");
+    EXPECT_EQ(std::filesystem::status(m_strInput).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::hard_link_count(m_strInput), 1u);
     EXPECT_EQ(ReadFile(m_Folder / "out.flac"), "precious");
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }

@@ -325,7 +325,9 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const KXStr
         m_strLastError = error == EPERM || error == EACCES
                              ? L"The changed file cannot take the place of the old one, since its folder does not let "
                                L"this user replace it, so it is left as it was."
-                             : L"The changed file cannot take the place of the old one, which is left as it was.";
+                             : KXFormatString(L"The changed file cannot take the place of the old one: %s, so it is "
+                                              L"left as it was.",
+                                              strerror(error));
         return false;
     }
     return ReadBack(before);

@@ -2,6 +2,7 @@
 #include "tests/tags/TagFixtures.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
@@ -367,6 +368,25 @@ TEST_F(WaveSharing, AFolderThatLetsNoOtherUserReplaceTheFileIsNamed)
         EXPECT_TRUE(ReadFile(path) == original);
         EXPECT_EQ(shared.List(), std::vector<std::string>{"song.wav"});
     }
+}
+
+// A replace that fails for another cause says which: no rename may put a file in the place of one that is a mount
+// point.
+TEST_F(WaveSharing, AReplaceThatFailsForAnotherCauseNamesIt)
+{
+    ASSERT_EQ(geteuid(), 0U) << "a mount needs the superuser";
+    const std::string original = ArtistFile("Old");
+    WriteFile(m_strPath, original);
+    const std::string answer = InChild([&] {
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount(m_strPath.c_str(), m_strPath.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        return mounted ? OpenAndSave(m_strPath, Save::Anew) : "not mounted";
+    });
+    EXPECT_THAT(answer, HasSubstr(std::strerror(EBUSY)));
+    EXPECT_THAT(answer, HasSubstr("so it is left as it was."));
+    EXPECT_TRUE(ReadFile(m_strPath) == original);
+    EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
 }
 
 // A volume that puts a file of a lower layer in an upper one when it is first opened for writing gives it a new time

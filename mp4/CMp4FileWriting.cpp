@@ -239,6 +239,8 @@ bool CMp4File::WriteCopy(const KXFilename& name)
         if (!out.Close(/*closeStream=*/true))
             throw Exception(Exception::kWriteFailed);
 
+        // A copy that does not read back is not kept: nothing names it to the user, and no later write uses it. Its
+        // own reason is the one that the caller is given, since the write has none of its own.
         CMp4File copy(/*verifyLevel=*/0, /*allowMissingMdat=*/true);
         if (!copy.Open(name, /*forWriting=*/false) || !copy.Read() || !copy.Verify())
             throw Exception(copy.m_strError);

@@ -73,6 +73,20 @@ int COptionsHelper::DeleteAll()
     return m_pOptions ? m_pOptions->DeleteAll() : 0;
 }
 
+int COptionsHelper::Transact(const std::function<bool()>& change)
+{
+    class Change final : public IKXOptionsChange
+    {
+    public:
+        explicit Change(const std::function<bool()>& change) : m_Change(change) {}
+        bool Apply() const override { return m_Change(); }
+
+    private:
+        const std::function<bool()>& m_Change;
+    };
+    return m_pOptions ? m_pOptions->Transact(Change(change)) : 0;
+}
+
 int COptionsHelper::DeleteChild(const KXString& child, bool flag)
 {
     return m_pOptions ? m_pOptions->DeleteChild(child, flag) : 0;

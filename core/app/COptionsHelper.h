@@ -3,6 +3,7 @@
 #include "core/services/IOptionsHelper.h"
 #include "core/text/KXString.h"
 
+#include <functional>
 #include <memory>
 
 class KXBuffer;
@@ -36,6 +37,10 @@ public:
     int Delete(const wchar_t* name);
     int DeleteAll();
     int DeleteChild(const KXString& child, bool flag = false);
+
+    // Runs `change`, with whatever it reads and writes in any key, as one step against the store: another program's
+    // change comes before or after it, never between. `change` answers false when nothing of it may be stored.
+    int Transact(const std::function<bool()>& change);
 
 private:
     std::unique_ptr<IOptionsHelper> m_pOptions;

@@ -18,6 +18,17 @@ protected:
     ~IKXDllBuffer() = default;
 };
 
+// What is read and written in one step against the settings store.
+class IKXOptionsChange
+{
+public:
+    // False when nothing of it may be stored.
+    virtual bool Apply() const = 0;
+
+protected:
+    ~IKXOptionsChange() = default;
+};
+
 // One key of the settings store, used through `COptionsHelper`. Names ignore case. Changes give 0 when they fail.
 class IOptionsHelper
 {
@@ -41,4 +52,8 @@ public:
 
     // Deletes the child with everything below it.
     virtual int DeleteChild(const wchar_t* child, bool) = 0;
+
+    // Runs the change as one write transaction of the whole store, so that no other process or thread changes the
+    // store between what it reads and what it writes. Not 0 when the change applied and was stored.
+    virtual int Transact(const IKXOptionsChange& change) = 0;
 };

@@ -4,7 +4,9 @@
 #include "platform/Application.h"
 #include "platform/Text.h"
 
+#include "core/app/COptionsHelper.h"
 #include "core/containers/KXStringArray.h"
+#include "encoders/Registration.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,9 +126,12 @@ void ShowOptions(const std::string& name)
     if (after == before)
         return;
     // The changes go into the text as it is stored now, which keeps every other value in its stored form,
-    // and stores none that the encoder only takes by default.
-    const KXString merged = MergeSettings(CEncoderPlugin(plugin.GetName()).LoadSettings(), before, after);
-    if (!plugin.SetOptions(merged))
+    // and stores none that the encoder only takes by default. Reading and writing are one step, so that another
+    // window's OK at the same moment comes before or after this one, and neither loses its change.
+    const bool stored = COptionsHelper(EncoderRegistration::GetKey(plugin.GetName())).Transact([&] {
+        return plugin.SetOptions(MergeSettings(CEncoderPlugin(plugin.GetName()).LoadSettings(), before, after));
+    });
+    if (!stored)
     {
         ThrowIfSettingsFailed("cannot store the settings");
         throw Failure("cannot store the settings");

@@ -125,3 +125,8 @@ int OptionsKey::DeleteChild(const wchar_t* child, bool)
                R"(DELETE FROM settings WHERE all_users = ?1 AND substr(key || '\', 1, length(?2)) = ?2 COLLATE NOCASE)",
                {m_nAllUsers, GetChildPrefix() + name + '\\'});
 }
+
+int OptionsKey::Transact(const IKXOptionsChange& change)
+{
+    return m_Store.Transact([&] { return change.Apply(); });
+}

@@ -19,6 +19,7 @@ public:
     int Delete(const wchar_t* name) override;
     int DeleteAll() override;
     int DeleteChild(const wchar_t* child, bool) override;
+    int Transact(const IKXOptionsChange& change) override;
 
 private:
     void Read(const wchar_t* name, bool binary, const SettingsStore::RowHandler& onValue);

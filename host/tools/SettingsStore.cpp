@@ -312,6 +312,33 @@ bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> pa
     return result == SQLITE_DONE || Fail(m_pDatabase, reading);
 }
 
+bool SettingsStore::Transact(const std::function<bool()>& change)
+{
+    const std::lock_guard lock(m_Mutex);
+    // Within a transaction already, the change is a part of that one.
+    if (sqlite3_get_autocommit(m_pDatabase) == 0)
+        return change();
+
+    // Taking the write lock first, a reader of what another connection is about to change waits for it.
+    m_bWaited = false;
+    const bool begun = sqlite3_exec(m_pDatabase, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    Account(/*changed=*/false);
+    if (!begun)
+        return Fail(m_pDatabase, /*reading=*/false);
+
+    // Whatever leaves early, a failed step or an exception, takes nothing of the change along.
+    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> rollback(m_pDatabase, [](sqlite3* database) {
+        if (sqlite3_get_autocommit(database) == 0)
+            sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    if (!change())
+        return false;
+    m_bWaited = false;
+    const bool committed = sqlite3_exec(m_pDatabase, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    Account(/*changed=*/committed);
+    return committed || Fail(m_pDatabase, /*reading=*/false);
+}
+
 std::string SettingsStore::GetProblem() const
 {
     const std::lock_guard lock(m_Mutex);

@@ -34,6 +34,11 @@ public:
     // Runs one statement as one transaction. A failure is logged and kept as the store's problem.
     bool Execute(const char* sql, std::initializer_list<Parameter> parameters, const RowHandler& onRow = {});
 
+    // Runs `change`, whose statements may come from any key, in one write transaction begun at once, so that no other
+    // connection changes the store between what it reads and what it writes; another program's lock is waited for as
+    // for one statement. The change is stored when `change` answers true and every step went through.
+    bool Transact(const std::function<bool()>& change);
+
     // One line on the first thing that went wrong, naming the file; empty while nothing has.
     std::string GetProblem() const;
 
@@ -57,7 +62,8 @@ private:
     bool Fail(EProblem problem, const std::string& reason = {});
     static int OnLocked(void* store, int attempts);
 
-    mutable std::mutex m_Mutex;
+    // Held through a transaction, so that another thread's statement waits rather than joins it.
+    mutable std::recursive_mutex m_Mutex;
     sqlite3* m_pDatabase = nullptr;
     std::string m_strProblem;
     // Why a store that can be read cannot be changed; empty when it can.

@@ -816,6 +816,54 @@ TEST_F(OptionsWindow, OKAddsOnlyTheChangeToTheStoredText)
     }
 }
 
+// Another program changes the settings in a transaction that is still open as OK is pressed: OK reads the text only
+// once that change is in, and keeps it; a store that stays locked is waited for briefly, and named.
+TEST_F(OptionsWindow, OKReadsAndWritesTheStoreInOneStep)
+{
+    const std::string row = "key = 'Plugins\\Encoders\\FLAC Encoder' AND name = 'Settings'";
+    List();
+    for (const bool letGo : {true, false})
+    {
+        SCOPED_TRACE(letGo);
+        const std::string go = m_Folder / (letGo ? "go" : "never");
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+        Open("flac", "FLAC Encoder");
+        Process holder({"/usr/bin/python3", "-c",
+                        "import os, sqlite3, sys, time\n"
+                        "store = sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db'), "
+                        "isolation_level=None)\n"
+                        "store.execute('BEGIN IMMEDIATE')\n"
+                        "store.execute(\"UPDATE settings SET value = value || '|Verify=1' WHERE \" + sys.argv[1])\n"
+                        "print('held', flush=True)\n"
+                        "while not os.path.exists(sys.argv[2]): time.sleep(0.01)\n"
+                        "store.execute('COMMIT')\n"
+                        "time.sleep(3600)\n",
+                        row, go});
+        ASSERT_TRUE(WaitUntil([&] { return holder.Output() == "held\n"; }));
+        Press("Tab Tab Tab Tab Tab Tab space Tab Return");
+        // The window is gone, and OK has gone on to the store.
+        ASSERT_TRUE(WaitUntil([] {
+            return test::Run({"xdotool", "getwindowfocus", "getwindowname"}).out != "FLAC Encoder\n";
+        }));
+        if (letGo)
+            WriteFile(go, "");
+        ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
+        const Outcome outcome = m_Program->Wait();
+        if (letGo)
+        {
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), "Quality=5|Verify=1|Ogg=1");
+        }
+        else
+        {
+            ExpectFailure(outcome, "are locked by another program");
+            holder.Signal(SIGKILL);
+            holder.Wait();
+            EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), "Quality=5");
+        }
+    }
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

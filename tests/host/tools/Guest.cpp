@@ -1,9 +1,12 @@
 // Another process of the same user.
 //   tools_guest count NAME   stores values under its own key, and adds 1 to a shared one while it holds the lock
 //   tools_guest hold NAME    takes the lock of that name, says so, and waits to be killed
+//   tools_guest merge NAME   as an options window's OK, 100 times: reads the settings text, sets NAME in it to the
+//                            round's number and writes it back, in one step
 
 #include "core/app/COptionsHelper.h"
 #include "core/app/CProcessInfo.h"
+#include "core/containers/KXStringArray.h"
 #include "core/threads/KXGlobalSingleLock.h"
 #include "tests/support/Host.h"
 
@@ -23,6 +26,24 @@ int main(int, char** arguments)
         std::puts("held");
         std::fflush(stdout);
         pause();
+    }
+
+    if (arguments[1] == std::string_view("merge"))
+    {
+        COptionsHelper key(L"Merged");
+        for (int round = 1; round <= 100; ++round)
+        {
+            const bool stored = key.Transact([&] {
+                KXStringArray items;
+                items.InitFromList(key.Get(L"Settings", KXString()), L"|");
+                items.RemoveString(name + L'=' + KXIntString(round - 1), /*caseSensitive=*/true);
+                items.Add(name + L'=' + KXIntString(round));
+                return key.Set(L"Settings", items.GetList(L'|')) != 0;
+            });
+            if (!stored)
+                return 1;
+        }
+        return 0;
     }
 
     COptionsHelper own(L"Guests\\" + name);

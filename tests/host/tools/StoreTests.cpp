@@ -115,6 +115,24 @@ TEST_F(Store, ServesManyProcessesAndThreadsAtOnceWhenNew)
     EXPECT_EQ(COptionsHelper(L"Guests").Get(L"Count", 0), kGuests);
 }
 
+// Two windows' OKs, each re-reading the text and storing its own change in it, lose neither change.
+TEST_F(Store, AReadAndAWriteInOneStepLoseNoOtherProcessesChange)
+{
+    std::list<test::Process> guests;
+    for (const char* name : {"A", "B", "C"})
+        guests.emplace_back(test::Command{TOOLS_GUEST, "merge", name});
+    for (test::Process& guest : guests)
+    {
+        const test::Outcome outcome = guest.Wait();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+    }
+    KXStringArray items;
+    items.InitFromList(COptionsHelper(L"Merged").Get(L"Settings", KXString()), L"|");
+    EXPECT_EQ(items.GetCount(), 3) << items.GetList(L'|');
+    for (const wchar_t* item : {L"A=100", L"B=100", L"C=100"})
+        EXPECT_TRUE(items.ContainsString(item)) << items.GetList(L'|');
+}
+
 TEST_F(Store, ADamagedFileIsNoStoreAndIsLeftAlone)
 {
     const std::string damaged(5000, 'x');

@@ -166,19 +166,7 @@ TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
 // may only be added to, a write refuses before it makes a copy, and names the cause.
 TEST_F(Sharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
 {
-    const struct
-    {
-        const char* cause;
-        std::function<bool()> prepare; // In the child.
-        std::function<void(bool)> mark;
-    } cases[] = {
-        {"without write access for this user", [] { return DropFileOverrides(); },
-         [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
-        {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
-        {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
-        {"only be added to", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetAppendOnly(m_strPath, on)); }},
-    };
-    for (const auto& [cause, prepare, mark] : cases)
+    for (const auto& [cause, prepare, mark] : WaysNotToWrite(m_strPath, m_Folder.Path()))
     {
         SCOPED_TRACE(cause);
         WriteFile(m_strPath, m_strOriginal);

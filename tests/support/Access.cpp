@@ -4,11 +4,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +57,18 @@ PermissionsHeld::PermissionsHeld()
 PermissionsHeld::~PermissionsHeld()
 {
     syscall(SYS_capset, &m_Header, m_arySaved);
+}
+
+std::vector<WayNotToWrite> WaysNotToWrite(const std::string& path, const std::string& folder)
+{
+    const auto expect = [](bool done) { EXPECT_TRUE(done); };
+    return {
+        {"without write access for this user", [] { return DropFileOverrides(); },
+         [path](bool on) { chmod(path.c_str(), on ? 0444 : 0644); }},
+        {"mounted without write access", [folder] { return MountReadOnly(folder); }, [](bool) {}},
+        {"nobody may change", [] { return true; }, [=](bool on) { expect(SetImmutable(path, on)); }},
+        {"only be added to", [] { return true; }, [=](bool on) { expect(SetAppendOnly(path, on)); }},
+    };
 }
 
 std::string InChild(const std::function<std::string()>& work)

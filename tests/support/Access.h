@@ -4,6 +4,7 @@
 #include <linux/capability.h>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace test
 {
@@ -38,6 +39,19 @@ private:
 // sees the folder mounted without write access, where no other process does. False when the system refuses.
 bool DropFileOverrides();
 bool MountReadOnly(const std::string& folder);
+
+// A way in which the owner of a file may not write it: the words with which a save refuses it, what the process that
+// saves does first (false where the system refuses), and the mark on the file, set or taken away here.
+struct WayNotToWrite
+{
+    const char* cause;
+    std::function<bool()> prepare;
+    std::function<void(bool)> mark;
+};
+
+// As the owner of the file: without write access, on a volume mounted without it, where nobody may change the file and
+// where it may only be added to.
+std::vector<WayNotToWrite> WaysNotToWrite(const std::string& path, const std::string& folder);
 
 // The mark that lets nobody change the file, set or taken away. False when the system refuses.
 bool SetImmutable(const std::string& path, bool immutable);

@@ -305,19 +305,7 @@ TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
 TEST_F(WaveSharing, AFileThatItsUserMayNotWriteIsLeftAsItIs)
 {
     const std::string original = ArtistFile("Old");
-    const struct
-    {
-        const char* cause;
-        std::function<bool()> prepare; // In the child.
-        std::function<void(bool)> mark;
-    } cases[] = {
-        {"without write access for this user", [] { return DropFileOverrides(); },
-         [&](bool on) { chmod(m_strPath.c_str(), on ? 0444 : 0644); }},
-        {"mounted without write access", [&] { return MountReadOnly(m_Folder.Path()); }, [](bool) {}},
-        {"nobody may change", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetImmutable(m_strPath, on)); }},
-        {"only be added to", [] { return true; }, [&](bool on) { ASSERT_TRUE(SetAppendOnly(m_strPath, on)); }},
-    };
-    for (const auto& [cause, prepare, mark] : cases)
+    for (const auto& [cause, prepare, mark] : WaysNotToWrite(m_strPath, m_Folder.Path()))
     {
         for (const Save save : {Save::InPlace, Save::Anew})
         {

@@ -1,5 +1,7 @@
 #include "core/files/KXFileGuard.h"
 
+#include "core/files/KXFileInfo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,8 +15,7 @@ KXFileIdentity::KXFileIdentity(const KXString& path)
 
 bool KXFileIdentity::GetIsSameFile(const KXFileIdentity& other) const
 {
-    return m_bValid && other.m_bValid && m_Status.st_dev == other.m_Status.st_dev &&
-           m_Status.st_ino == other.m_Status.st_ino;
+    return m_bValid && other.m_bValid && KXFileInfo::s_GetIsSameFile(m_Status, other.m_Status);
 }
 
 bool KXFileIdentity::operator==(const KXFileIdentity& other) const

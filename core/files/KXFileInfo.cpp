@@ -21,8 +21,12 @@ bool KXFileInfo::Set(const KXFilename& name, const struct stat* status)
 
 bool KXFileInfo::GetIsSameFile(const KXFileInfo& other) const
 {
-    return m_bValid && other.m_bValid && m_Status.st_dev == other.m_Status.st_dev &&
-           m_Status.st_ino == other.m_Status.st_ino;
+    return m_bValid && other.m_bValid && s_GetIsSameFile(m_Status, other.m_Status);
+}
+
+bool KXFileInfo::s_GetIsSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // Not through the analysis of the name: on disk a backslash is a character like any other.

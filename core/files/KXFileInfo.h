@@ -18,6 +18,8 @@ public:
     bool GetIsValid() const { return m_bValid; }
     bool GetIsDirectory() const { return S_ISDIR(m_Status.st_mode); }
     bool GetIsSameFile(const KXFileInfo& other) const;
+    // Whether two statuses are of one file: the same device and inode.
+    static bool s_GetIsSameFile(const struct stat& one, const struct stat& other);
     const struct stat& GetStatus() const { return m_Status; }
 
     // Empty when not valid; a folder's ends with "/".

@@ -1,5 +1,6 @@
 #include "core/files/KXUnnamedFile.h"
 
+#include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 
 #include <atomic>
@@ -47,11 +48,6 @@ bool GetIsOtherReplacementCopyName(std::string_view name)
     const size_t dash = name.find('-');
     return dash != std::string_view::npos && GetIsDigits(name.substr(0, dash)) && GetIsDigits(name.substr(dash + 1)) &&
            name.substr(0, dash) != std::to_string(getpid());
-}
-
-bool GetIsSameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // The user's own, and nobody's link to it. Its mode may be the one of the file whose place it was about to take.
@@ -114,7 +110,8 @@ bool KXUnnamedFile::OpenNamed()
         }
         struct stat opened, named;
         const bool locked = Lock(descriptor) || errno != EWOULDBLOCK;
-        if (locked && fstat(descriptor, &opened) == 0 && lstat(name, &named) == 0 && GetIsSameFile(opened, named))
+        if (locked && fstat(descriptor, &opened) == 0 && lstat(name, &named) == 0 &&
+            KXFileInfo::s_GetIsSameFile(opened, named))
         {
             m_nDescriptor = descriptor;
             return true;
@@ -182,8 +179,9 @@ void KXUnnamedFile::RemoveLeftCopies(const KXString& folder)
         if (descriptor < 0)
             continue;
         // Locked now, it is nobody's but ours: the name still leads to it, since nothing replaces such a name.
-        if (Lock(descriptor) && fstat(descriptor, &opened) == 0 && GetIsSameFile(opened, named) &&
-            fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && GetIsSameFile(opened, named))
+        if (Lock(descriptor) && fstat(descriptor, &opened) == 0 && KXFileInfo::s_GetIsSameFile(opened, named) &&
+            fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            KXFileInfo::s_GetIsSameFile(opened, named))
             unlinkat(folderDescriptor, entry->d_name, 0);
         close(descriptor);
     }

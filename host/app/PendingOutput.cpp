@@ -1,5 +1,6 @@
 #include "host/app/PendingOutput.h"
 
+#include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/text/KXCharacterHelper.h"
 #include "host/app/Failure.h"
@@ -61,8 +62,8 @@ fs::path GetFile(const fs::path& target)
 bool GetIsSameEntry(const fs::path& path, int descriptor)
 {
     struct stat named, opened;
-    return stat(path.c_str(), &named) == 0 && fstat(descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
-           named.st_ino == opened.st_ino;
+    return stat(path.c_str(), &named) == 0 && fstat(descriptor, &opened) == 0 &&
+           KXFileInfo::s_GetIsSameFile(named, opened);
 }
 
 // A file in a run's folder that names the folder by its whole path. A run writes it while it holds the folder's lock,

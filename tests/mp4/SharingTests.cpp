@@ -142,11 +142,13 @@ TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
     Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=200:r=44100", "-metadata", "title=Tune",
             "-c:a", "alac", "-f", "ipod", m_strPath});
     const std::string original = ReadFile(m_strPath);
+    // The title stands in the movie behind the noise, which may hold the same letters by chance: one place serves both.
+    const size_t title = original.rfind("Tune");
     std::string theirs = original;
-    theirs.replace(theirs.find("Tune"), 4, "Tone");
+    theirs.replace(title, 4, "Tone");
     const auto change = [&] {
         const int descriptor = open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
-        EXPECT_EQ(pwrite(descriptor, "Tone", 4, static_cast<off_t>(theirs.find("Tone"))), 4);
+        EXPECT_EQ(pwrite(descriptor, "Tone", 4, static_cast<off_t>(title)), 4);
         close(descriptor);
     };
     // A machine under load may let the copy be written whole before the pause: that try tells nothing.

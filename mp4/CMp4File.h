@@ -54,8 +54,7 @@ public:
     // Until WriteEncodedFile succeeds the destination holds nothing but the packets.
     bool CreateALACContainer(const KXFilename& destination, const tWAVEFORMATEX* format);
     // Removes the copies that WriteFile leaves in the temporary folder when its process ends in the middle, killed
-    // say; WriteFile does so first too. A copy whose maker's process id is in use, also by another process since,
-    // stays, and so does one that a live process holds.
+    // say, as a replacement copy is removed; WriteFile does so first too. A copy that a live process holds stays.
     static void s_RemoveCopiesOfEndedProcesses();
     // False once a write has failed, with its reason in errno; WriteEncodedFile then fails too.
     bool AddSample(const uint8_t* data, uint32_t bytes, uint32_t frames);

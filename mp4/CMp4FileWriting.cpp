@@ -1,6 +1,5 @@
 #include "audio/WaveFormat.h"
 #include "core/app/KXProcess.h"
-#include "core/files/KXFileFind.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXUnnamedFile.h"
@@ -12,41 +11,47 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <fcntl.h>
 #include <set>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace
 {
 
 // Followed by the process id, a blank and the rest of a unique name.
-constexpr const wchar_t* kCopyPrefix = L"TempMp4FileForTagging ";
-constexpr const wchar_t* kCopyExtension = L"mp4";
+constexpr std::string_view kCopyPrefix = "TempMp4FileForTagging ";
+constexpr std::string_view kCopyExtension = ".mp4";
 
-// The id of the process that made the copy, or 0 when the name is not one that WriteFile makes.
-pid_t GetCopyMaker(const KXString& path)
-{
-    const KXString name = path.Mid(path.ReverseFind(L'/') + 1);
-    const int prefixLength = static_cast<int>(std::wcslen(kCopyPrefix));
-    if (!name.BeginsWith(kCopyPrefix))
-        return 0;
-    long long id = 0;
-    int end = prefixLength;
-    for (; end < name.GetLength() && std::iswdigit(name[end]) && id <= INT_MAX; ++end)
-        id = id * 10 + (name[end] - L'0');
-    return end > prefixLength && end < name.GetLength() && name[end] == L' ' && id <= INT_MAX ? pid_t(id) : 0;
-}
-
-// A name in the temporary folder that no other process chooses at the same time: its id is in it.
+// A name in the temporary folder that no other process chooses at the same time: its id is in it, and so is the
+// thread's, and " (N)" behind them where another copy of that thread's has the name.
 KXString GetCopyName()
 {
-    return KXFileSystem::GetTemporaryFilename(KXFormatString(L"%s%d", kCopyPrefix, KXProcess::GetCurrentProcessId()),
-                                              kCopyExtension);
+    return KXFileSystem::GetTemporaryFilename(
+        KXFormatString(L"%s%d", std::string(kCopyPrefix), KXProcess::GetCurrentProcessId()),
+        KXString(std::string(kCopyExtension.substr(1))));
+}
+
+// Exactly what GetCopyName makes.
+pid_t ReadCopyName(std::string_view name)
+{
+    if (!name.starts_with(kCopyPrefix))
+        return 0;
+    name.remove_prefix(kCopyPrefix.size());
+    const long long maker = KXUnnamedFile::ReadNumber(name, INT_MAX);
+    if (maker <= 0 || !name.starts_with(" - "))
+        return 0;
+    name.remove_prefix(3);
+    if (KXUnnamedFile::ReadNumber(name, LLONG_MAX) < 0)
+        return 0;
+    if (name.starts_with(" ("))
+    {
+        name.remove_prefix(2);
+        if (KXUnnamedFile::ReadNumber(name, INT_MAX) <= 0 || !name.starts_with(')'))
+            return 0;
+        name.remove_prefix(1);
+    }
+    return name == kCopyExtension ? static_cast<pid_t>(maker) : 0;
 }
 
 // The atoms that lead from the movie to the positions of a track's samples.
@@ -105,8 +110,6 @@ bool CMp4File::WriteFile()
         // Before Arrange, which would move the media data away from the chunks that are not tied to it.
         CheckChunksHaveOwners();
     });
-    if (prepared)
-        s_RemoveCopiesOfEndedProcesses();
     if (!prepared || !Arrange() || !Guarded([&] {
             CheckFragmentsStay();
             CheckUnreadOffsetsStay();
@@ -120,7 +123,7 @@ bool CMp4File::WriteFile()
     }
 
     // Where the temporary folder's volume has no files without a name, the copy has one from the start.
-    KXUnnamedFile copy(KXFileSystem::GetDirectoryTempKX(), GetCopyName);
+    KXUnnamedFile copy(KXFileSystem::GetDirectoryTempKX(), GetCopyName, ReadCopyName);
     if (!Guarded([&] {
             if (!copy.GetIsOpen())
                 throw Exception(L"Failed to create temporary file");
@@ -157,20 +160,7 @@ bool CMp4File::GetIsAsOpened() const
 
 void CMp4File::s_RemoveCopiesOfEndedProcesses()
 {
-    KXFileFind find(KXFileSystem::GetDirectoryTempKX() + kCopyPrefix + L"*." + kCopyExtension);
-    for (KXFileInfo info; find.Next(info);)
-    {
-        const pid_t maker = GetCopyMaker(find.GetPath());
-        if (maker <= 0 || maker == getpid() || kill(maker, 0) == 0 || errno != ESRCH)
-            continue;
-        // A process of another id may still write it, as one whose ids this process does not see; its lock tells.
-        const int descriptor = open(KXSystemPath(find.GetPath()), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
-            continue;
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-            KXFileSystem::DeleteFile(find.GetPath());
-        close(descriptor);
-    }
+    KXUnnamedFile::RemoveLeftCopies(KXFileSystem::GetDirectoryTempKX(), ReadCopyName);
 }
 
 // Only the media data in the tree is copied, and only the chunk offsets in the movie follow it.

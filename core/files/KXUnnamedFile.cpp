@@ -3,8 +3,10 @@
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -33,21 +35,17 @@ KXString MakeReplacementCopyName(const KXString& folder)
     return KXFormatString(L"%s%s%d-%d", folder, s_strPrefix, static_cast<long long>(getpid()), ++s_nCount);
 }
 
-bool GetIsDigits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Exactly what MakeReplacementCopyName makes in another process. This process's own copies live until their objects
-// end, and some file systems let one process take its own lock twice.
-bool GetIsOtherReplacementCopyName(std::string_view name)
+// Exactly what MakeReplacementCopyName makes.
+pid_t ReadReplacementCopyName(std::string_view name)
 {
     if (!name.starts_with(KXFileSystem::kReplacementCopyPrefix))
-        return false;
+        return 0;
     name.remove_prefix(KXFileSystem::kReplacementCopyPrefix.size());
-    const size_t dash = name.find('-');
-    return dash != std::string_view::npos && GetIsDigits(name.substr(0, dash)) && GetIsDigits(name.substr(dash + 1)) &&
-           name.substr(0, dash) != std::to_string(getpid());
+    const long long maker = KXUnnamedFile::ReadNumber(name, INT_MAX);
+    if (maker <= 0 || !name.starts_with('-'))
+        return 0;
+    name.remove_prefix(1);
+    return KXUnnamedFile::ReadNumber(name, LLONG_MAX) > 0 && name.empty() ? static_cast<pid_t>(maker) : 0;
 }
 
 // The user's own, and nobody's link to it. Its mode may be the one of the file whose place it was about to take.
@@ -56,22 +54,19 @@ bool GetLooksMade(const struct stat& status)
     return S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1;
 }
 
-// A lock that the file system cannot take leaves nobody to tell a live copy from a left one, so nothing is removed.
-bool Lock(int descriptor)
-{
-    return flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-}
-
 } // namespace
 
-KXUnnamedFile::KXUnnamedFile(const KXString& folder) : KXUnnamedFile(folder, {}) {}
+KXUnnamedFile::KXUnnamedFile(const KXString& folder)
+    : KXUnnamedFile(
+          folder, [path = GetFolder(folder)] { return MakeReplacementCopyName(path); }, ReadReplacementCopyName)
+{}
 
-KXUnnamedFile::KXUnnamedFile(const KXString& folder, NameMaker makeName) : m_MakeName(std::move(makeName))
+KXUnnamedFile::KXUnnamedFile(const KXString& folder, NameMaker makeName, NameReader readName)
+    : m_MakeName(std::move(makeName))
 {
     const KXString path = GetFolder(folder);
-    if (!m_MakeName)
-        m_MakeName = [path] { return MakeReplacementCopyName(path); };
-    RemoveLeftCopies(path);
+    if (readName)
+        RemoveLeftCopies(path, readName);
     m_nDescriptor = open(KXSystemPath(path), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
     if (m_nDescriptor < 0)
     {
@@ -83,7 +78,7 @@ KXUnnamedFile::KXUnnamedFile(const KXString& folder, NameMaker makeName) : m_Mak
     }
     else
     {
-        Lock(m_nDescriptor);
+        TakeLock(m_nDescriptor);
     }
     struct stat status;
     if (fstat(m_nDescriptor, &status) == 0)
@@ -109,7 +104,7 @@ bool KXUnnamedFile::OpenNamed()
             return false;
         }
         struct stat opened, named;
-        const bool locked = Lock(descriptor) || errno != EWOULDBLOCK;
+        const bool locked = TakeLock(descriptor) || errno != EWOULDBLOCK;
         if (locked && fstat(descriptor, &opened) == 0 && lstat(name, &named) == 0 &&
             KXFileInfo::s_GetIsSameFile(opened, named))
         {
@@ -156,7 +151,35 @@ bool KXUnnamedFile::Close()
     return close(std::exchange(m_nDescriptor, -1)) == 0;
 }
 
+bool KXUnnamedFile::TakeLock(int descriptor)
+{
+    return flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+long long KXUnnamedFile::ReadNumber(std::string_view& text, long long largest)
+{
+    const size_t length = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (length == 0 || (text[0] == '0' && length > 1))
+        return -1;
+    long long number = 0;
+    for (const char digit : text.substr(0, length))
+    {
+        if (number > (largest - (digit - '0')) / 10)
+            return -1;
+        number = number * 10 + (digit - '0');
+    }
+    text.remove_prefix(length);
+    return number;
+}
+
 void KXUnnamedFile::RemoveLeftCopies(const KXString& folder)
+{
+    RemoveLeftCopies(folder, ReadReplacementCopyName);
+}
+
+// This process's own copies live until their objects end, and some file systems let one process take its own lock
+// twice.
+void KXUnnamedFile::RemoveLeftCopies(const KXString& folder, const NameReader& readName)
 {
     const KXString path = GetFolder(folder);
     const KXSystemPath systemFolder(path);
@@ -172,14 +195,15 @@ void KXUnnamedFile::RemoveLeftCopies(const KXString& folder)
     while (const dirent* entry = readdir(entries))
     {
         struct stat named, opened;
-        if (!GetIsOtherReplacementCopyName(entry->d_name) ||
+        const pid_t maker = readName(entry->d_name);
+        if (maker <= 0 || maker == getpid() ||
             fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !GetLooksMade(named))
             continue;
         const int descriptor = openat(folderDescriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             continue;
         // Locked now, it is nobody's but ours: the name still leads to it, since nothing replaces such a name.
-        if (Lock(descriptor) && fstat(descriptor, &opened) == 0 && KXFileInfo::s_GetIsSameFile(opened, named) &&
+        if (TakeLock(descriptor) && fstat(descriptor, &opened) == 0 && KXFileInfo::s_GetIsSameFile(opened, named) &&
             fstatat(folderDescriptor, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             KXFileInfo::s_GetIsSameFile(opened, named))
             unlinkat(folderDescriptor, entry->d_name, 0);

@@ -255,21 +255,18 @@ TEST_F(AppleLossless, TheFirstFailedWriteEndsTheEncodeWithItsReason)
     }
 }
 
-// A process killed while it finishes a file leaves its copy behind, which the next start removes. A copy whose
-// maker's id is in use stays: that may be the process that is writing it.
+// A process killed while it finishes a file leaves its copy behind, which the next start removes, whatever process has
+// its maker's id by now: one that still writes its copy holds it. A copy of this process's own stays.
 TEST_F(AppleLossless, AStartRemovesTheCopiesThatEndedProcessesLeft)
 {
-    const pid_t ended = fork();
-    if (ended == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = GetEndedProcessId();
 
     const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
     const std::string prefix = folder + "TempMp4FileForTagging ";
     const std::string left[] = {prefix + std::to_string(ended) + " - 12.mp4",
-                                prefix + std::to_string(ended) + " - 12 (2).mp4"};
+                                prefix + std::to_string(ended) + " - 12 (2).mp4",
+                                prefix + std::to_string(getppid()) + " - 3.mp4"};
     const std::string kept[] = {prefix + std::to_string(getpid()) + " - 12.mp4",
-                                prefix + std::to_string(getppid()) + " - 3.mp4",
                                 prefix + std::to_string(ended) + " - 12.m4a",
                                 prefix + std::to_string(ended) + ".mp4",
                                 prefix + "x - 3.mp4",

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -213,10 +214,7 @@ TEST_F(Sharing, AWriteRemovesTheCopiesThatKilledWritesLeft)
 {
     const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
     const std::string prefix = folder + "TempMp4FileForTagging ";
-    const pid_t ended = fork();
-    if (ended == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = GetEndedProcessId();
     const std::string left = prefix + std::to_string(ended) + " - 1.mp4";
     const std::string held = prefix + std::to_string(ended) + " - 2.mp4";
     WriteFile(left, "copy");
@@ -247,6 +245,59 @@ TEST_F(Sharing, AWriteRemovesTheCopiesThatKilledWritesLeft)
     WriteFile(m_strPath, m_strOriginal);
     EXPECT_EQ(Retitle(), "written");
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}
+
+// Only what a write names its copy, a regular file of the user's own with one name that nobody holds, counts as a
+// copy that a killed write left. Everything that only looks like one stays as it was, whatever its maker's id.
+TEST_F(Sharing, AWriteKeepsWhatOnlyLooksLikeALeftCopy)
+{
+    const pid_t ended = GetEndedProcessId();
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string copy = folder + "TempMp4FileForTagging " + std::to_string(ended);
+    std::filesystem::create_directories(folder);
+    const std::string left[] = {copy + " - 140737351526208.mp4", copy + " - 7 (2).mp4"};
+    for (const std::string& path : left)
+        WriteFile(path, "copy");
+    const std::string other = m_Folder / "other";
+    WriteFile(other, "mine");
+    const struct
+    {
+        std::string name;
+        std::function<void(const std::string&)> make;
+    } kept[] = {
+        {copy + " my holiday mix.mp4", [](const std::string& path) { WriteFile(path, "mix"); }},
+        {copy + " - 7 (02).mp4", [](const std::string& path) { WriteFile(path, "mix"); }},
+        {copy + " - 07.mp4", [](const std::string& path) { WriteFile(path, "mix"); }},
+        {copy + " - 7 (2) .mp4", [](const std::string& path) { WriteFile(path, "mix"); }},
+        {copy + " - 7.mp4.mp4", [](const std::string& path) { WriteFile(path, "mix"); }},
+        {copy + " - 1.mp4",
+         [](const std::string& path) {
+             WriteFile(path, "theirs");
+             ASSERT_EQ(chown(path.c_str(), 4321, 4321), 0);
+         }},
+        {copy + " - 2.mp4", [&](const std::string& path) { std::filesystem::create_hard_link(other, path); }},
+        {copy + " - 3.mp4", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {copy + " - 4.mp4", [&](const std::string& path) { std::filesystem::create_symlink(other, path); }},
+        {copy + " - 5.mp4", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const auto& [name, make] : kept)
+        make(name);
+
+    EXPECT_EQ(Retitle(), "written");
+    std::vector<std::string> expected;
+    for (const auto& entry : kept)
+        expected.push_back(entry.name);
+    std::vector<std::string> listed = ListTemporaryFiles();
+    std::ranges::sort(expected);
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(std::filesystem::hard_link_count(other), 2u);
+    EXPECT_EQ(ReadFile(other), "mine");
+    EXPECT_EQ(ReadFile(copy + " - 1.mp4"), "theirs");
+    EXPECT_TRUE(std::filesystem::is_fifo(copy + " - 3.mp4"));
+    EXPECT_TRUE(std::filesystem::is_directory(copy + " - 5.mp4"));
+    for (const auto& entry : kept)
+        std::filesystem::remove(entry.name);
 }
 
 // With the signal at its default, a write past the limit would end the process in the middle of the copy.

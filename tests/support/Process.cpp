@@ -101,4 +101,14 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
+pid_t GetEndedProcessId()
+{
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    if (ended < 0 || waitpid(ended, nullptr, 0) != ended)
+        throw std::runtime_error(std::string("No process ended: ") + std::strerror(errno));
+    return ended;
+}
+
 } // namespace test

@@ -47,6 +47,10 @@ std::string Output(const Command& command, std::string_view input = {});
 // Runs a script in the system's Python, the one that has mutagen, like Output.
 std::string Python(const std::string& script, const Command& arguments = {});
 
+// The id of a process that has ended, as a process killed earlier leaves in the names that it made. Throws where none
+// can be made.
+pid_t GetEndedProcessId();
+
 // Polls until the condition holds. False when it has not within a generous time.
 bool WaitUntil(const std::function<bool()>& condition);
 

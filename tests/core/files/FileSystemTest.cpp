@@ -398,11 +398,11 @@ TEST_F(FileSystem, ANamedCopyIsPrivateAndALaterOneRemovesOnlyWhatEndedProcessesL
     ASSERT_EQ(exit, 0);
     ASSERT_EQ(m_Folder.List().size(), 2u);
     const std::vector<std::string> alike = {".orvane-replace-1-2.wav", ".orvane-replace-x-1", ".orvane-replace-12",
-                                            ".orvane-replace-3-4",     ".orvane-replace-5-6", ".orvane-replace-7-8",
-                                            ".orvane-replace-9-9"};
-    Write(".orvane-replace-1-2.wav");
-    Write(".orvane-replace-x-1");
-    Write(".orvane-replace-12");
+                                            ".orvane-replace-01-2",    ".orvane-replace-1-0", ".orvane-replace-3-4",
+                                            ".orvane-replace-5-6",     ".orvane-replace-7-8", ".orvane-replace-9-9"};
+    for (const char* name : {".orvane-replace-1-2.wav", ".orvane-replace-x-1", ".orvane-replace-12",
+                             ".orvane-replace-01-2", ".orvane-replace-1-0"})
+        Write(name);
     // Another user's, a hard link's other name, a link and a folder.
     Write(".orvane-replace-3-4");
     ASSERT_EQ(chown((m_Folder / ".orvane-replace-3-4").c_str(), 4321, 4321), 0);

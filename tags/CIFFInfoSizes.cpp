@@ -57,6 +57,8 @@ bool CIFFInfo::FixBadDataChunkSize()
     return RepairDataSize(*m_pReader, data.m_nPosition, data) && PadDataAtEndOfFile();
 }
 
+// False where the size could not be written, or where the length does not fit the 32-bit field: its low bits would
+// tell readers that the file ends gigabytes early, and a save that went on would be told it had succeeded.
 bool CIFFInfo::RepairRootSize(IKXReader& stream)
 {
     IFFChunkHeader root;

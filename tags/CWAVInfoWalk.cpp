@@ -18,6 +18,8 @@ constexpr size_t kMPEGBitRateOffset = 20;
 constexpr uint32_t kCDSampleRate = 44100;
 constexpr long long kDTSProbeBytes = 262144;
 
+// An extensible format counts by its sub-format: one that is compressed, such as A-law or AC-3, read as integer PCM
+// would be noise.
 bool GetIsPCMOrFloat(const WAVEFORMATEXTENSIBLE& format)
 {
     return HasFormatTag(format, WAVE_FORMAT_PCM) || HasFormatTag(format, WAVE_FORMAT_IEEE_FLOAT);
@@ -118,6 +120,9 @@ long long CWAVInfo::ReadDataSize64()
     if (!ReadAt(*m_pReader, tableStart, m_pDataSize64->m_aryTable.data(), tableBytes))
         return -1;
 
+    // A ds64 chunk may keep room behind its table, for entries to come, and its size says where the next chunk
+    // starts: a walk that went on at the table's end would take those bytes for a chunk and open no such file. A size
+    // that falls short of the table is wrong, and the table's end counts.
     CIFFChunk chunk{{header.m_nID, header.m_nSize}, DataSize64Header::kPosition, header.m_nSize};
     chunk.m_bPadMissing = GetPadIsMissing(chunk);
     return std::max(tableStart + tableBytes, chunk.GetEnd());

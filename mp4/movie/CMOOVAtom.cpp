@@ -38,6 +38,9 @@ void CMOOVAtom::AppendMultiple(const CAtom* child)
     own->Append(track);
 }
 
+// Positions and ends are whole 64-bit values: a movie with 64-bit chunk offsets has samples past 4 GiB, where 32-bit
+// ones would wrap, finding overlaps that are not there and missing a sample that runs over the 4 GiB mark into the
+// next.
 void CMOOVAtom::CheckChunks()
 {
     CTRAKAtom* audio = GetFirstTrack(MEDIA_TYPE_AUDIO);

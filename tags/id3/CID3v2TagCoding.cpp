@@ -37,6 +37,8 @@ KXString DecodePiece(ID3V2_FRAME_TEXT_ENCODINGS encoding, ByteSpan bytes)
         const auto first = LoadLittleEndian<uint16_t>(units.GetData());
         const int marks = first == kByteOrderMark || first == kSwappedByteOrderMark;
         const bool swap = encoding == ID3V2_ENCODING_UTF16_BIG_ENDIAN || first == kSwappedByteOrderMark;
+        // A pair of surrogates is one character, as the text that Set writes holds it: a string's characters are
+        // whole code points here, and half of one would come out as no valid UTF-8.
         if (const int count = static_cast<int>(units.GetSize() / 2) - marks; count > 0)
             text.FromUTF16(reinterpret_cast<const unsigned short*>(units.GetData()) + marks, count,
                            /*detectMark=*/false, swap);
@@ -104,6 +106,8 @@ bool CID3v2Tag::DecompressBuffer(KXBuffer& buffer)
 {
     const std::unique_ptr<IKXZLib> zlib(CreateZLib());
     const std::unique_ptr<IKXZLibDecompressor> decompressor(zlib ? zlib->CreateDecompressor() : nullptr);
+    // The decompressor's lengths are ints: a larger body, or a block of 20 times one past a hundred megabytes, would
+    // wrap. A body that would inflate beyond the block stays compressed, as one beyond 20 times its size does.
     if (!decompressor || buffer.IsEmpty() || buffer.GetSize() > INT_MAX)
         return false;
 

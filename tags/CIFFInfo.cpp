@@ -6,7 +6,9 @@
 #include "tags/StreamAccess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 CIFFInfo::CIFFInfo() = default;
 
@@ -26,7 +28,10 @@ int CIFFInfo::Open(const wchar_t* path, bool onlyPCM, bool allChunks)
     m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
     m_pReader = m_pOwnedReader.get();
     if (!m_pReader || !(m_bReadOnly || m_bAudioOnly ? m_pReader->OpenReadOnly() : m_pReader->Open()))
+    {
+        m_strLastError = KXFormatString(L"The file cannot be opened: %s.", strerror(errno));
         return kFailure;
+    }
     const KXFileIdentity opened(GetSystemPath());
     m_bOnlyPCM = onlyPCM;
     const int result = Walk(allChunks);
@@ -101,7 +106,13 @@ int CIFFInfo::Close()
 int CIFFInfo::Walk(bool allChunks)
 {
     Reset();
-    return m_pReader && m_pReader->GetIsOpen() ? OpenInternal(m_bOnlyPCM, allChunks) : kFailure;
+    m_strLastError = KXString();
+    if (!m_pReader || !m_pReader->GetIsOpen())
+    {
+        m_strLastError = L"No file is open.";
+        return kFailure;
+    }
+    return OpenInternal(m_bOnlyPCM, allChunks);
 }
 
 bool CIFFInfo::CompleteWalk()

@@ -93,9 +93,9 @@ public:
     // empty data chunk is followed by bytes that may be its audio.
     virtual bool SaveMetadataChanges(bool remove);
 
-    // Why the last Set or save answered false: empty when it did not. Once the tag has refused a Set, a save that does
-    // not remove it changes nothing and answers false, so that the caller learns that the change is not in the file.
-    // A file with more than one ID3 chunk keeps its tags as they are; removing tags takes out all of them.
+    // Why the last Open, Set or save answered false: empty when it did not. Once the tag has refused a Set, a save that
+    // does not remove it changes nothing and answers false, so that the caller learns that the change is not in the
+    // file. A file with more than one ID3 chunk keeps its tags as they are; removing tags takes out all of them.
     const KXString& GetLastError() const { return m_strLastError; }
 
     // The user's setting, read once in the object's life.

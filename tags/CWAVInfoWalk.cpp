@@ -61,6 +61,15 @@ CAudioFormat MakeAudioFormat(const WAVEFORMATEXTENSIBLE& stored)
     return format;
 }
 
+// The id as it stands, with a question mark for each byte that shows no character.
+KXString GetChunkName(uint32_t id)
+{
+    std::string name(reinterpret_cast<const char*>(&id), sizeof(id));
+    for (char& c : name)
+        c = c >= ' ' && c <= '~' ? c : '?';
+    return KXString(name.c_str());
+}
+
 // The chunks whose content the walk reads.
 bool GetIsReadChunk(uint32_t id)
 {
@@ -79,7 +88,14 @@ int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
         return kFailure;
     m_bWalkComplete = WalkChunks(firstChunk, onlyPCM, allChunks);
     if (!m_bFormatFound || !m_bDataFound)
+    {
+        // What ended the walk early named itself; otherwise the file lacks the chunk.
+        if (m_strLastError.IsEmpty())
+            m_strLastError = m_bFormatFound ? L"The file has no data chunk." : L"The file has no format chunk.";
         return kFailure;
+    }
+    // What ended the walk behind the format and the audio leaves the file readable.
+    m_strLastError = KXString();
     m_nTrailerBytes = m_nTotalBytes - m_nHeaderBytes - m_nDataBytes;
     m_bOpen = true;
     return kSuccess;
@@ -89,15 +105,24 @@ int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
 long long CWAVInfo::ReadRoot()
 {
     uint32_t root[kRootBytes / sizeof(uint32_t)];
-    if (!ReadAt(*m_pReader, 0, root, kRootBytes) || root[2] != ChunkID("WAVE"))
+    if (!ReadAt(*m_pReader, 0, root, kRootBytes))
+    {
+        m_strLastError =
+            m_nTotalBytes < kRootBytes ? L"The file is too short for a WAVE file." : L"The file cannot be read.";
+        return -1;
+    }
+    m_strLastError = L"The file is no RIFF or RF64 WAVE file.";
+    if (root[2] != ChunkID("WAVE"))
         return -1;
     if (root[0] == kChunkRIFF)
     {
+        m_strLastError = KXString();
         m_nRIFFType = RIFF_TYPE_RIFF;
         return kRootBytes;
     }
     if (root[0] == kChunkRF64)
     {
+        m_strLastError = KXString();
         m_nRIFFType = RIFF_TYPE_RF64;
         return ReadDataSize64();
     }
@@ -109,16 +134,27 @@ long long CWAVInfo::ReadDataSize64()
 {
     m_pDataSize64 = std::make_unique<DataSize64Chunk>();
     DataSize64Header& header = m_pDataSize64->m_Header;
-    if (!ReadAt(*m_pReader, DataSize64Header::kPosition, &header, sizeof(header)))
-        return -1;
-
     const long long tableStart = DataSize64Header::kPosition + sizeof(header);
+    if (!ReadAt(*m_pReader, DataSize64Header::kPosition, &header, sizeof(header)))
+    {
+        m_strLastError = m_nTotalBytes < tableStart ? L"The file ends inside its ds64 chunk."
+                                                    : L"The file's ds64 chunk cannot be read.";
+        return -1;
+    }
+
     const long long tableBytes = header.m_nTableLength * static_cast<long long>(sizeof(ChunkSize64));
     if (tableStart + tableBytes > m_nTotalBytes)
+    {
+        m_strLastError = KXFormatString(L"The ds64 chunk lists %d chunk sizes, more than the file holds.",
+                                        static_cast<long long>(header.m_nTableLength));
         return -1;
+    }
     m_pDataSize64->m_aryTable.resize(header.m_nTableLength);
     if (!ReadAt(*m_pReader, tableStart, m_pDataSize64->m_aryTable.data(), tableBytes))
+    {
+        m_strLastError = L"The file's ds64 chunk cannot be read.";
         return -1;
+    }
 
     // A ds64 chunk may keep room behind its table, for entries to come, and its size says where the next chunk
     // starts: a walk that went on at the table's end would take those bytes for a chunk and open no such file. A size
@@ -157,7 +193,10 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
 
         IFFChunkHeader header;
         if (!ReadAt(*m_pReader, position, &header, kChunkHeaderBytes))
+        {
+            m_strLastError = KXFormatString(L"The chunk header at byte %d cannot be read.", position);
             return false;
+        }
         CIFFChunk chunk{header, position, header.m_nSize};
         if (header.m_nID != kChunkData && header.m_nSize == kChunkSizeUnknown)
         {
@@ -175,13 +214,24 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
             // What is there of a chunk that we read is read. A save that rewrites it gives it the real size, or
             // refuses to lose the rest; one that adds chunks puts them in front of it.
             if (!GetIsReadChunk(chunk.m_nID))
+            {
+                m_strLastError = KXFormatString(
+                    L"The \"%s\" chunk at byte %d gives a size of %d bytes, more than the %d bytes that follow it in "
+                    L"the file.",
+                    GetChunkName(chunk.m_nID), position, chunk.m_nBodyBytes, m_nTotalBytes - chunk.GetBodyPosition());
                 break;
+            }
             chunk.m_nBodyBytes = m_nTotalBytes - chunk.GetBodyPosition();
         }
 
         // A chunk that ends the walk stays out of the list, so that a save puts nothing behind it.
         if (const EChunkResult result = ReadChunk(chunk, onlyPCM); result != EChunkResult::Taken)
+        {
+            if (m_strLastError.IsEmpty())
+                m_strLastError =
+                    KXFormatString(L"The \"%s\" chunk at byte %d cannot be read.", GetChunkName(chunk.m_nID), position);
             return result == EChunkResult::Unusable;
+        }
         chunk.m_bPadMissing = GetPadIsMissing(chunk);
         // Chunks passed over may come in any number, and nothing is saved in this mode.
         if (!m_bAudioOnly || chunk.m_nID == kChunkFormat || chunk.m_nID == kChunkData)
@@ -240,9 +290,18 @@ CWAVInfo::EChunkResult CWAVInfo::ReadFormatChunk(const CIFFChunk& chunk, bool on
     const bool isLong = tag == WAVE_FORMAT_EXTENSIBLE || tag == WAVE_FORMAT_MPEG;
     WAVEFORMATEXTENSIBLE format = {};
     std::memcpy(&format, bytes, tag == WAVE_FORMAT_EXTENSIBLE ? sizeof(bytes) : kPlainFormatBytes);
-    if (PadToEven(available) < (isLong ? std::ssize(bytes) : kPlainFormatBytes) ||
-        (format.nSamplesPerSec == 0 && !m_bAudioOnly) || (onlyPCM && !GetIsPCMOrFloat(format)))
+    KXString refusal;
+    if (PadToEven(available) < (isLong ? std::ssize(bytes) : kPlainFormatBytes))
+        refusal = KXFormatString(L"The format chunk holds %d bytes, too few for its format.", available);
+    else if (format.nSamplesPerSec == 0 && !m_bAudioOnly)
+        refusal = L"The format chunk gives a sample rate of 0.";
+    else if (onlyPCM && !GetIsPCMOrFloat(format))
+        refusal = L"The file's samples are not integer or floating-point PCM, which is all that was asked for.";
+    if (!refusal.IsEmpty())
+    {
+        m_strLastError = refusal;
         return EChunkResult::Unusable;
+    }
 
     m_StoredFormat = format;
     m_Format = MakeAudioFormat(format);

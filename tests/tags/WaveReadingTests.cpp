@@ -192,25 +192,52 @@ TEST_F(WaveReading, AFormatWithoutABlockSizeStillHasFrames)
     }
 }
 
-TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFile)
+// Each refusal names its cause, as a save does; an open that succeeds leaves no words behind.
+TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFileAndSaysWhy)
 {
     const std::string data = Chunk("data", kAudio);
     const std::string good = Riff(CDFormatChunk() + data);
-    const std::string files[] = {"",
-                                 "RIFX" + good.substr(4),
-                                 std::string(good).replace(8, 4, "AVI "),
-                                 Riff(data),
-                                 Riff(CDFormatChunk()),
-                                 Riff(Chunk("fmt ", FormatFields(1, 2, 8000, 16).substr(0, 14)) + data),
-                                 Riff(Chunk("fmt ", FormatFields(1, 2, 0, 16)) + data),
-                                 Riff(Chunk("fmt ", FormatFields(WAVE_FORMAT_EXTENSIBLE, 2, 8000, 16)) + data),
-                                 Riff(CDFormatChunk() + "JUNK" + Little(0xFFFFFFFF, 4) + data),
-                                 Rf64("", 0).substr(0, 40),
-                                 Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX)};
+    const std::string noPCM = "The file's samples are not integer or floating-point PCM, which is all that was asked "
+                              "for.";
+    const struct
+    {
+        std::string file;
+        bool onlyPCM;
+        std::string words;
+    } cases[] = {
+        {"", false, "The file is too short for a WAVE file."},
+        {"RIFX" + good.substr(4), false, "The file is no RIFF or RF64 WAVE file."},
+        {std::string(good).replace(8, 4, "AVI "), false, "The file is no RIFF or RF64 WAVE file."},
+        {Riff(data), false, "The file has no format chunk."},
+        {Riff(CDFormatChunk()), false, "The file has no data chunk."},
+        {Riff(Chunk("fmt ", FormatFields(1, 2, 8000, 16).substr(0, 14)) + data), false,
+         "The format chunk holds 14 bytes, too few for its format."},
+        {Riff(Chunk("fmt ", FormatFields(1, 2, 0, 16)) + data), false, "The format chunk gives a sample rate of 0."},
+        {Riff(Chunk("fmt ", FormatFields(WAVE_FORMAT_EXTENSIBLE, 2, 8000, 16)) + data), false,
+         "The format chunk holds 16 bytes, too few for its format."},
+        {Riff(CDFormatChunk() + "JUNK" + Little(0xFFFFFFFF, 4) + data), false,
+         "The \"JUNK\" chunk at byte 36 gives a size of 4294967295 bytes, more than the 4008 bytes that follow it "
+         "in the file."},
+        {Riff(CDFormatChunk() + "\1\xFFk " + Little(5000, 4) + data), false,
+         "The \"??k \" chunk at byte 36 gives a size of 5000 bytes, more than the 4008 bytes that follow it in the "
+         "file."},
+        {Rf64("", 0).substr(0, 40), false, "The file ends inside its ds64 chunk."},
+        {Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX), false,
+         "The ds64 chunk lists 2147483647 chunk sizes, more than the file holds."},
+        {Riff(Chunk("fmt ", FormatFields(0x55, 2, 8000, 16)) + data), true, noPCM},
+        {Riff(ExtensibleChunk(16, 16, WAVE_FORMAT_DOLBY_AC3_SPDIF) + data), true, noPCM},
+    };
     CWAVInfo wave;
-    for (const std::string& file : files)
-        EXPECT_EQ(OpenBytes(wave, file, /*onlyPCM=*/false), -1) << &file - files;
+    for (const auto& [file, onlyPCM, words] : cases)
+    {
+        SCOPED_TRACE(words);
+        EXPECT_EQ(OpenBytes(wave, file, onlyPCM), -1);
+        EXPECT_EQ(wave.GetLastError().ToUTF8(), words);
+    }
     EXPECT_EQ(wave.Open(KXString(m_Folder / "missing.wav"), true, true), -1);
+    EXPECT_EQ(wave.GetLastError().ToUTF8(), "The file cannot be opened: No such file or directory.");
+    EXPECT_EQ(OpenBytes(wave, good), 0);
+    EXPECT_EQ(wave.GetLastError().ToUTF8(), "");
     EXPECT_EQ(wave.Close(), 0);
 }
 

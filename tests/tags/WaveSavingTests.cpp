@@ -832,6 +832,41 @@ TEST_F(WaveSaving, OnlyRF64MayPassFourGigabytes)
     }
 }
 
+// The root's size is repaired only where it can be told whole and is written whole: the low 32 bits of a longer
+// file's length would tell readers that it ends gigabytes early.
+TEST_F(WaveSaving, ARootSizeRepairAnswersFalseWhereTheSizeCannotBeTold)
+{
+    const std::string start = Riff(kFormat + Chunk("data", kAudio)).replace(4, 4, Little(7, 4));
+    const struct
+    {
+        long long length;
+        int failingWrite;
+        bool repaired;
+    } cases[] = {
+        {static_cast<long long>(start.size()), -1, true},
+        {static_cast<long long>(start.size()), 0, false},
+        {8 + (1LL << 32), -1, false},
+    };
+    for (const auto& [length, failingWrite, repaired] : cases)
+    {
+        SCOPED_TRACE(length);
+        // The data chunk reaches the end, so that the walk does not step through the zeros.
+        const long long header = static_cast<long long>(start.size() - kAudio.size());
+        WriteFile(m_strPath, std::string(start).replace(header - 4, 4, Little(length - header, 4)));
+        std::filesystem::resize_file(m_strPath, length);
+        {
+            WatchedStream stream(m_strPath);
+            stream.m_nFailingWrite = failingWrite;
+            CWAVInfo wave;
+            ASSERT_EQ(wave.Open(&stream, true, true), 0);
+            EXPECT_EQ(wave.FixBadRootChunkSize(), repaired);
+        }
+        std::string root(8, '\0');
+        std::ifstream(m_strPath, std::ios::binary).read(root.data(), 8);
+        EXPECT_EQ(root.substr(4), Little(repaired ? length - 8 : 7, 4));
+    }
+}
+
 TEST_F(WaveSaving, AChunkBeyondFourGigabytesIsMeasuredByTheTable)
 {
     constexpr long long kBigBytes = (1LL << 32) + 16;

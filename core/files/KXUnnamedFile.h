@@ -9,8 +9,8 @@
 // A new file in a folder that nobody sees until it is given a name, so that a process that ends before then, killed
 // say, leaves nothing behind. Where the folder's volume has no such files, it has its name from the start. Either way
 // it is the user's alone until it takes the place of a file, whose access it then takes, and it is locked while it
-// lives, so that a later one in that folder can tell a copy that an ended process left by the short name of a
-// replacement copy from one that is still being written, and removes only the former.
+// lives, so that a later one in that folder can tell a copy that an ended process left, known by its name, from one
+// that is still being written, and removes only the former.
 class KXUnnamedFile
 {
 public:
@@ -44,9 +44,9 @@ public:
     static void RemoveLeftCopies(const KXString& folder);
     static void RemoveLeftCopies(const KXString& folder, const NameReader& readName);
 
-    // The lock that a copy's maker holds while the copy lives, and that its remover takes before it removes it. False
-    // where another holds it, or where the file system takes no lock, which leaves nobody to tell a live copy from a
-    // left one.
+    // The lock that a copy's maker holds while the copy lives, and that its remover takes before it removes it. False,
+    // with errno telling why, where another holds it (EWOULDBLOCK) or where the file system takes no lock, which
+    // leaves nobody to tell a live copy from a left one.
     static bool TakeLock(int descriptor);
 
     // The decimal number at the front of the text, as a format writes one, which it then leaves behind: no sign, no

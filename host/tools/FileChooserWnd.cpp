@@ -114,12 +114,12 @@ KXString FindWhyNotThere(const KXString& path, bool folder, const KXString& show
         start = end + 1;
     }
     folder = folder || bytes.ends_with('/');
-    // By its own name: a whole path would not fit in the line, and the name is what the user typed last.
-    const auto named = [](const wchar_t* format, const std::string& path) {
-        const std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
-        const std::string shown = trimmed.empty() ? path : trimmed.substr(trimmed.rfind('/') + 1);
+    // By its own name, since a whole path would not fit in the line.
+    const auto named = [](const wchar_t* format, const std::string& step) {
+        const std::string trimmed = step.substr(0, step.find_last_not_of('/') + 1);
+        const std::string name = trimmed.empty() ? step : trimmed.substr(trimmed.rfind('/') + 1);
         return KXString(
-            KXFormatString(TranslateString(format), KXString(KXCharacterHelper::DecodeFileSystemName(shown))));
+            KXFormatString(TranslateString(format), KXString(KXCharacterHelper::DecodeFileSystemName(name))));
     };
     if (std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.size() > NAME_MAX; }))
         return TranslateString(L"A name in this path is too long.");

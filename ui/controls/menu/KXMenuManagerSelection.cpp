@@ -76,8 +76,8 @@ void KXMenuManager::ChangeSelection(KXMenuItem* item, bool startSubMenuTimer, in
 {
     KillTimers();
     SetTimer(TIMER_HIDE_EXTRA_MENUS, kHideExtraMenusMs);
-    // Stored and drawn before the window scrolls to it or takes the focus, which both draw the window with the
-    // selection it then holds.
+    // Stored and drawn before the window takes the focus: the change of focus may end the menu and delete the item,
+    // which must then not be stored as the selection afterwards.
     m_pSelection = item;
     m_pPendingSubMenuItem = item && item->m_pSubMenu ? item : nullptr;
     m_pScrollItem = item && item->Has(MENU_ITEM_SCROLL) ? item : nullptr;

@@ -14,12 +14,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -93,6 +96,67 @@ const wchar_t* FindUnreadable(const KXString& folder)
         return errno == ENOENT || errno == ENOTDIR ? L"There is no such folder." : L"This folder cannot be read.";
     closedir(listing);
     return GetMayOpenInside(folder) ? nullptr : kNoSearching;
+}
+
+// Why a typed path leads to nothing that may be chosen, or empty where it leads to what it names. It is followed from
+// the root, so that what is named is the step at fault: the folder that may not be opened, the file that stands where
+// a folder should, the link that leads nowhere. A name that is missing sets `missing`; a folder is wanted where the
+// path ends with "/" or `folder` is set. `shown` is the folder that the chooser shows, spoken of as "this folder".
+KXString FindWhyNotThere(const KXString& path, bool folder, const KXString& shown, bool* missing = nullptr)
+{
+    const std::string bytes = path.ToFileSystemName();
+    std::vector<std::string> names;
+    for (size_t start = 0; start < bytes.size();)
+    {
+        const size_t end = std::min(bytes.find('/', start), bytes.size());
+        if (end > start)
+            names.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    folder = folder || bytes.ends_with('/');
+    // By its own name, since a whole path would not fit in the line.
+    const auto named = [](const wchar_t* format, const std::string& step) {
+        const std::string trimmed = step.substr(0, step.find_last_not_of('/') + 1);
+        const std::string name = trimmed.empty() ? step : trimmed.substr(trimmed.rfind('/') + 1);
+        return KXString(
+            KXFormatString(TranslateString(format), KXString(KXCharacterHelper::DecodeFileSystemName(name))));
+    };
+    if (std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.size() > NAME_MAX; }))
+        return TranslateString(L"A name in this path is too long.");
+    if (bytes.size() >= PATH_MAX)
+        return TranslateString(L"This path is too long.");
+
+    std::string walked = "/";
+    for (size_t index = 0; index < names.size(); ++index)
+    {
+        const bool last = index + 1 == names.size();
+        const std::string next = walked + names[index];
+        struct stat status;
+        if (lstat(next.c_str(), &status) != 0)
+        {
+            if (errno == EACCES)
+                return KXString(KXCharacterHelper::DecodeFileSystemName(walked)) == shown
+                           ? TranslateString(kNoSearching)
+                           : named(L"You have no permission to open what \"%s\" holds.", walked);
+            if (missing)
+                *missing = errno == ENOENT;
+            if (errno != ENOENT)
+                return named(L"\"%s\" cannot be looked at.", next);
+            return TranslateString(!last || folder ? L"There is no such folder." : L"There is no such file.");
+        }
+        if (S_ISLNK(status.st_mode) && stat(next.c_str(), &status) != 0)
+        {
+            if (errno == ELOOP)
+                return named(L"The link \"%s\" leads round in a loop.", next);
+            if (errno == EACCES)
+                return named(L"You have no permission to open where the link \"%s\" leads.", next);
+            return named(L"The link \"%s\" leads nowhere.", next);
+        }
+        if ((!last || folder) && !S_ISDIR(status.st_mode))
+            return named(L"\"%s\" is not a folder.", next);
+        walked = next + '/';
+    }
+    return {};
 }
 
 KXStringArray ListNames(const KXString& folder, bool folders)
@@ -315,23 +379,33 @@ void FileChooserWnd::OnOK()
 
     if (m_nMode == EModes::AnyFolder)
         MakeFolders(AsFolder(path).ToFileSystemName(), kNewFolderMode);
-    if (const wchar_t* objection = FindObjection(path))
-        return m_wndObjection->SetWindowText(TranslateString(objection));
+    if (const KXString objection = FindObjection(path); !objection.IsEmpty())
+        return m_wndObjection->SetWindowText(objection);
 
     m_strChosen = GetChoosesFolder() ? AsFolder(path) : path;
     KXOkCancelPopupWnd::OnOK();
 }
 
-const wchar_t* FileChooserWnd::FindObjection(const KXString& path) const
+KXString FileChooserWnd::FindObjection(const KXString& path) const
 {
-    if (m_nMode == EModes::ExistingFile)
+    switch (m_nMode)
+    {
+    case EModes::ExistingFile:
     {
         if (KXFileSystem::FileExistsLowLevel(path))
-            return nullptr;
-        return GetMayOpenInside(path.Left(path.ReverseFind(L'/') + 1)) ? L"There is no such file." : kNoSearching;
+            return {};
+        // Such as a folder that went away since it was looked at.
+        const KXString why = FindWhyNotThere(path, false, m_strFolder);
+        return why.IsEmpty() ? TranslateString(L"There is no such file.") : why;
     }
-    if (m_nMode == EModes::AnyFolder)
-        return IsFolder(path) ? nullptr : L"The folder cannot be made.";
-    const KXString folder = m_nMode == EModes::AnyFile ? path.Left(path.ReverseFind(L'/') + 1) : path;
-    return IsFolder(folder) ? nullptr : L"There is no such folder.";
+    case EModes::AnyFile:
+        return FindWhyNotThere(path.Left(path.ReverseFind(L'/') + 1), true, m_strFolder);
+    case EModes::ExistingFolder:
+        return FindWhyNotThere(path, true, m_strFolder);
+    case EModes::AnyFolder:
+        break;
+    }
+    bool missing = false;
+    const KXString why = FindWhyNotThere(path, true, m_strFolder, &missing);
+    return why.IsEmpty() || !missing ? why : TranslateString(L"The folder cannot be made.");
 }

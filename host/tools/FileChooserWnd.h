@@ -41,8 +41,8 @@ private:
     // What the Name field names: the name last put into it, from the list or at the start, until the user types.
     void ShowName(const KXString& name);
     KXString GetName() const;
-    // Null when the path may be chosen.
-    const wchar_t* FindObjection(const KXString& path) const;
+    // Empty when the path may be chosen.
+    KXString FindObjection(const KXString& path) const;
 
     void OnUp();
     void OnSelectionChanged();

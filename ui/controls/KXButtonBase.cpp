@@ -115,6 +115,8 @@ void KXButtonBase::OnTimer(unsigned id)
     ++m_nHoldDownTicks;
     const KXWndDeleteProbe probe(this);
     ProcessHoldDown();
+    // A tick whose handler saw the button let go, as a modal loop run from it may, would otherwise repeat with no
+    // press to end it.
     if (probe.Survived() && m_bPressed && m_nHoldDownIntervalMs > 0)
         SetTimer(id, m_nHoldDownIntervalMs);
 }
@@ -181,11 +183,10 @@ void KXButtonBase::OnLButtonDown(KXPoint point)
 
 void KXButtonBase::OnLButtonUp(KXPoint point)
 {
-    if (std::exchange(m_bPressed, false))
+    if (m_bPressed)
     {
         ReleaseCapture();
         KillTimer(TIMER_BUTTON_HOLD_DOWN);
-        Redraw();
         if (std::exchange(m_nHoldDownTicks, 0) > 0)
         {
             const KXWndDeleteProbe probe(this);
@@ -194,6 +195,8 @@ void KXButtonBase::OnLButtonUp(KXPoint point)
                 return;
             OnStopClickSequence();
         }
+        m_bPressed = false;
+        Redraw();
     }
     KXControlWnd::OnLButtonUp(point);
 }
@@ -226,6 +229,7 @@ void KXButtonBase::OnKeyDown(unsigned key, unsigned repeat, unsigned flags)
 {
     const KXWndDeleteProbe probe(this);
     KXControlWnd::OnKeyDown(key, repeat, flags);
+    // A disabled button takes no click from the keyboard, as it takes none from the mouse.
     if (!probe.Survived() || !GetClickable() || !IsWindowEnabled(false))
         return;
     if (key == kKeyReturn || (key == kKeySpace && GetSpaceClicks() && !GetScreenSaverJustEnded()))
@@ -257,6 +261,7 @@ uint32_t KXButtonBase::GetTextColor(EDrawStates state, const KXString& section)
     IKXSkinning* skinning = GetKXSkinning();
     if (!skinning)
         return kDefaultColor;
+    // The skin's colour lookup takes no flags: a section without the colour falls back to "Frame" by itself.
     const uint32_t base = skinning->GetColor(section, kNames[0], kDefaultColor);
     return skinning->GetColor(section, kNames[static_cast<int>(state)], base);
 }

@@ -128,6 +128,8 @@ bool KXReportCtrlItem::DrawItem(const KXReportCtrlDrawItemsInfo& info, CGDIBuffe
     KXFontDescriptor description;
     if (const IKXFont* controlFont = control->GetFont())
         controlFont->GetDescriptor(description);
+    else if (IFontManager* fonts = GetFontManager())
+        fonts->GetDefaultDescriptor(description);
     UpdateTextFont(control, description);
     KXFont font;
     font.CreateFontIndirect(&description);

@@ -103,6 +103,8 @@ void KXReportCtrl::ProcessHomeOrEnd(bool home)
         return;
     }
 
+    if (home)
+        AppendDataChangeFlag(REPORT_CHANGE_DATA);
     const KXWndDeleteProbe probe(this);
     Select(home ? GetNextSelectableItem(item, /*includeItself=*/true) : item);
     if (home && probe.Survived())

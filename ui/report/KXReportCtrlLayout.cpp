@@ -106,6 +106,8 @@ void KXReportCtrlLayout::LayoutWithScrollbars()
         content = LayoutFrame().GetRemainingRect();
         LayoutReportControlInternal({content.left, content.top, std::max(content.right - barWidth, content.left),
                                      std::max(content.bottom - barHeight, content.top)});
+        // The view keeps its scroll position, clamped to the new size: no item is held in place across a layout,
+        // since nothing in the program asks for it.
         SetScroll(m_ptScrollDestination.x, m_ptScrollDestination.y, /*animate=*/true);
         if (!probe.Survived())
             return;

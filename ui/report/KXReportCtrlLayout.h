@@ -100,7 +100,7 @@ public:
     bool SetScroll(int x, int y, bool animate);
     bool EnsureVisible(KXReportCtrlItem* item, bool includeNext, EEnsureVisibleModes mode, bool animate) override;
     virtual bool EnsureVisible(KXRect dataRect, EEnsureVisibleModes mode, int margin, bool animate);
-    // One frame. True when the displayed position moved.
+    // One frame. True when the displayed position moved. Every frame is advanced alike, so it takes no argument.
     bool UpdateAnimatedScroll();
 
     // The state is the scroll position, x and y, and then the paths of the items that are expanded, or collapsed.

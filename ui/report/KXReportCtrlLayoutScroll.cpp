@@ -112,6 +112,8 @@ void KXReportCtrlLayout::SnapToPage()
         m_bInScrollSelect = false;
 }
 
+// A view that already shows its destination has nothing left to animate: it stops there, even while the rubber band
+// still has actions, rather than keep the frame loop running for no motion.
 void KXReportCtrlLayout::FollowScrollDestination(bool animate)
 {
     if (!animate || GetScrollPosition() == m_ptScrollDestination)

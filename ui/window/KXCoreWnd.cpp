@@ -68,6 +68,8 @@ void KXCoreWnd::RemoveDeleteProbe(IKXWndDeleteProbe* probe)
         m_aryDeleteProbes.erase(std::next(found).base());
 }
 
+// Handing over the handler already owned keeps it: releasing the old one first would delete the very handler that is
+// then stored, and the next drop would use it.
 void KXCoreWnd::SetDropHandler(IKXDropHandler* handler, bool owned)
 {
     if (handler == m_pOwnedDropHandler.get())

@@ -15,6 +15,8 @@ namespace
 constexpr unsigned kLeavePollMs = 50;
 
 constexpr int kClickDistance = 8;
+// Measured in whole milliseconds of the run loop's clock, which follows the monotonic clock as the tick count does and
+// lets a test step past the interval without sleeping.
 constexpr int kClickIntervalMs = 500;
 
 constexpr int kHoverMenuDelayMs = 200;
@@ -247,6 +249,7 @@ bool KXCoreWnd::ShowAutoKillMenuItem()
     {
         m_pShownHoverItem = nullptr;
         m_nHoverMenuTime = 0;
+        // The menu has closed, so its poll would have nothing left to watch.
         KillTimer(TIMER_HIDE_HOVER_MENU);
     }
     return true;

@@ -40,7 +40,8 @@ struct KXWndIdealSizeInfo
 // The one interface of native windows and windowless controls. Windows belong to the main thread.
 //
 // Client coordinates have the window's top-left at (0, 0); parent coordinates are the parent's client coordinates; the
-// host is the nearest window with a native handle, and the container the nearest popup.
+// host is the nearest window with a native handle, and the container the nearest popup. The operations are grouped by
+// theme, as the handlers are: their order carries no meaning.
 class KXWnd : public KXWndEvents
 {
 public:
@@ -200,6 +201,8 @@ public:
     virtual void SetControlCapture(KXControlWnd* control) = 0;
     virtual void SetControlTimer(KXControlWnd* control, unsigned id, unsigned ms) = 0;
     virtual bool KillControlTimer(KXControlWnd* control, unsigned id) = 0;
+    // All of a control's timers at once, for a control that leaves its host or is deleted: a tick that came later
+    // would reach a control that is no longer there.
     virtual void KillControlTimers(KXWnd* control) = 0;
     virtual void MoveControlTimers(KXControlWnd* control, const KXWndPtr& newParent) = 0;
 

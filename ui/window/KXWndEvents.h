@@ -12,7 +12,8 @@ class KXMsg;
 class KXString;
 
 // One handler for each event of a window. Native windows get their events from the platform, windowless controls from
-// the composite window that hosts them. Points are in client coordinates unless named otherwise.
+// the composite window that hosts them. Points are in client coordinates unless named otherwise. The order of the
+// handlers carries no meaning: nothing outside the program calls through this table, so they are grouped by kind.
 class KXWndEvents
 {
 public:
@@ -122,7 +123,8 @@ public:
     // A command of the host; 0 when it is not handled.
     virtual long long OnVQCommand(long long /*command*/, long long /*parameter*/) { return 0; }
     virtual void OnScrollY(int) {}
-    // Scrolls the content sideways by a number of pixels, as OnScrollY does downwards.
+    // Scrolls the content sideways by a number of pixels, as OnScrollY does downwards: middle-button scrolling moves
+    // both ways.
     virtual void OnScrollX(int) {}
     virtual void OnGestureInfo(void*) {}
     virtual bool GetRegisterTouchWindow() { return false; }

@@ -180,6 +180,7 @@ bool KXWndTools::GetMessageKey(const KXMsg* message, int& character, int& keyCod
     keyCode = event.keyCode == kKeyKeypadEnter ? kKeyReturn : event.keyCode;
     const bool typesNothing =
         event.character >= platform::kFirstFunctionCharacter && event.character <= platform::kLastFunctionCharacter;
+    // Caps Lock raises any letter, not only those of one byte, which is all that toupper knows.
     if (!typesNothing && !(event.modifiers & platform::kModifierCommand))
         character = static_cast<int>(event.modifiers & platform::kModifierCapsLock ? std::towupper(event.character)
                                                                                    : event.character);

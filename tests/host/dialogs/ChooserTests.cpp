@@ -8,6 +8,7 @@
 #include "ui/controls/KXStatic.h"
 #include "ui/window/KXControlsWnd.h"
 
+#include <climits>
 #include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
@@ -293,6 +294,83 @@ TEST_P(Chooser, AFolderThatWentAwaySaysSo)
         EXPECT_THAT(GetStatics(), Contains("There is no such folder."));
         Xdotool("key Escape");
     });
+}
+
+// A typed path that leads to nothing names the step at fault, and the list stays where it was.
+TEST_P(Chooser, ATypedPathThatLeadsNowhereNamesWhy)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/";
+    WriteFile(top + "a/locked/sub/x", "");
+    WriteFile(top + "names/inside", "");
+    WriteFile(top + "file", "");
+    std::filesystem::create_symlink(top + "missing", top + "dangling");
+    std::filesystem::create_symlink(top + "loop", top + "loop");
+    std::filesystem::permissions(top + "a/locked", std::filesystem::perms::none);
+    std::filesystem::permissions(top + "names", std::filesystem::perms::owner_read);
+    const std::string tooLong(NAME_MAX + 1, 'n');
+    const std::string kLocked = "You have no permission to open what \"locked\" holds.";
+    enum Modes
+    {
+        kFile,
+        kNewFile,
+        kFolder,
+        kNewFolder
+    };
+    const struct
+    {
+        Modes mode;
+        std::string typed;
+        std::string why;
+    } kCases[] = {
+        {kFile, top + "a/locked/sub/", kLocked},
+        {kFile, top + "a/locked/sub/x", kLocked},
+        {kNewFile, top + "a/locked/sub/new", kLocked},
+        {kFolder, top + "a/locked/sub/", kLocked},
+        {kNewFolder, top + "a/locked/new/", kLocked},
+        {kFile, "names/inside", "You have no permission to open what \"names\" holds."},
+        {kFile, "~/nonexist/", "There is no such folder."},
+        {kFile, "nothere/x", "There is no such folder."},
+        {kNewFile, "nothere/x", "There is no such folder."},
+        {kFolder, "nothere/", "There is no such folder."},
+        {kFile, "nothere", "There is no such file."},
+        {kFile, "file/x", "\"file\" is not a folder."},
+        {kFile, "file/", "\"file\" is not a folder."},
+        {kNewFolder, "file/new/", "\"file\" is not a folder."},
+        {kFile, "dangling", "The link \"dangling\" leads nowhere."},
+        {kFile, "dangling/x", "The link \"dangling\" leads nowhere."},
+        {kFile, "loop/x", "The link \"loop\" leads round in a loop."},
+        {kFolder, "loop", "The link \"loop\" leads round in a loop."},
+        {kFile, tooLong, "A name in this path is too long."},
+        {kNewFile, tooLong + "/x", "A name in this path is too long."},
+    };
+    const test::PermissionsHeld held;
+    int shot = 0;
+    for (const auto& [mode, typed, why] : kCases)
+    {
+        SCOPED_TRACE(typed);
+        Later([&] {
+            Xdotool("type " + typed);
+            Xdotool("key Return");
+            EXPECT_TRUE(PumpUntil([&] { return testing::Value(GetStatics(), Contains(why)); }))
+                << testing::PrintToString(GetStatics());
+            EXPECT_THAT(GetStatics(), Contains(top));
+            EXPECT_FALSE(FindWindows(kChooser).empty());
+            TakeScreenshot(FindNewest(kChooser))
+                .Save("chooser-why-" + std::to_string(GetParam()) + "-" + std::to_string(shot++));
+            Xdotool("key Escape");
+        });
+        IKXMessageBoxHelper* boxes = GetKXMessageBoxHelper();
+        const auto owner = m_Owner.GetHwnd();
+        const KXString start = AsName(top);
+        const KXString chosen(mode == kFile ? boxes->SelectFile(owner, start, L"File", 0, L"Files|*|").Get()
+                              : mode == kNewFile
+                                  ? boxes->SelectFileName(owner, start, L"File", L"Files|*|").Get()
+                                  : boxes->SelectFolder(owner, L"Folder", start, mode == kNewFolder).Get());
+        EXPECT_TRUE(chosen.IsEmpty());
+    }
+    std::filesystem::permissions(top + "a/locked", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(top + "names", std::filesystem::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));

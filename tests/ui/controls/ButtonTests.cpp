@@ -60,6 +60,14 @@ struct SpecialButton : KXButton
     using KXButton::m_nHoldDownDelayMs;
     using KXButton::m_nHoldDownIntervalMs;
 
+    void ProcessHoldDown() override
+    {
+        // As a paint from a tick's handler would show it.
+        UpdateDrawState(KXMousePoint(this));
+        m_StatesAtTicks.push_back(GetDrawState());
+        KXButton::ProcessHoldDown();
+    }
+
     bool Animate(int durationMs, KXRect) override
     {
         m_Fades.push_back(durationMs);
@@ -67,6 +75,7 @@ struct SpecialButton : KXButton
     }
 
     std::vector<int> m_Fades;
+    std::vector<States> m_StatesAtTicks;
 };
 
 TEST_F(Button, FadesOnlyWhenItsStateChanges)
@@ -96,6 +105,9 @@ TEST_F(Button, HoldingItDownRepeatsInsteadOfClicking)
     MouseUp(button);
     AdvanceClock(500);
     EXPECT_THAT(m_pPage->TakeEvents(), ElementsAre(EVENT_HOLD_DOWN, EVENT_HOLD_DOWN, EVENT_HOLD_DOWN));
+    // The last tick, on the release, still finds the button pressed.
+    EXPECT_THAT(button->m_StatesAtTicks, ElementsAre(States::Pressed, States::Pressed, States::Pressed));
+    EXPECT_EQ(button->GetDrawState(), States::Over);
 }
 
 TEST_F(Button, AHoverMenuOpensOnceThePointerRests)

@@ -27,6 +27,8 @@ bool CompareAscending(const std::unique_ptr<KXMenuItem>& first, const std::uniqu
 KXMenuManager::KXMenuManager()
     : KXCmdTarget(/*create=*/true, /*flag=*/true),
       m_pOlder(std::exchange(KXUIGlobals::Get()->m_pCurrentMenuManager, this)),
+      // One more than the older manager's rather than the depth: once a manager between them has gone, the depth
+      // would give two live managers the same age.
       m_nSerial(m_pOlder ? m_pOlder->m_nSerial + 1 : 1)
 {
     ++KXUIGlobals::Get()->m_nMenuDepth;
@@ -37,6 +39,8 @@ KXMenuManager::~KXMenuManager()
 {
     End();
 
+    // The older manager becomes current again, so that a menu still open beneath a nested one that closed keeps
+    // working; leaving none current would stop the older menu's sub-menus and scrolling.
     KXMenuManager** link = &KXUIGlobals::Get()->m_pCurrentMenuManager;
     while (*link != this)
         link = &(*link)->m_pOlder;
@@ -88,6 +92,7 @@ KXMenuInfoEx KXMenuManager::Track(KXRect screenAnchor, bool* aborted, bool keepW
     m_Result = {};
     if (aborted)
         *aborted = false;
+    // No timer runs before a menu is shown: every way of ending one kills them.
     if (m_aryMenus.empty() || m_aryMenus.front()->GetItems().empty())
         return {};
 
@@ -100,6 +105,8 @@ KXMenuInfoEx KXMenuManager::Track(KXRect screenAnchor, bool* aborted, bool keepW
     bool finished = !probe.GetDeleted() && RunTrackingLoop(probe);
     if (finished)
         result = m_Result;
+    // Also after the pump has stopped: while the manager lives, its menus must not stay on the screen, nor the focus
+    // in them.
     if (!probe.GetDeleted())
         End();
     if (!probe.GetDeleted() && m_wndPreviousFocus.IsWindow())
@@ -114,6 +121,8 @@ KXMenuInfoEx KXMenuManager::Track(KXRect screenAnchor, bool* aborted, bool keepW
 // False when the pump has ended or the manager is gone.
 bool KXMenuManager::RunTrackingLoop(const KXDeleteProbe& probe)
 {
+    // A root menu hidden from outside, or an owner that went away, leaves no menu for the user to end: the loop would
+    // wait on events for ever.
     const bool hadOwner = m_wndOwner.IsWindow();
     const auto isOpen = [&] {
         return !m_bEnded && !m_aryMenus.empty() && m_aryMenus.front()->GetIsShown() &&

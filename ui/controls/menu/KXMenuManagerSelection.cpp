@@ -76,6 +76,8 @@ void KXMenuManager::ChangeSelection(KXMenuItem* item, bool startSubMenuTimer, in
 {
     KillTimers();
     SetTimer(TIMER_HIDE_EXTRA_MENUS, kHideExtraMenusMs);
+    // Stored and drawn before the window takes the focus: the change of focus may end the menu and delete the item,
+    // which must then not be stored as the selection afterwards.
     m_pSelection = item;
     m_pPendingSubMenuItem = item && item->m_pSubMenu ? item : nullptr;
     m_pScrollItem = item && item->Has(MENU_ITEM_SCROLL) ? item : nullptr;
@@ -159,6 +161,8 @@ void KXMenuManager::DestroyExtraMenus(KXMenu* keep)
 
 void KXMenuManager::OnTimer(int id)
 {
+    // A timer acts on its own manager: acting on the current one would let an older menu's timer move a newer menu's
+    // selection.
     if (id != TIMER_SCROLL)
         KillTimer(id);
     if (m_bEnded)

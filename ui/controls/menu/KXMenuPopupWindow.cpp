@@ -31,6 +31,8 @@ bool KXMenuPopupWindow::Show(KXWndPtr owner, int value, KXRect screenAnchor, int
     m_pOwnManager->SetGracePeriod(gracePeriodMs);
     m_pOwnManager->CreateMenu(owner)->AddChildWindow(this, /*owned=*/false);
 
+    // Watched also for a caller that asks nothing of it: a drop-down whose tracking was aborted or whose owner went
+    // may have taken this window with it, so that nothing of it may be touched.
     bool trackingAborted = false;
     m_pOwnManager->Track(screenAnchor, &trackingAborted, keepWhileHovered);
     if (trackingAborted || !owner.IsWindow())

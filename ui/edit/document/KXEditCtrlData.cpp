@@ -333,6 +333,8 @@ bool KXEditCtrlData::EnsureVisible(const KXEditCtrlPosition& position)
     const int endX = end.GetPositionX(line);
     const int x = position.GetPositionX(line);
 
+    // Positions are measured from the text rectangle's own left edge, so the end of the text shows at the right edge
+    // at endX - right, as x does at x - right.
     int scrollX = std::max(std::min(m_nScrollX, x - m_rcText.left), x - m_rcText.right);
     if (m_bRightToLeft)
         scrollX = std::clamp(scrollX, std::min(endX - m_rcText.left, 0), 0);

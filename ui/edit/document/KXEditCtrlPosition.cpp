@@ -216,6 +216,8 @@ int KXEditCtrlPosition::GetPositionX(int& line) const
     const bool mirrored = m_pData->m_bRightToLeft;
     const Piece* piece = drawer.FindDrawPiece(m_nToken, m_nOffset);
     const bool behind = piece && (m_nOffset > piece->m_nIndex || piece->m_pToken != m_pData->GetTokenAt(m_nToken));
+    // The first piece stands where the text begins, also in centred or right-to-left text, where line 0's left edge
+    // does not.
     if (!piece && GetIsValid())
         piece = drawer.GetDrawPiece(0);
 
@@ -290,6 +292,8 @@ void KXEditCtrlPosition::MoveToRunEdge(int direction)
     KXNumberArray<int> types;
     display.text.Tokenize(runs, types, /*skipWhitespace=*/false, /*wordCharacters=*/true);
 
+    // An offset inside markup counts the characters shown before it, so that a caret beside a tag still moves; a run
+    // starts at its first shown character, after the tags that open it.
     const int character = display.CountBefore(m_nOffset) - (direction < 0 ? 1 : 0);
     int place = 0;
     const int run = runs.FindStringByOverallCharacterIndex(character, &place);
@@ -336,6 +340,9 @@ bool KXEditCtrlPosition::DeleteCharacter(int direction)
     if (direction == 0 || !GetIsValid())
         return false;
 
+    // Each way deletes the next character on its own side, passing over token ends and tokens that show nothing, such
+    // as several tags in a row: at a token's end a forward delete takes the next token's first character, where
+    // stepping forward and deleting backwards would take the one before the caret.
     SnapToElement();
     KXEditCtrlPosition target = *this;
     while (!target.DeleteInToken(direction))
@@ -377,6 +384,7 @@ bool KXEditCtrlPosition::DeleteCurrentToken(int direction)
     if (!GetIsValid())
         return false;
 
+    // Without a previous token the next one takes the slot, and an offset into the removed text means nothing in it.
     const int token = m_nToken;
     if (direction >= 0 || !MoveToken(-1))
         m_nOffset = 0;

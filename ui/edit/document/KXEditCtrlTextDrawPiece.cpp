@@ -15,6 +15,7 @@ KXString GetShownText(wchar_t character, const KXEditCtrlData& data)
         return L"*";
     if (character == L'\t')
         return L"    ";
+    // A font has no picture for a line feed and would draw a box in its place.
     if (character == L'\n')
         return L" ";
     const wchar_t text[] = {character, L'\0'};

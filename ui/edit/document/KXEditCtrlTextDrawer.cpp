@@ -51,6 +51,8 @@ bool KXEditCtrlTextDrawer::Layout(KXRect rect)
     m_aryLines.Add({rect.left, rect.top, rect.right, rect.top + filling.lineHeight});
     for (KXEditCtrlToken* token : m_pOwner->m_aryTokens)
         UpdateDrawPieces(token, filling);
+    // Only the end of the whole text is the last piece: marking each token's end as its layout finished would make
+    // every token's end read as the end of the text.
     if (!m_aryPieces.IsEmpty())
         m_aryPieces.GetLast()->m_nFlags |= Piece::PIECE_LAST;
 
@@ -144,6 +146,8 @@ void KXEditCtrlTextDrawer::LayoutDrawPiecesLineBreak(Filling& filling)
     m_aryLines.Add({filling.left, top, filling.right, top + filling.lineHeight});
 }
 
+// By half the room left on the line, towards the middle from whichever edge the line fills from: right-to-left text
+// fills from the right, so measuring its room from the left edge would push it out of the line.
 void KXEditCtrlTextDrawer::CenterHorizontally(int slack)
 {
     const int shift = std::max(slack, 0) / 2;
@@ -182,6 +186,8 @@ const Piece* KXEditCtrlTextDrawer::FindDrawPiece(int tokenIndex, int index) cons
     if (!m_pOwner->m_bRich && direct && direct->m_pToken == token && direct->m_nIndex == index)
         return direct;
 
+    // A position past the pieces of a token that exists stands at the last piece before it, never at none: the
+    // caret and the selection need a place for every position of the text.
     const Piece* previous = nullptr;
     for (const Piece* piece : m_aryPieces)
     {

@@ -139,6 +139,8 @@ void KXSuggestion::FillAndPositionWindow()
 
     const int idealHeight = std::max(GetList()->GetIdealSize(nullptr).cy, 0) + kExtraHeight;
     const KXRect owner = GetOwnerRectangle();
+    // The placement takes the monitor of the owner's top-left point itself; one chosen first from the whole rectangle
+    // would be replaced.
     const KXRect rect = KXMonitor().GetMenuPlacement(owner, owner.Width() + KXUIGlobals::GetScaled(kExtraWidth),
                                                      std::min(idealHeight, KXUIGlobals::GetScaled(kMaximumHeight)),
                                                      kMaximumMonitorPercent);

@@ -1102,6 +1102,24 @@ TEST_F(OptionsWindow, OKThatCannotStoreSaysWhyAndKeepsTheWindowOpen)
     }
 }
 
+// A store replaced by a file that is no store while the window is open is named, and left as it is.
+TEST_F(OptionsWindow, OKOnAStoreReplacedByAnotherFileSaysSoAndLeavesTheFile)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/.config/orvane/settings.db";
+    List();
+    Open("flac", "FLAC Encoder");
+    WriteFile(path + ".new", "not a store of settings\n");
+    std::filesystem::rename(path + ".new", path);
+    Press("Tab Tab Tab space Tab Tab Tab Tab Return");
+    AwaitKeyboard("Cannot store the settings");
+    Press("Return");
+    AwaitKeyboard("FLAC Encoder");
+    Press("Escape");
+    ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
+    ExpectFailure(m_Program->Wait(), "the settings in " + path + " cannot be read");
+    EXPECT_EQ(ReadFile(path), "not a store of settings\n");
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

@@ -96,6 +96,11 @@ public:
     virtual void OnEncodeFailed(IKXEncoder* encoder, int status, const wchar_t* message) = 0;
     virtual void OnEncodeProgress(IKXEncoder* encoder, int percent) = 0;
 
+    // OK in the options window, whose settings the encoder now holds, on the main thread: the host stores them, and
+    // answers why it could not, which stays valid until the next call, or null. The window stays open for another try
+    // then. A host that keeps no settings answers null.
+    virtual const wchar_t* OnOptionsAccepted(IKXEncoder* /*encoder*/) { return nullptr; }
+
 protected:
     ~IKXEncoderCallback() = default;
 };

@@ -45,6 +45,15 @@ public:
     int GetSettingInt(const KXString& name) const { return m_Settings.GetPropertyInt(name); }
     void SetSetting(const KXString& name, const KXString& value) { m_Settings.SetProperty(name, value); }
     void SetSettingInt(const KXString& name, int value) { m_Settings.SetPropertyInt(name, value); }
+    const KXPropertyMap& GetSettings() const { return m_Settings; }
+    void SetSettings(const KXPropertyMap& settings) { m_Settings = settings; }
+
+    // Has the host store the settings that OK in the options window accepted: why it could not, or empty.
+    KXString StoreAcceptedSettings()
+    {
+        const wchar_t* problem = m_pCallback ? m_pCallback->OnOptionsAccepted(this) : nullptr;
+        return problem ? KXString(problem) : KXString();
+    }
 
 protected:
     // What the header of a stream of unknown length gives as the size of its data.

@@ -73,18 +73,46 @@ int COptionsHelper::DeleteAll()
     return m_pOptions ? m_pOptions->DeleteAll() : 0;
 }
 
+namespace
+{
+
+class Change final : public IKXOptionsChange
+{
+public:
+    explicit Change(const std::function<bool()>& change) : m_Change(change) {}
+    bool Apply() const override { return m_Change(); }
+
+private:
+    const std::function<bool()>& m_Change;
+};
+
+} // namespace
+
 int COptionsHelper::Transact(const std::function<bool()>& change)
 {
-    class Change final : public IKXOptionsChange
-    {
-    public:
-        explicit Change(const std::function<bool()>& change) : m_Change(change) {}
-        bool Apply() const override { return m_Change(); }
-
-    private:
-        const std::function<bool()>& m_Change;
-    };
     return m_pOptions ? m_pOptions->Transact(Change(change)) : 0;
+}
+
+KXString COptionsHelper::TryTransact(const std::function<bool()>& change)
+{
+    if (!m_pOptions)
+        return L"there is no store of settings";
+    return KXString(m_pOptions->TryTransact(Change(change)));
+}
+
+bool COptionsHelper::GetTextBytes(const wchar_t* name, std::string& bytes) const
+{
+    KXBuffer value;
+    const KXDllBuffer filler(&value);
+    if (!m_pOptions || !m_pOptions->GetTextBytes(name, &filler))
+        return false;
+    bytes.assign(value.begin(), value.end());
+    return true;
+}
+
+int COptionsHelper::SetTextBytes(const wchar_t* name, std::string_view bytes)
+{
+    return m_pOptions ? m_pOptions->SetTextBytes(name, bytes.data(), static_cast<int>(bytes.size())) : 0;
 }
 
 int COptionsHelper::DeleteChild(const KXString& child, bool flag)

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class KXBuffer;
 class KXStringArray;
@@ -41,6 +43,12 @@ public:
     // Runs `change`, with whatever it reads and writes in any key, as one step against the store: another program's
     // change comes before or after it, never between. `change` answers false when nothing of it may be stored.
     int Transact(const std::function<bool()>& change);
+    // For a change that the user is told of: one line on what went wrong, empty when it is stored.
+    KXString TryTransact(const std::function<bool()>& change);
+
+    // A text as the bytes that are stored, which need not be UTF-8. False when there is none.
+    bool GetTextBytes(const wchar_t* name, std::string& bytes) const;
+    int SetTextBytes(const wchar_t* name, std::string_view bytes);
 
 private:
     std::unique_ptr<IOptionsHelper> m_pOptions;

@@ -56,4 +56,13 @@ public:
     // Runs the change as one write transaction of the whole store, so that no other process or thread changes the
     // store between what it reads and what it writes. Not 0 when the change applied and was stored.
     virtual int Transact(const IKXOptionsChange& change) = 0;
+
+    // The bytes of a text as they are stored, which need not be UTF-8, for a change that keeps those it does not
+    // change. False when there is no such value.
+    virtual bool GetTextBytes(const wchar_t* name, const IKXDllBuffer* buffer) = 0;
+    virtual int SetTextBytes(const wchar_t* name, const void* data, int bytes) = 0;
+
+    // Runs the change as Transact does, for a user who is told what went wrong and may try again: the answer is one
+    // line on it that names the store's file, empty when the change is stored.
+    virtual KXXString TryTransact(const IKXOptionsChange& change) = 0;
 };

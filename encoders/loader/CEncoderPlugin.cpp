@@ -4,6 +4,91 @@
 #include "encoders/loader/CEncoderPluginFileBasedEncodingEmulator.h"
 #include "encoders/loader/CPluginOptionsHelper.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// One name=value pair of a settings string, as the bytes that it is stored in.
+struct StoredSetting
+{
+    std::string bytes;
+    KXString name;
+};
+
+std::vector<StoredSetting> SplitStoredSettings(std::string_view stored)
+{
+    std::vector<StoredSetting> split;
+    for (size_t start = 0; !stored.empty() && start <= stored.size();)
+    {
+        const size_t end = std::min(stored.find('|', start), stored.size());
+        const std::string_view item = stored.substr(start, end - start);
+        split.push_back({std::string(item), KXString(item.substr(0, item.find('=')))});
+        start = end + 1;
+    }
+    return split;
+}
+
+using SettingItems = std::vector<std::pair<KXString, KXString>>;
+
+// Each value in its escaped form, in the order of the text.
+SettingItems SplitSettings(const KXString& settings)
+{
+    SettingItems split;
+    for (const StoredSetting& item : SplitStoredSettings(settings.ToUTF8()))
+    {
+        const KXString whole(item.bytes);
+        const int equals = whole.Find(L'=');
+        split.emplace_back(equals < 0 ? whole : whole.Left(equals), equals < 0 ? KXString() : whole.Mid(equals + 1));
+    }
+    return split;
+}
+
+auto FindSetting(const SettingItems& items, const KXString& name)
+{
+    return std::ranges::find_if(items, [&](const auto& item) { return item.first.IsEqualNoCase(name); });
+}
+
+// Another window of the same encoder, or another program, may have stored its own changes meanwhile, and they stay.
+std::string MergeSettings(std::string_view stored, const KXString& before, const KXString& after)
+{
+    std::vector<StoredSetting> merged = SplitStoredSettings(stored);
+    const SettingItems started = SplitSettings(before);
+    const SettingItems ended = SplitSettings(after);
+    for (const auto& [name, value] : ended)
+    {
+        const auto old = FindSetting(started, name);
+        if (old != started.end() && old->second == value)
+            continue;
+        // A name stored twice holds its last value: each gets the new one.
+        const std::string changed = (name + L'=' + value).ToUTF8();
+        bool found = false;
+        for (StoredSetting& item : merged)
+        {
+            if (item.name.IsEqualNoCase(name))
+            {
+                item.bytes = changed;
+                found = true;
+            }
+        }
+        if (!found)
+            merged.push_back({changed, name});
+    }
+    for (const auto& [name, value] : started)
+    {
+        if (FindSetting(ended, name) == ended.end())
+            std::erase_if(merged, [&](const StoredSetting& item) { return item.name.IsEqualNoCase(name); });
+    }
+    std::string joined;
+    for (const StoredSetting& item : merged)
+        joined.append(&item == merged.data() ? "" : "|").append(item.bytes);
+    return joined;
+}
+
+} // namespace
+
 CEncoderPlugin::CEncoderPlugin(const KXString& name, const KXString& context) : m_strName(name), m_strContext(context)
 {
     if (const auto registration = GetOptionsAllUsers())
@@ -160,6 +245,16 @@ void CEncoderPlugin::StopFileInput()
 KXString CEncoderPlugin::GetSettingsValueName() const
 {
     return m_strContext.IsEmpty() ? KXString(L"Settings") : L"Settings (" + m_strContext + L')';
+}
+
+KXString CEncoderPlugin::StoreSettingsChange(const KXString& before, const KXString& after) const
+{
+    COptionsHelper key(EncoderRegistration::GetKey(m_strName));
+    return key.TryTransact([&] {
+        std::string stored;
+        key.GetTextBytes(GetSettingsValueName(), stored);
+        return key.SetTextBytes(GetSettingsValueName(), MergeSettings(stored, before, after)) != 0;
+    });
 }
 
 KXString CEncoderPlugin::LoadSettings() const

@@ -47,6 +47,11 @@ public:
     bool SetOptions(const KXString& settings);
     // The settings string as it is stored, without the values that the encoder takes where none is stored.
     KXString LoadSettings() const;
+    // Stores what changed from `before` to `after`, both whole with the encoder's defaults, into the settings as they
+    // are stored now, in one step against the store. Every other value keeps its stored bytes, whatever they are, and
+    // none is stored that the encoder only takes by default. For a change that the user is told of: the answer is one
+    // line on why it could not be stored, empty when it is.
+    KXString StoreSettingsChange(const KXString& before, const KXString& after) const;
 
     // Without `keepDestinationName` a name that is taken is counted on: "Song (1).flac".
     bool SetFilenamesInEncoder(const KXString& source, KXString destination, bool keepDestinationName,

@@ -2,6 +2,7 @@
 
 #include "core/app/COptionsHelper.h"
 #include "core/services/Services.h"
+#include "encoders/options/KXEncoderOptionsWnd.h"
 #include "tags/CIFFInfo.h"
 #include "ui/controls/KXCheckbox.h"
 #include "ui/window/KXUIGlobals.h"
@@ -34,9 +35,16 @@ void CWaveAiffPluginConfigDlg::OnInitializeFixedSize(CLayoutHelper& layout)
 
 void CWaveAiffPluginConfigDlg::OnOK()
 {
-    // Only a change is stored: an untouched OK leaves whatever value, or none, the store holds.
+    // Only a change is stored: an untouched OK leaves whatever value, or none, the store holds. A change that cannot be
+    // stored keeps the dialog open, for the user to try again or cancel.
     if (m_pCheckWriteTags && m_pCheckWriteTags->GetCheck() != m_nShownCheck)
-        COptionsHelper(CIFFInfo::kOptionsKey)
-            .Set(CIFFInfo::kOptionDoNotWriteTags, m_pCheckWriteTags->GetCheck() == KXCheckbox::kUnchecked ? 1 : 0);
+    {
+        COptionsHelper key(CIFFInfo::kOptionsKey);
+        const int doNotWrite = m_pCheckWriteTags->GetCheck() == KXCheckbox::kUnchecked ? 1 : 0;
+        const KXString problem =
+            key.TryTransact([&] { return key.Set(CIFFInfo::kOptionDoNotWriteTags, doNotWrite) != 0; });
+        if (!problem.IsEmpty())
+            return KXEncoderOptionsWnd::ShowStoreProblem(problem);
+    }
     KXFixedSizeOkCancelPopupWnd::OnOK();
 }

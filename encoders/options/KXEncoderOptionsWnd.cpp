@@ -1,5 +1,6 @@
 #include "encoders/options/KXEncoderOptionsWnd.h"
 
+#include "core/app/HostHelpers.h"
 #include "core/services/Services.h"
 #include "encoders/KXEncoderBase.h"
 #include "ui/controls/KXCheckbox.h"
@@ -23,6 +24,23 @@ int KXEncoderOptionsWnd::GetFixedWidth() const
     return KXUIGlobals::GetScaled(kPageWidth);
 }
 
+void KXEncoderOptionsWnd::OnInitialize()
+{
+    KXFixedSizeOkCancelPopupWnd::OnInitialize();
+    m_Opened = m_pEncoder->GetSettings();
+}
+
+void KXEncoderOptionsWnd::OnOK()
+{
+    if (const KXString problem = m_pEncoder->StoreAcceptedSettings(); !problem.IsEmpty())
+    {
+        m_pEncoder->SetSettings(m_Opened);
+        ShowStoreProblem(problem);
+        return;
+    }
+    KXFixedSizeOkCancelPopupWnd::OnOK();
+}
+
 // Every encoder takes a switch that is not 0 as on, so a 6 shows checked as a 1 does, and a click unchecks it.
 KXTypedWndPtr<KXCheckbox> KXEncoderOptionsWnd::AddSettingCheckbox(const wchar_t* text, const wchar_t* setting)
 {
@@ -41,6 +59,14 @@ KXTypedWndPtr<KXComboBox> KXEncoderOptionsWnd::AddSettingCombobox(std::span<cons
     combobox->SetTextByItemDataInt(m_pEncoder->GetSettingInt(setting));
     RememberShown(setting, GetShownValue(*combobox));
     return combobox;
+}
+
+void KXEncoderOptionsWnd::ShowStoreProblem(const KXString& problem)
+{
+    KXString text = problem;
+    if (!text.IsEmpty())
+        text = KXString(text.Left(1)).Upper() + text.Mid(1) + L'.';
+    IMB(text, TranslateString(L"Cannot store the settings"));
 }
 
 bool KXEncoderOptionsWnd::GetIsChanged(const wchar_t* setting, const KXString& now) const

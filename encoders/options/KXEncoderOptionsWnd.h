@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/KXPropertyMap.h"
 #include "ui/controls/dialog/KXFixedSizeOkCancelPopupWnd.h"
 
 #include <map>
@@ -19,6 +20,13 @@ public:
 
     KXString GetWindowName() const override;
     int GetFixedWidth() const override;
+    void OnInitialize() override;
+    // After a window has written what the user changed into the encoder's settings: the host stores them, or the
+    // window says why it could not and stays open, with the settings as they were, for the user to try again or cancel.
+    void OnOK() override;
+
+    // In the store's own words, in a message box over the window.
+    static void ShowStoreProblem(const KXString& problem);
 
 protected:
     struct Choice
@@ -46,4 +54,6 @@ protected:
 
 private:
     std::map<std::wstring, KXString> m_mapShown;
+    // The settings as the page shows them, which a try that could not be stored leaves.
+    KXPropertyMap m_Opened;
 };

@@ -4,14 +4,9 @@
 #include "platform/Application.h"
 #include "platform/Text.h"
 
-#include "core/app/COptionsHelper.h"
 #include "core/containers/KXStringArray.h"
-#include "encoders/Registration.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -32,63 +27,34 @@ std::string ShowSettings(const KXString& stored)
     return shown.empty() ? "-" : shown;
 }
 
-using SettingItems = std::vector<std::pair<KXString, KXString>>;
-
-// Each value in its stored form, in the order of the text.
-SettingItems SplitSettings(const KXString& stored)
+// Stores what OK in the options window accepted while the window is still open, so that the window can tell the user
+// why it could not and let them try again.
+class AcceptedOptions final : public IKXEncoderCallback
 {
-    KXStringArray items;
-    items.InitFromList(stored, L"|");
-    SettingItems split;
-    for (const KXString& item : items)
+public:
+    void Start(CEncoderPlugin& plugin)
     {
-        const int equals = item.Find(L'=');
-        split.emplace_back(equals < 0 ? item : item.Left(equals), equals < 0 ? KXString() : item.Mid(equals + 1));
+        m_pPlugin = &plugin;
+        m_strBefore = plugin.GetInfo(EncoderInfo::kSettings);
     }
-    return split;
-}
+    bool GetHasFailed() const { return !m_strProblem.IsEmpty(); }
 
-auto FindSetting(SettingItems& items, const KXString& name)
-{
-    return std::ranges::find_if(items, [&](const auto& item) { return item.first.IsEqualNoCase(name); });
-}
+    void OnEncodeFinished(IKXEncoder*) override {}
+    void OnEncodeFailed(IKXEncoder*, int, const wchar_t*) override {}
+    void OnEncodeProgress(IKXEncoder*, int) override {}
 
-// The settings as they are stored now, with what the window changed of those it started from: another window of the
-// same encoder, or another program, may have stored its own changes meanwhile, and they stay. `before` and `after` are
-// whole, with the encoder's defaults; `now` is the stored text, which may hold a value in another escaped form.
-KXString MergeSettings(const KXString& now, const KXString& before, const KXString& after)
-{
-    SettingItems merged = SplitSettings(now);
-    SettingItems started = SplitSettings(before);
-    SettingItems ended = SplitSettings(after);
-    for (const auto& [name, value] : ended)
+    const wchar_t* OnOptionsAccepted(IKXEncoder*) override
     {
-        const auto old = FindSetting(started, name);
-        if (old != started.end() && old->second == value)
-            continue;
-        // A name stored twice holds its last value: each gets the new one.
-        bool stored = false;
-        for (auto& item : merged)
-        {
-            if (item.first.IsEqualNoCase(name))
-            {
-                item.second = value;
-                stored = true;
-            }
-        }
-        if (!stored)
-            merged.emplace_back(name, value);
+        const KXString after = m_pPlugin->GetInfo(EncoderInfo::kSettings);
+        m_strProblem = after == m_strBefore ? KXString() : m_pPlugin->StoreSettingsChange(m_strBefore, after);
+        return m_strProblem.IsEmpty() ? nullptr : static_cast<const wchar_t*>(m_strProblem);
     }
-    for (const auto& [name, value] : started)
-    {
-        if (FindSetting(ended, name) == ended.end())
-            std::erase_if(merged, [&](const auto& item) { return item.first.IsEqualNoCase(name); });
-    }
-    KXStringArray items;
-    for (const auto& [name, value] : merged)
-        items.Add(name + L'=' + value);
-    return items.GetList(L'|');
-}
+
+private:
+    CEncoderPlugin* m_pPlugin = nullptr;
+    KXString m_strBefore;
+    KXString m_strProblem;
+};
 
 } // namespace
 
@@ -113,25 +79,18 @@ void ShowOptions(const std::string& name)
 {
     const EncoderName& encoder = FindEncoderName(name);
     InstalledEncoders installed({&encoder, 1});
-    CEncoderPlugin& plugin = installed.Open(encoder);
+    AcceptedOptions accepted;
+    CEncoderPlugin& plugin = installed.Open(encoder, &accepted);
     if (plugin.GetInfo(EncoderInfo::kConfigurable).GetInt() == CONFIGURABLE_NO)
         throw Failure("the " + name + " encoder has no options window");
     if (!platform::Application::Connect())
         throw Failure("there is no display for the options window; \"orvane encode\" takes settings with --set");
 
-    // The answer does not tell OK from Cancel; the settings do.
-    const KXString before = plugin.GetInfo(EncoderInfo::kSettings);
+    // OK stores the change before the window closes; a window that the user leaves after a try that could not be
+    // stored fails the command, in the words of that try.
+    accepted.Start(plugin);
     plugin.GetEncoder()->Options();
-    const KXString after = plugin.GetInfo(EncoderInfo::kSettings);
-    if (after == before)
-        return;
-    // The changes go into the text as it is stored now, which keeps every other value in its stored form,
-    // and stores none that the encoder only takes by default. Reading and writing are one step, so that another
-    // window's OK at the same moment comes before or after this one, and neither loses its change.
-    const bool stored = COptionsHelper(EncoderRegistration::GetKey(plugin.GetName())).Transact([&] {
-        return plugin.SetOptions(MergeSettings(CEncoderPlugin(plugin.GetName()).LoadSettings(), before, after));
-    });
-    if (!stored)
+    if (accepted.GetHasFailed())
     {
         ThrowIfSettingsFailed("cannot store the settings");
         throw Failure("cannot store the settings");

@@ -30,10 +30,12 @@ OptionsKey::OptionsKey(SettingsStore& store, const wchar_t* path, bool allUsers)
     : m_Store(store), m_strPath(ToKeyPath(path)), m_nAllUsers(allUsers)
 {}
 
+// A text or a number may have been stored as bytes by another program, and reads as SQLite itself converts it, so that
+// what a window shows and what it keeps is what the store holds.
 void OptionsKey::Read(const wchar_t* name, bool binary, const SettingsStore::RowHandler& onValue)
 {
     m_Store.Execute(
-        "SELECT value FROM settings WHERE all_users = ? AND key = ? AND name = ? AND (typeof(value) = 'blob') = ?",
+        "SELECT value FROM settings WHERE all_users = ? AND key = ? AND name = ? AND (typeof(value) = 'blob' OR NOT ?)",
         {m_nAllUsers, m_strPath, ToUTF8(name), int{binary}}, onValue);
 }
 
@@ -58,8 +60,18 @@ int OptionsKey::GetInteger(const wchar_t* name, int defaultValue, int, int)
 
 bool OptionsKey::GetBinary(const wchar_t* name, const IKXDllBuffer* buffer, int, int)
 {
+    return Fill(name, /*binary=*/true, buffer);
+}
+
+bool OptionsKey::GetTextBytes(const wchar_t* name, const IKXDllBuffer* buffer)
+{
+    return Fill(name, /*binary=*/false, buffer);
+}
+
+bool OptionsKey::Fill(const wchar_t* name, bool binary, const IKXDllBuffer* buffer)
+{
     bool filled = false;
-    Read(name, /*binary=*/true, [&](sqlite3_stmt* row) {
+    Read(name, binary, [&](sqlite3_stmt* row) {
         const std::string_view bytes = GetBytes(row);
         buffer->SetSize(std::ssize(bytes));
         filled = buffer->GetBufferBytes() == std::ssize(bytes);
@@ -77,6 +89,13 @@ int OptionsKey::SetText(const wchar_t* name, const wchar_t* value, int, const wc
 int OptionsKey::SetInteger(const wchar_t* name, int value, int, int)
 {
     return Write(name, value);
+}
+
+int OptionsKey::SetTextBytes(const wchar_t* name, const void* data, int bytes)
+{
+    if (bytes < 0 || (bytes > 0 && !data))
+        return 0;
+    return Write(name, std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
 }
 
 int OptionsKey::SetBinary(const wchar_t* name, const void* data, int bytes, int, int)
@@ -129,4 +148,9 @@ int OptionsKey::DeleteChild(const wchar_t* child, bool)
 int OptionsKey::Transact(const IKXOptionsChange& change)
 {
     return m_Store.Transact([&] { return change.Apply(); });
+}
+
+KXXString OptionsKey::TryTransact(const IKXOptionsChange& change)
+{
+    return KXXString(KXString(m_Store.TryTransact([&] { return change.Apply(); })));
 }

@@ -3,7 +3,8 @@
 #include "core/services/IOptionsHelper.h"
 #include "host/tools/SettingsStore.h"
 
-// One key of an open settings store. Texts and integers can be read as one another; a binary value only as such.
+// One key of an open settings store. Texts and integers can be read as one another, and from a binary value that holds
+// their text; a binary value only as such.
 class OptionsKey final : public IOptionsHelper
 {
 public:
@@ -20,9 +21,13 @@ public:
     int DeleteAll() override;
     int DeleteChild(const wchar_t* child, bool) override;
     int Transact(const IKXOptionsChange& change) override;
+    bool GetTextBytes(const wchar_t* name, const IKXDllBuffer* buffer) override;
+    int SetTextBytes(const wchar_t* name, const void* data, int bytes) override;
+    KXXString TryTransact(const IKXOptionsChange& change) override;
 
 private:
     void Read(const wchar_t* name, bool binary, const SettingsStore::RowHandler& onValue);
+    bool Fill(const wchar_t* name, bool binary, const IKXDllBuffer* buffer);
     bool Write(const wchar_t* name, const SettingsStore::Parameter& value);
     std::string GetChildPrefix() const;
 

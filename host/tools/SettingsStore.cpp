@@ -44,6 +44,12 @@ constexpr const char* kSetUp = R"(
     PRAGMA journal_mode = WAL;
 )";
 
+// The store itself and the two files of its log, which belong to it alone.
+constexpr std::array<const char*, 3> kFileSuffixes = {"", "-wal", "-shm"};
+
+// However often the store is replaced while a change is made, the change is tried no more often than this.
+constexpr int kMostMoves = 3;
+
 // The columns of the table above, with their places in its key.
 constexpr const char* kColumns = "all_users 1,key 2,name 3,value 0";
 
@@ -134,6 +140,12 @@ SettingsStore::~SettingsStore()
 
 bool SettingsStore::Open()
 {
+    return OpenStore({});
+}
+
+// `stale` are files of a store that is gone, which are not to be taken as the log of the one that is opened.
+bool SettingsStore::OpenStore(const std::vector<std::string>& stale)
+{
     const std::lock_guard lock(m_Mutex);
     if (m_pDatabase)
         return true;
@@ -145,6 +157,8 @@ bool SettingsStore::Open()
     // SQLite fails rather than waits when two processes switch a new database to its log, so they take turns.
     const Descriptor turn(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     TEMP_FAILURE_RETRY(flock(turn.Get(), LOCK_EX));
+    for (const std::string& path : stale)
+        unlink(path.c_str());
     const bool opened = OpenFile(folder, folder + kFileName);
 
     // Closing would not be enough while a child that another thread has forked holds a copy of the descriptor.
@@ -206,11 +220,68 @@ bool SettingsStore::OpenFile(const std::string& folder, const std::string& path)
         const bool setUp = sqlite3_exec(m_pDatabase, kSetUp, nullptr, nullptr, nullptr) == SQLITE_OK;
         Account(/*changed=*/setUp);
         if (setUp)
+        {
+            RememberFiles(path);
             return true;
+        }
     }
     Fail(m_pDatabase, /*reading=*/false);
     sqlite3_close(std::exchange(m_pDatabase, nullptr));
     return false;
+}
+
+void SettingsStore::RememberFiles(const std::string& path)
+{
+    m_strPath = path;
+    for (size_t file = 0; file < kFileSuffixes.size(); ++file)
+    {
+        struct stat status = {};
+        m_Files[file].reset();
+        if (stat((path + kFileSuffixes[file]).c_str(), &status) == 0)
+            m_Files[file] = Identity{status.st_dev, status.st_ino};
+    }
+}
+
+// Whether the path of the store, or of a file of its log, leads elsewhere than to the file that this connection holds.
+// SQLite compares the file that it opened with the one that its path leads to now.
+bool SettingsStore::GetIsMoved() const
+{
+    if (m_strPath.empty())
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(m_pDatabase, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return true;
+    for (size_t file = 0; file < kFileSuffixes.size(); ++file)
+    {
+        struct stat status = {};
+        if (m_Files[file] && (stat((m_strPath + kFileSuffixes[file]).c_str(), &status) != 0 ||
+                              Identity{status.st_dev, status.st_ino} != *m_Files[file]))
+            return true;
+    }
+    return false;
+}
+
+// The connection goes without writing its log into the store, nor removing a log by its name, since the name may lead
+// to another store's by now. The files of its log that are still where they were belong to a store that is gone, and go
+// with it; where only the log is gone, the store stays.
+bool SettingsStore::Reopen()
+{
+    std::vector<std::string> stale;
+    struct stat status = {};
+    const bool storeGone =
+        stat(m_strPath.c_str(), &status) != 0 || !m_Files[0] || Identity{status.st_dev, status.st_ino} != *m_Files[0];
+    for (size_t file = 1; storeGone && file < kFileSuffixes.size(); ++file)
+    {
+        const std::string path = m_strPath + kFileSuffixes[file];
+        if (m_Files[file] && stat(path.c_str(), &status) == 0 &&
+            Identity{status.st_dev, status.st_ino} == *m_Files[file])
+            stale.push_back(path);
+    }
+    sqlite3_db_config(m_pDatabase, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(std::exchange(m_pDatabase, nullptr));
+    m_strPath.clear();
+    m_Files = {};
+    return OpenStore(stale);
 }
 
 // Where there is no store and none can be made, what is read is what nothing has stored, as from an empty store that
@@ -288,6 +359,19 @@ bool SettingsStore::CheckTables(sqlite3* database, const std::optional<std::stri
 bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> parameters, const RowHandler& onRow)
 {
     const std::lock_guard lock(m_Mutex);
+    // A store that went while it was changed is made anew by the next command that uses it.
+    if (!m_pDatabase && !Open())
+        return false;
+    // A change outside a transaction checks, as one within, that it goes where the store is.
+    if (!m_strPath.empty() && sqlite3_get_autocommit(m_pDatabase) != 0)
+    {
+        sqlite3_stmt* probe = nullptr;
+        const bool prepared = sqlite3_prepare_v2(m_pDatabase, sql, -1, &probe, nullptr) == SQLITE_OK;
+        const bool changes = prepared && probe && sqlite3_stmt_readonly(probe) == 0;
+        sqlite3_finalize(probe);
+        if (changes)
+            return Transact([&] { return Execute(sql, parameters, onRow); });
+    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK)
         return Fail(m_pDatabase, /*reading=*/true);
@@ -315,28 +399,64 @@ bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> pa
 bool SettingsStore::Transact(const std::function<bool()>& change)
 {
     const std::lock_guard lock(m_Mutex);
+    if (!m_pDatabase && !Open())
+        return false;
     // Within a transaction already, the change is a part of that one.
     if (sqlite3_get_autocommit(m_pDatabase) == 0)
         return change();
 
-    // Taking the write lock first, a reader of what another connection is about to change waits for it.
-    m_bWaited = false;
-    const bool begun = sqlite3_exec(m_pDatabase, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    Account(/*changed=*/false);
-    if (!begun)
-        return Fail(m_pDatabase, /*reading=*/false);
-
-    // Whatever leaves early, a failed step or an exception, takes nothing of the change along.
-    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> rollback(m_pDatabase, [](sqlite3* database) {
+    const auto rollBack = [](sqlite3* database) {
         if (sqlite3_get_autocommit(database) == 0)
             sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
-    });
-    if (!change())
-        return false;
-    m_bWaited = false;
-    const bool committed = sqlite3_exec(m_pDatabase, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    Account(/*changed=*/committed);
-    return committed || Fail(m_pDatabase, /*reading=*/false);
+    };
+    for (int attempt = 1;; ++attempt)
+    {
+        // Taking the write lock first, a reader of what another connection is about to change waits for it.
+        m_bWaited = false;
+        const bool begun = sqlite3_exec(m_pDatabase, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        Account(/*changed=*/false);
+        if (!begun)
+            return Fail(m_pDatabase, /*reading=*/false);
+
+        // Whatever leaves early, a failed step or an exception, takes nothing of the change along.
+        std::unique_ptr<sqlite3, void (*)(sqlite3*)> rollback(m_pDatabase, rollBack);
+        const int failures = m_nFailures;
+        if (!change() || m_nFailures != failures)
+            return false;
+        // The lock is held, so nobody of ours changes the files now; a hand that removes them may.
+        if (GetIsMoved())
+        {
+            rollback.reset();
+            if (attempt == kMostMoves)
+                return Fail(EProblem::CannotWrite, "it is removed or replaced again and again");
+            if (!Reopen())
+                return false;
+            continue;
+        }
+        m_bWaited = false;
+        const bool committed = sqlite3_exec(m_pDatabase, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        Account(/*changed=*/committed);
+        return committed || Fail(m_pDatabase, /*reading=*/false);
+    }
+}
+
+std::string SettingsStore::TryTransact(const std::function<bool()>& change)
+{
+    const std::lock_guard lock(m_Mutex);
+    const std::string problem = m_strProblem;
+    const int failures = m_nFailures;
+    m_Patience = kLockPatience;
+    if (Transact(change))
+    {
+        if (m_ProblemBeforeTries)
+            m_strProblem = *std::exchange(m_ProblemBeforeTries, std::nullopt);
+        return {};
+    }
+    if (!m_ProblemBeforeTries)
+        m_ProblemBeforeTries = problem;
+    if (m_nFailures == failures)
+        Fail(EProblem::CannotWrite);
+    return m_strLastProblem;
 }
 
 std::string SettingsStore::GetProblem() const
@@ -408,6 +528,8 @@ bool SettingsStore::Fail(EProblem problem, const std::string& reason)
         line += ": " + reason;
 
     CLogHelper(LOG_CATEGORY_CORE, "SettingsStore").Log("%s", line);
+    ++m_nFailures;
+    m_strLastProblem = line;
     if (m_strProblem.empty())
         m_strProblem = line;
     return false;

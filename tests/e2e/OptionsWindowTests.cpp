@@ -816,52 +816,308 @@ TEST_F(OptionsWindow, OKAddsOnlyTheChangeToTheStoredText)
     }
 }
 
+// Settings that another program stored as bytes, or as text that is no UTF-8, are what the encoders and the windows
+// read; an untouched OK leaves the row as it was, and a touched one changes only the value that the user changed.
+TEST_F(OptionsWindow, OKKeepsTheStoredBytesOfEveryValueItDidNotChange)
+{
+    const auto hex = [](const std::string& bytes) {
+        std::string digits;
+        for (const unsigned char byte : bytes)
+            digits += "0123456789ABCDEF"[byte >> 4], digits += "0123456789ABCDEF"[byte & 15];
+        return digits;
+    };
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* key;
+        const char* name;
+        const char* type;
+        std::string stored;
+        const char* listed;
+        const char* keys;
+        const char* typed;
+        std::string afterOK;
+    } cases[] = {
+        {"flac", "FLAC Encoder", "Plugins\\Encoders\\FLAC Encoder", "Settings", "BLOB", "Quality=3|Verify=1",
+         "Quality=3|Verify=1|", "Tab Tab Tab Tab space Tab Tab Tab", "", "Quality=3|Verify=1|AddPB=0"},
+        {"flac", "FLAC Encoder", "Plugins\\Encoders\\FLAC Encoder", "Settings", "TEXT", "Note=caf\xE9|Quality=3",
+         "Quality=3|", "Tab Tab Tab Tab space Tab Tab Tab", "", "Note=caf\xE9|Quality=3|AddPB=0"},
+        {"external", "External Encoder", "Plugins\\Encoders\\External Encoder", "Settings", "TEXT",
+         "Program Path=/bin/cp|Program Parameters=%25in %25out caf\xE9|Target File Extension=wav",
+         "Program Parameters=%in %out caf\xC3\xA9", "shift+Tab ctrl+a", "1",
+         "Program Path=/bin/cp|Program Parameters=%25in %25out caf\xE9|Target File Extension=wav|Bitrate=1"},
+        {"external", "External Encoder", "Plugins\\Encoders\\External Encoder", "Settings", "BLOB",
+         "Program Path=/bin/cp|Program Parameters=%25in %25out|Target File Extension=wav", "Target File Extension=wav",
+         "shift+Tab ctrl+a", "1",
+         "Program Path=/bin/cp|Program Parameters=%25in %25out|Target File Extension=wav|Bitrate=1"},
+        {"mp3", "MP3 Encoder", "Plugins\\Encoders\\MP3 Encoder", "Settings", "BLOB", "Mode=2|CommandLine=-b%2064",
+         "CommandLine=-b 64|", "shift+Tab End", " -q", "Mode=2|CommandLine=-b%2064%20-q"},
+        {"dsd", "DSD", "Plugins\\Encoders\\DSD", "Settings", "BLOB", "SampleRate=5644800|Kept=\xE9",
+         "SampleRate=5644800", "--delay 0 Tab Tab Down Down Return", "", "SampleRate=11289600|Kept=\xE9"},
+        {"ape", "Monkey's Audio (APE)", "Plugins\\Encoders\\Monkey''s Audio (APE)", "Settings", "BLOB",
+         "Compression=4000|Kept=\xE9", "Compression=4000", "--delay 0 Tab Tab Down Up Return", "",
+         "Compression=3000|Kept=\xE9"},
+        {"wav", "WAVE/AIFF plugin configuration", "Plugins\\Input\\WAV", "DoNotWriteTagsToFiles", "BLOB", "1", "",
+         "Tab Tab space Tab", "", "0"},
+    };
+    List();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.encoder) + " " + c.type);
+        const std::string row = "key = '" + std::string(c.key) + "' AND name = '" + c.name + "'";
+        const std::string dump = "SELECT typeof(value) || ' ' || hex(value) FROM settings WHERE " + row;
+        Store("REPLACE INTO settings VALUES (0, '" + std::string(c.key) + "', '" + c.name + "', CAST(X'" +
+              hex(c.stored) + "' AS " + c.type + "))");
+        const std::string stored = Store(dump);
+        EXPECT_THAT(List(), HasSubstr(c.listed));
+        Open(c.encoder, c.title);
+        CloseWith("Return");
+        EXPECT_EQ(Store(dump), stored);
+
+        Open(c.encoder, c.title);
+        Press(c.keys);
+        if (*c.typed)
+            TypeText(c.typed);
+        CloseWith("Return");
+        EXPECT_EQ(Store(dump), (c.afterOK == "0" ? "integer 30" : "text " + hex(c.afterOK)));
+    }
+}
+
+// The store is removed or replaced while a window is open: OK stores the change where the store's path leads now, in a
+// store made anew as the next command would make it, and keeps whatever that store holds.
+TEST_F(OptionsWindow, OKStoresWhereTheStoreIsNow)
+{
+    const std::string folder = std::string(std::getenv("HOME")) + "/.config/orvane/";
+    const std::string path = folder + "settings.db";
+    const std::string external = "Program Path=/bin/cp|Program Parameters=%25in%20%25out|Target File Extension=wav";
+    const struct
+    {
+        const char* encoder;
+        const char* title;
+        const char* key;
+        const char* name;
+        std::string seeded;
+        const char* keys;
+        const char* typed;
+        const char* close;
+        std::string changed;
+        // Where the store with the seeded value stays.
+        std::string seededAfter;
+    } windows[] = {
+        {"flac", "FLAC Encoder", "Plugins\\Encoders\\FLAC Encoder", "Settings", "", "Tab Tab Tab space", "",
+         "Tab Tab Tab Tab Return", "Verify=1", "Verify=1"},
+        {"wav", "WAVE/AIFF plugin configuration", "Plugins\\Input\\WAV", "DoNotWriteTagsToFiles", "", "Tab Tab space",
+         "", "Tab Return", "1", "1"},
+        {"external", "External Encoder", "Plugins\\Encoders\\External Encoder", "Settings", external,
+         "shift+Tab ctrl+a", "1", "Tab Return", "Bitrate=1", external + "|Bitrate=1"},
+        {"mp3", "MP3 Encoder", "Plugins\\Encoders\\MP3 Encoder", "Settings", "Mode=2|CommandLine=-b%2064",
+         "shift+Tab End", " -q", "Tab Return", "CommandLine=-b%2064%20-q", "Mode=2|CommandLine=-b%2064%20-q"},
+        {"dsd", "DSD", "Plugins\\Encoders\\DSD", "Settings", "", "--delay 0 Tab Tab Down Down Return", "", "Return",
+         "SampleRate=5644800", "SampleRate=5644800"},
+        {"ape", "Monkey's Audio (APE)", "Plugins\\Encoders\\Monkey''s Audio (APE)", "Settings", "",
+         "--delay 0 Tab Tab Down Down Return", "", "Return", "Compression=3000", "Compression=3000"},
+    };
+    const std::vector<std::string> ways = {"removed", "removed alone", "log removed", "folder removed", "replaced"};
+    const std::string rows = "SELECT group_concat(line, char(10)) || char(10) FROM "
+                             "(SELECT key || ' ' || name || '=' || quote(value) AS line FROM settings ORDER BY line)";
+    for (const auto& window : windows)
+    {
+        for (const std::string& way : ways)
+        {
+            SCOPED_TRACE(std::string(window.encoder) + " " + way);
+            std::filesystem::remove_all(folder);
+            List();
+            if (!window.seeded.empty())
+                Store("REPLACE INTO settings VALUES (0, '" + std::string(window.key) + "', '" + window.name + "', '" +
+                      window.seeded + "')");
+            Open(window.encoder, window.title);
+            const std::string before = Store(rows);
+            if (way == "removed" || way == "removed alone" || way == "log removed")
+            {
+                for (const char* suffix : {"", "-wal", "-shm"})
+                {
+                    if ((*suffix || way != "log removed") && (!*suffix || way != "removed alone"))
+                        std::filesystem::remove(path + suffix);
+                }
+            }
+            else if (way == "folder removed")
+                std::filesystem::remove_all(folder);
+            else
+            {
+                Python("import sqlite3, sys\n"
+                       "with sqlite3.connect(sys.argv[1]) as store:\n"
+                       "    store.execute('CREATE TABLE settings (all_users INTEGER NOT NULL, key TEXT NOT NULL "
+                       "COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, value, PRIMARY KEY (all_users, key, name)) "
+                       "WITHOUT ROWID')\n"
+                       "    store.execute(\"INSERT INTO settings VALUES (0, 'Other', 'Kept', 'yes')\")\n"
+                       "store.close()\n",
+                       {folder + "other.db"});
+                std::filesystem::rename(folder + "other.db", path);
+            }
+            Press(window.keys);
+            if (*window.typed)
+                TypeText(window.typed);
+            CloseWith(window.close);
+
+            const std::string value = way == "log removed" ? window.seededAfter : window.changed;
+            std::string key = window.key;
+            if (const size_t quote = key.find("''"); quote != std::string::npos)
+                key.erase(quote, 1);
+            const std::string row = key + " " + window.name + "=" +
+                                    (window.name == std::string("Settings") ? "'" + value + "'" : value) + "\n";
+            std::string expected = row;
+            if (way == "replaced")
+                expected = "Other Kept='yes'\n" + row;
+            else if (way == "log removed")
+            {
+                expected = before;
+                const std::string start = key + " " + window.name + "=";
+                const size_t at = expected.find(start);
+                if (at == std::string::npos)
+                    expected += row;
+                else
+                    expected.replace(at, expected.find('\n', at) + 1 - at, row);
+            }
+            const auto lines = [](const std::string& text) {
+                std::vector<std::string> split;
+                for (size_t start = 0; start < text.size(); start = text.find('\n', start) + 1)
+                    split.push_back(text.substr(start, text.find('\n', start) - start));
+                std::sort(split.begin(), split.end());
+                return split;
+            };
+            EXPECT_EQ(lines(Store(rows)), lines(expected));
+            // The next command takes the store as it finds it.
+            List();
+        }
+    }
+}
+
+// Holds a write transaction on the store, with its change made, until a file is there; then commits it.
+constexpr const char* kHoldStore = R"py(
+import os, sqlite3, sys, time
+store = sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db'), isolation_level=None)
+store.execute('BEGIN ' + sys.argv[1])
+store.execute("UPDATE settings SET value = value || '|Verify=1' WHERE key = 'Plugins\\Encoders\\FLAC Encoder'")
+print('held', flush=True)
+while not os.path.exists(sys.argv[2]): time.sleep(0.01)
+store.execute('COMMIT')
+time.sleep(3600)
+)py";
+
 // Another program changes the settings in a transaction that is still open as OK is pressed: OK reads the text only
-// once that change is in, and keeps it; a store that stays locked is waited for briefly, and named.
+// once that change is in, and keeps it.
 TEST_F(OptionsWindow, OKReadsAndWritesTheStoreInOneStep)
 {
     const std::string row = "key = 'Plugins\\Encoders\\FLAC Encoder' AND name = 'Settings'";
     List();
-    for (const bool letGo : {true, false})
+    const std::string go = m_Folder / "go";
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+    Open("flac", "FLAC Encoder");
+    Process holder({"/usr/bin/python3", "-c", kHoldStore, "IMMEDIATE", go});
+    ASSERT_TRUE(WaitUntil([&] { return holder.Output() == "held\n"; }));
+    Press("Tab Tab Tab Tab Tab Tab space Tab Return");
+    // OK waits for the lock, with the window open.
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile("/proc/" + std::to_string(m_Program->Id()) + "/wchan") != "do_sys_poll"; }));
+    WriteFile(go, "");
+    ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
+    const Outcome outcome = m_Program->Wait();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), "Quality=5|Verify=1|Ogg=1");
+}
+
+// With the store locked by another program for longer than OK waits, the window says so in the store's words and stays
+// open: a second OK once the lock is gone stores the change, and leaving the window fails the command as it did.
+TEST_F(OptionsWindow, OKThatCannotStoreSaysWhyAndKeepsTheWindowOpen)
+{
+    const std::string external = "Program Path=/bin/cp|Program Parameters=%25in%20%25out|Target File Extension=wav";
+    const struct
     {
-        SCOPED_TRACE(letGo);
-        const std::string go = m_Folder / (letGo ? "go" : "never");
-        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
-        Open("flac", "FLAC Encoder");
-        Process holder({"/usr/bin/python3", "-c",
-                        "import os, sqlite3, sys, time\n"
-                        "store = sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db'), "
-                        "isolation_level=None)\n"
-                        "store.execute('BEGIN IMMEDIATE')\n"
-                        "store.execute(\"UPDATE settings SET value = value || '|Verify=1' WHERE \" + sys.argv[1])\n"
-                        "print('held', flush=True)\n"
-                        "while not os.path.exists(sys.argv[2]): time.sleep(0.01)\n"
-                        "store.execute('COMMIT')\n"
-                        "time.sleep(3600)\n",
-                        row, go});
-        ASSERT_TRUE(WaitUntil([&] { return holder.Output() == "held\n"; }));
-        Press("Tab Tab Tab Tab Tab Tab space Tab Return");
-        // The window is gone, and OK has gone on to the store.
-        ASSERT_TRUE(WaitUntil([] {
-            return test::Run({"xdotool", "getwindowfocus", "getwindowname"}).out != "FLAC Encoder\n";
-        }));
-        if (letGo)
-            WriteFile(go, "");
-        ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
-        const Outcome outcome = m_Program->Wait();
-        if (letGo)
+        const char* encoder;
+        const char* title;
+        const char* keys;
+        const char* typed;
+        const char* ok;
+        std::string rows;
+        std::string stored;
+    } windows[] = {
+        {"flac", "FLAC Encoder", "Tab Tab Tab space", "", "Tab Tab Tab Tab Return",
+         "key = 'Plugins\\Encoders\\FLAC Encoder' AND name = 'Settings'", "Quality=5|Verify=1"},
+        {"wav", "WAVE/AIFF plugin configuration", "Tab Tab space", "", "Tab Return", "name = 'DoNotWriteTagsToFiles'",
+         "1"},
+        {"external", "External Encoder", "shift+Tab ctrl+a", "1", "Tab Return",
+         "key = 'Plugins\\Encoders\\External Encoder' AND name = 'Settings'", external + "|Bitrate=1"},
+    };
+    const std::string lock = "are locked by another program";
+    List();
+    for (const auto& window : windows)
+    {
+        for (const bool again : {true, false})
         {
-            EXPECT_EQ(outcome.status, 0) << outcome.err;
-            EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), "Quality=5|Verify=1|Ogg=1");
-        }
-        else
-        {
-            ExpectFailure(outcome, "are locked by another program");
-            holder.Signal(SIGKILL);
-            holder.Wait();
-            EXPECT_EQ(Store("SELECT value FROM settings WHERE " + row), "Quality=5");
+            SCOPED_TRACE(std::string(window.encoder) + (again ? " again" : " cancelled"));
+            Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+            Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\External Encoder', 'Settings', '" + external +
+                  "')");
+            Store("DELETE FROM settings WHERE name = 'DoNotWriteTagsToFiles'");
+            const std::string dump = "SELECT typeof(value) || ' ' || hex(value) FROM settings WHERE " + window.rows;
+            const std::string before = Store(dump);
+            Open(window.encoder, window.title);
+            std::optional<Process> holder(
+                std::in_place, Command{"/usr/bin/python3", "-c", kHoldStore, "EXCLUSIVE", m_Folder / "never"});
+            ASSERT_TRUE(WaitUntil([&] { return holder->Output() == "held\n"; }));
+            Press(window.keys);
+            if (*window.typed)
+                TypeText(window.typed);
+            Press(window.ok);
+            AwaitKeyboard("Cannot store the settings");
+            const platform::Rect message = GetWindowArea();
+            ASSERT_TRUE(
+                WaitUntil([&] { return Screenshot(message).Count(0xFFFFFF) < message.width * message.height; }));
+            Screenshot({0, 0, Display::kWidth, Display::kHeight}).Save(std::string("store-locked-") + window.encoder);
+            Press("Return");
+            AwaitKeyboard(window.title);
+            EXPECT_FALSE(m_Program->HasEnded());
+            EXPECT_EQ(Store(dump), before);
+            if (again)
+            {
+                holder->Signal(SIGKILL);
+                holder->Wait();
+                holder.reset();
+                const platform::Rect area = GetWindowArea();
+                Xdotool("mousemove " + std::to_string(area.Right() - 130) + " " + std::to_string(area.Bottom() - 20));
+                CloseBy("click 1");
+                EXPECT_EQ(Store("SELECT value FROM settings WHERE " + window.rows), window.stored);
+            }
+            else
+            {
+                Press("Escape");
+                ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
+                ExpectFailure(m_Program->Wait(), lock);
+                holder->Signal(SIGKILL);
+                holder->Wait();
+                EXPECT_EQ(Store(dump), before);
+            }
         }
     }
+}
+
+// A store replaced by a file that is no store while the window is open is named, and left as it is.
+TEST_F(OptionsWindow, OKOnAStoreReplacedByAnotherFileSaysSoAndLeavesTheFile)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/.config/orvane/settings.db";
+    List();
+    Open("flac", "FLAC Encoder");
+    WriteFile(path + ".new", "not a store of settings\n");
+    std::filesystem::rename(path + ".new", path);
+    Press("Tab Tab Tab space Tab Tab Tab Tab Return");
+    AwaitKeyboard("Cannot store the settings");
+    Press("Return");
+    AwaitKeyboard("FLAC Encoder");
+    Press("Escape");
+    ASSERT_TRUE(WaitUntil([this] { return m_Program->HasEnded(); }));
+    ExpectFailure(m_Program->Wait(), "the settings in " + path + " cannot be read");
+    EXPECT_EQ(ReadFile(path), "not a store of settings\n");
 }
 
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.

@@ -55,7 +55,10 @@ TEST_F(Store, KeepsTypedValuesPerKeyAndScope)
     EXPECT_EQ(same.Get(L"Digits", fallback), L"007");
     EXPECT_EQ(same.Get(L"NUMBER", 5), INT_MIN);
     EXPECT_EQ(same.Get(L"Absent", 5), 5);
-    EXPECT_EQ(same.Get(L"Bytes", fallback), fallback);
+    // Bytes that another program stored in place of a text or a number read as the text they hold.
+    ASSERT_TRUE(key.Set(L"Text as bytes", "Quality=3|Verify=1", 18) && key.Set(L"Number as bytes", "-42", 3));
+    EXPECT_EQ(same.Get(L"Text as bytes", fallback), L"Quality=3|Verify=1");
+    EXPECT_EQ(same.Get(L"Number as bytes", 5), -42);
     EXPECT_EQ(COptionsHelper(L"A\\B", /*allUsers=*/true).Get(L"Number", 5), 5);
     EXPECT_EQ(COptionsHelper(L"A").Get(L"Number", 5), 5);
 

@@ -135,6 +135,71 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     EXPECT_EQ(Retitle(), "written");
 }
 
+// Two or three processes of this library write one file at the same moment, each its own title into the file as it
+// was before any of them wrote, with the movie in front of the audio, which the longer movie moves, and behind it:
+// their writes take turns, so the first writes, and each other one refuses in the words for another program's change.
+// Never do two answer success with one change lost.
+TEST_F(Sharing, WritesOfOneFileAtTheSameMomentTakeTurns)
+{
+    std::vector<std::string> files;
+    for (const char* layout : {"+faststart", "-faststart"})
+    {
+        Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=r=22050:d=60", "-metadata", "title=Tune",
+                "-c:a", "aac", "-movflags", layout, "-f", "ipod", m_strPath});
+        files.push_back(ReadFile(m_strPath));
+    }
+    // Each longer than the free room in front of the audio.
+    const std::string titles[] = {std::string(200, 'n'), std::string(250, 'a'), std::string(220, 'b')};
+    const auto title = [&] {
+        CMp4File file;
+        KXString text;
+        return Load(file) && At<CTagAtomBase>(*file.GetMovie(), "udta/meta/ilst/\xA9nam").Get(text) ? text.ToUTF8()
+                                                                                                    : "not loaded";
+    };
+    constexpr int kRounds = 5;
+    for (const std::string& original : files)
+    {
+        for (const size_t processes : {2, 3})
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                SCOPED_TRACE(std::to_string(processes) + (&original == &files[0] ? " moving the audio" : ""));
+                WriteFile(m_strPath, original);
+                MakeOld();
+                std::vector<TogetherWork> works;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    works.emplace_back([&, index](const std::function<void()>& together) -> std::string {
+                        CMp4File file;
+                        if (!LoadAndChange(file, m_strPath, titles[index].c_str()))
+                            return "not loaded";
+                        together();
+                        return file.WriteFile() ? "written" : file.GetErrorText().ToUTF8();
+                    });
+                }
+                const std::vector<std::string> answers = InChildrenAtOnce(works);
+                const std::string now = title();
+                size_t written = 0;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    if (answers[index] == "written")
+                    {
+                        ++written;
+                        EXPECT_TRUE(now == titles[index]) << index;
+                    }
+                    else
+                    {
+                        EXPECT_THAT(answers[index], HasSubstr(kChangedElsewhere));
+                    }
+                }
+                EXPECT_EQ(written, 1U);
+                EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+                EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
+            }
+        }
+    }
+}
+
 // The other program changes the file in place while the copy is being written: the copy does not take its place.
 TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
 {
@@ -263,7 +328,7 @@ TEST_F(Sharing, AWriteBeyondTheFileSizeLimitIsRefusedBeforeTheCopyGrows)
         limit.rlim_cur = m_strOriginal.size() - 1;
         return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? Retitle() : "no limit";
     });
-    EXPECT_EQ(answer, "Failed to write file");
+    EXPECT_EQ(answer, "The changed file would pass the largest file size that this process may write.");
     EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
 }

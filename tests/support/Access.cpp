@@ -117,6 +117,81 @@ std::string InChildPausedAt(const std::function<std::string()>& work, long long 
     return bytes >= 0 ? "never paused" : answer;
 }
 
+std::vector<std::string> InChildrenAtOnce(const std::vector<TogetherWork>& works)
+{
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0)
+        return std::vector<std::string>(works.size(), "no pipe");
+    if (pipe(go) != 0)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        return std::vector<std::string>(works.size(), "no pipe");
+    }
+    // Every child waits for the end of the pipe, which comes to all of them when the last writer closes it.
+    const auto together = [&] {
+        close(go[1]);
+        char byte = 0;
+        if (write(ready[1], "r", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &byte, 1)) != 0)
+            _exit(1);
+    };
+    std::vector<pid_t> children;
+    std::vector<int> answers;
+    for (const TogetherWork& work : works)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            break;
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(ends[0]);
+            close(ready[0]);
+            const std::string answer = work(together);
+            const bool written = write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+            _exit(written ? 0 : 1);
+        }
+        close(ends[1]);
+        if (child < 0)
+        {
+            close(ends[0]);
+            break;
+        }
+        children.push_back(child);
+        answers.push_back(ends[0]);
+    }
+    close(ready[1]);
+    close(go[0]);
+    // A child that ends before it gets there leaves the others to wait no longer than the rest of them.
+    char byte = 0;
+    for (size_t arrived = 0; arrived < children.size() && TEMP_FAILURE_RETRY(read(ready[0], &byte, 1)) == 1;)
+        ++arrived;
+    close(go[1]);
+    close(ready[0]);
+    std::vector<std::string> results;
+    for (size_t index = 0; index < works.size(); ++index)
+    {
+        if (index >= children.size())
+        {
+            results.emplace_back("no child");
+            continue;
+        }
+        std::string answer;
+        char block[4096];
+        for (ssize_t count; (count = TEMP_FAILURE_RETRY(read(answers[index], block, sizeof(block)))) > 0;)
+            answer.append(block, static_cast<size_t>(count));
+        close(answers[index]);
+        int status = 0;
+        if (TEMP_FAILURE_RETRY(waitpid(children[index], &status, 0)) != children[index])
+            answer = "no child";
+        else if (const std::string ending = Describe(status); !ending.empty())
+            answer = ending;
+        results.push_back(answer);
+    }
+    return results;
+}
+
 bool DropFileOverrides()
 {
     __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};

@@ -18,6 +18,11 @@ std::string InChild(const std::function<std::string()>& work);
 std::string InChildPausedAt(const std::function<std::string()>& work, long long bytes,
                             const std::function<void()>& whilePaused);
 
+// Runs each work in a child process of its own, as InChild does, and gives their answers in order. Each work calls the
+// function that it is given once, which returns in every child at the same moment, once all have called it.
+using TogetherWork = std::function<std::string(const std::function<void()>& together)>;
+std::vector<std::string> InChildrenAtOnce(const std::vector<TogetherWork>& works);
+
 // The bytes that a process has written so far, or -1 once it is gone.
 long long BytesWrittenBy(pid_t process);
 

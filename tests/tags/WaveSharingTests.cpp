@@ -261,6 +261,67 @@ TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
     }
 }
 
+// Two or three processes of this library save one file at the same moment, each its own change of the file as it was
+// before any of them saved, with the audio moved or not: their saves take turns, so the first saves, and each other one
+// refuses in the words for another program's change. Never do two answer success with one change lost.
+TEST_F(WaveSharing, SavesOfOneFileAtTheSameMomentTakeTurns)
+{
+    const struct
+    {
+        const wchar_t* field;
+        std::string value;
+    } changes[] = {
+        {L"Name", std::string(5000, 'n')}, {L"Artist", std::string(7000, 'a')}, {L"Album", std::string(6000, 'b')}};
+    const std::string audio = Noise(4 << 20);
+    // A tag of 34 bytes, which no change fits: in front of the audio it moves it, behind it only grows.
+    const std::string tag = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0T"s) + Frame(3, "TPE1", "\0A"s)));
+    const std::string files[] = {Riff(kFormat + tag + Chunk("data", audio)),
+                                 Riff(kFormat + Chunk("data", audio) + tag)};
+    constexpr int kRounds = 5;
+    for (const std::string& file : files)
+    {
+        for (const size_t processes : {2, 3})
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                SCOPED_TRACE(std::to_string(processes) + (&file == files ? " moving the audio" : " in place"));
+                WriteOld(m_strPath, file);
+                std::vector<TogetherWork> works;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    works.emplace_back([&, index](const std::function<void()>& together) -> std::string {
+                        CWritableWAVInfo wave;
+                        if (wave.Open(KXString(m_strPath), true, true) != 0 ||
+                            !wave.Set(changes[index].field, KXString(changes[index].value)))
+                            return "not changed";
+                        together();
+                        const bool saved = wave.SaveMetadataChanges(/*remove=*/false);
+                        const std::string error = wave.GetLastError().ToUTF8();
+                        wave.Close();
+                        return saved ? "saved" : error;
+                    });
+                }
+                const std::vector<std::string> answers = InChildrenAtOnce(works);
+                CWAVInfo wave;
+                ASSERT_EQ(Open(wave), 0);
+                size_t saved = 0;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    const bool inFile = Field(wave, changes[index].field) == changes[index].value;
+                    if (answers[index] == "saved")
+                        ++saved;
+                    else
+                        EXPECT_THAT(answers[index], HasSubstr(kChangedElsewhere));
+                    EXPECT_EQ(inFile, answers[index] == "saved") << index;
+                }
+                EXPECT_EQ(saved, 1U);
+                EXPECT_TRUE(ReadAudio(wave) == audio);
+                EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+            }
+        }
+    }
+}
+
 // Another name of the file taken by another file, or a new mode, changes the file's status, which a rewrite that puts
 // its time back changes too: the save refuses and leaves the file, and one that opens it again saves.
 TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)

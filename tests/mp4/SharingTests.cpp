@@ -3,10 +3,13 @@
 #include "mp4/movie/CMOOVAtom.h"
 #include "tests/mp4/Mp4Test.h"
 #include "tests/support/Access.h"
+#include "tests/support/KeptAccess.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,6 +203,65 @@ TEST_F(Sharing, WritesOfOneFileAtTheSameMomentTakeTurns)
     }
 }
 
+// Another user swaps the file's name with that of a file of their own, and back, in a loop while writes run: each write
+// writes or refuses, the new file takes the access of the file that the write read, never that of the other user's,
+// and a refused one leaves both as they were.
+TEST_F(Sharing, AWriteTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsNames)
+{
+    ASSERT_EQ(geteuid(), 0U) << "another user needs the superuser to be made";
+    // The other user must reach the folder, which the test's own may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0777), 0);
+    const std::string ours = shared / "file.mp4";
+    const std::string theirs = shared / "theirs.mp4";
+    const char* title = "Ours and nobody else's";
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        WriteFile(ours, m_strOriginal);
+        GiveAccess(ours);
+        WriteFile(theirs, m_strOriginal + "theirs");
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        std::string answer;
+        {
+            const NameSwapper swapper(ours, theirs);
+            ASSERT_TRUE(swapper.GetIsSwapping());
+            CMp4File file;
+            answer = !LoadAndChange(file, ours, title) ? "not loaded"
+                     : file.WriteFile()                ? "written"
+                                                       : file.GetErrorText().ToUTF8();
+        }
+        if (answer != "written")
+        {
+            EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+        }
+        for (const std::string& path : {ours, theirs})
+        {
+            const std::string bytes = ReadFile(path);
+            if (bytes.find(title) != std::string::npos)
+            {
+                EXPECT_EQ(answer, "written");
+                ExpectAccessGiven(path);
+            }
+            else if (bytes == m_strOriginal + "theirs")
+            {
+                struct stat status = {};
+                ASSERT_EQ(stat(path.c_str(), &status), 0);
+                EXPECT_EQ(status.st_uid, 65534U);
+                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
+            }
+            else
+            {
+                EXPECT_TRUE(bytes == m_strOriginal);
+                ExpectAccessGiven(path);
+            }
+        }
+        EXPECT_EQ(shared.List(), (std::vector<std::string>{"file.mp4", "theirs.mp4"}));
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    }
+}
+
 // The other program changes the file in place while the copy is being written: the copy does not take its place.
 TEST_F(Sharing, AChangeWhileTheCopyIsWrittenKeepsTheCopyOutOfItsPlace)
 {
@@ -311,6 +373,24 @@ TEST_F(Sharing, AWriteRemovesTheCopiesThatKilledWritesLeft)
     close(ready[1]);
     WriteFile(m_strPath, m_strOriginal);
     EXPECT_EQ(Retitle(), "written");
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}
+
+// A full volume holding the temporary folder stops the copy, and the write names the cause, as a save of the tag
+// library does.
+TEST_F(Sharing, AWriteWithoutRoomForItsCopyNamesTheCause)
+{
+    ASSERT_EQ(geteuid(), 0U) << "a mount needs the superuser";
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string answer = InChild([&] {
+        const std::string options = "size=8k,mode=0700";
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted ? Retitle() : "not mounted";
+    });
+    EXPECT_EQ(answer, "There is no room on the disk for the changed file.");
+    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
 }
 

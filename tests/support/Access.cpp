@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -190,6 +192,47 @@ std::vector<std::string> InChildrenAtOnce(const std::vector<TogetherWork>& works
         results.push_back(answer);
     }
     return results;
+}
+
+NameSwapper::NameSwapper(const std::string& one, const std::string& other)
+{
+    constexpr uid_t kNobody = 65534;
+    // Long enough between two exchanges that a save may get from its read to its replace unseen now and then.
+    constexpr timespec kPause = {0, 1'000'000};
+    int started[2];
+    if (pipe(started) != 0)
+        return;
+    m_nChild = fork();
+    if (m_nChild == 0)
+    {
+        close(started[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(1);
+        const auto exchange = [&] {
+            return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+        };
+        if (!exchange() || !exchange() || write(started[1], "s", 1) != 1)
+            _exit(1);
+        for (;;)
+        {
+            exchange();
+            exchange();
+            nanosleep(&kPause, nullptr);
+        }
+    }
+    close(started[1]);
+    char byte = 0;
+    m_bSwapping = m_nChild > 0 && TEMP_FAILURE_RETRY(read(started[0], &byte, 1)) == 1;
+    close(started[0]);
+}
+
+NameSwapper::~NameSwapper()
+{
+    if (m_nChild <= 0)
+        return;
+    kill(m_nChild, SIGKILL);
+    TEMP_FAILURE_RETRY(waitpid(m_nChild, nullptr, 0));
 }
 
 bool DropFileOverrides()

@@ -1,4 +1,5 @@
 #include "tests/support/Access.h"
+#include "tests/support/KeptAccess.h"
 #include "tests/tags/TagFixtures.h"
 
 #include <csignal>
@@ -320,6 +321,64 @@ TEST_F(WaveSharing, SavesOfOneFileAtTheSameMomentTakeTurns)
             }
         }
     }
+}
+
+// Another user swaps the file's name with that of a file of their own, and back, in a loop while saves run that write
+// the file anew: each save saves or refuses, the new file takes the access of the file that the save read, never that
+// of the other user's, and a refused one leaves both as they were.
+TEST_F(WaveSharing, ASaveTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsNames)
+{
+    ASSERT_EQ(geteuid(), 0U) << "another user needs the superuser to be made";
+    // The other user must reach the folder, which the test's own may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0777), 0);
+    const std::string ours = shared / "song.wav";
+    const std::string theirs = shared / "theirs.wav";
+    constexpr int kRounds = 20;
+    int saves = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        WriteFile(ours, ArtistFile("Old"));
+        GiveAccess(ours);
+        WriteFile(theirs, ArtistFile("Them"));
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        std::string answer;
+        {
+            const NameSwapper swapper(ours, theirs);
+            ASSERT_TRUE(swapper.GetIsSwapping());
+            answer = OpenAndSave(ours, Save::Anew);
+        }
+        saves += answer == "saved";
+        if (answer != "saved")
+        {
+            EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+        }
+        for (const std::string& path : {ours, theirs})
+        {
+            const std::string bytes = ReadFile(path);
+            if (bytes.find(kLongText) != std::string::npos)
+            {
+                EXPECT_EQ(answer, "saved");
+                ExpectAccessGiven(path);
+            }
+            else if (bytes == ArtistFile("Them"))
+            {
+                struct stat status = {};
+                ASSERT_EQ(stat(path.c_str(), &status), 0);
+                EXPECT_EQ(status.st_uid, 65534U);
+                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
+            }
+            else
+            {
+                EXPECT_TRUE(bytes == ArtistFile("Old"));
+                ExpectAccessGiven(path);
+            }
+        }
+        EXPECT_EQ(shared.List(), (std::vector<std::string>{"song.wav", "theirs.wav"}));
+    }
+    // Some saves get through unseen; which ones is up to the machine.
+    RecordProperty("saves", saves);
 }
 
 // Another name of the file taken by another file, or a new mode, changes the file's status, which a rewrite that puts

@@ -80,9 +80,9 @@ public:
 
     // Puts the new file in the place of the existing one, whose content survives every failure, a power loss too, by
     // one rename: a new file on another volume is first copied beside it. The name never holds a part of either, and a
-    // failure leaves its cause in errno. The new file takes its access from the old one as it is held open, which a
-    // save's lock does: then the rename waits for nothing but a last look at the target, which must still be the held
-    // file as it was read, or the replace fails with ESTALE.
+    // failure leaves its cause in errno. The new file takes its access from the old one through a descriptor on it: the
+    // lock's, where a save gives its lock, and then the last step before the rename is a look at the target, which must
+    // still be the locked file as it was read, or the replace fails with ESTALE.
     static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
                                 bool deleteNewOnFailure, bool keepTimeInfo, const KXFileSaveLock* lock = nullptr);
 

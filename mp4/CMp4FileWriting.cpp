@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -52,6 +53,13 @@ pid_t ReadCopyName(std::string_view name)
         name.remove_prefix(1);
     }
     return name == kCopyExtension ? static_cast<pid_t>(maker) : 0;
+}
+
+// After a write that failed with its reason in errno: the words for want of room or past the file size limit.
+[[noreturn]] void ThrowWriteFailure()
+{
+    const KXString cause = GetWriteFailureCause(errno);
+    throw Exception(cause.IsEmpty() ? Exception::kWriteFailed : cause.GetString());
 }
 
 // The atoms that lead from the movie to the positions of a track's samples.
@@ -97,12 +105,16 @@ bool CMp4File::WriteFile()
 {
     m_bModified = false;
     KXString temporary;
+    // Held to the end of the write, so that another write of the file waits for this one, and then finds it changed.
+    std::optional<KXFileSaveLock> lock;
     const bool prepared = Guarded([&] {
         if (m_Filename.IsEmpty() || !m_Reader.GetIsOpen())
             throw Exception(Exception::kOpenFailed);
         if (const KXFileInfo target(m_Filename); target.GetIsValid() && !S_ISREG(target.GetStatus().st_mode))
             throw Exception(L"Only a regular file can be replaced");
-        if (!GetIsAsOpened())
+        lock.emplace(m_Filename.GetFilenameForUseWithOperatingSystem(), m_OpenedIdentity,
+                     m_bCreated ? KXFileSaveLock::Match::SameFile : KXFileSaveLock::Match::AsRead);
+        if (!GetIsAsOpened() || !lock->GetIsAsRead())
             throw Exception(KXFileIdentity::kChangedElsewhere);
         if (const KXString refusal = GetWriteRefusal(m_Filename.GetFilenameForUseWithOperatingSystem());
             !refusal.IsEmpty())
@@ -118,7 +130,7 @@ bool CMp4File::WriteFile()
     // Past the limit, a write would end a process that leaves the signal for it at its default.
     if (!GetIsWithinFileSizeLimit(static_cast<long long>(m_nFileLength)))
     {
-        m_strError = Exception::kWriteFailed;
+        m_strError = GetWriteFailureCause(EFBIG);
         return false;
     }
 
@@ -129,6 +141,9 @@ bool CMp4File::WriteFile()
                 throw Exception(L"Failed to create temporary file");
         }) ||
         !WriteCopy(KXFilename::FromLiteral(copy.GetPath())) || !Guarded([&] {
+            // Here, where a failure still has words of its own; the replace syncs what it changes after.
+            if (fsync(copy.GetDescriptor()) != 0)
+                ThrowWriteFailure();
             temporary = copy.GiveName();
             if (temporary.IsEmpty())
                 throw Exception(L"Failed to create temporary file");
@@ -140,8 +155,11 @@ bool CMp4File::WriteFile()
             throw Exception(KXFileIdentity::kChangedElsewhere);
         m_Reader.Close(/*closeStream=*/true);
         if (!KXFileSystem::SafeReplaceFile(m_Filename.GetFilenameForUseWithOperatingSystem(), temporary,
-                                           /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false))
+                                           /*minimumSize=*/1, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false,
+                                           &*lock))
         {
+            if (errno == ESTALE)
+                throw Exception(KXFileIdentity::kChangedElsewhere);
             // The user may write the file, but a folder that nobody may change, or that the user may not write or
             // that only lets a file's owner replace it, lets no copy take its place.
             if (errno == EPERM || errno == EACCES)
@@ -225,9 +243,13 @@ bool CMp4File::WriteCopy(const KXFilename& name)
         if (!out.Open(name.GetFilenameWithProperties(), /*forWriting=*/true))
             throw Exception(L"Failed to create temporary file");
         if (!Put(out))
+        {
+            if (m_strError == Exception::kWriteFailed)
+                ThrowWriteFailure();
             throw Exception(m_strError);
+        }
         if (!out.Close(/*closeStream=*/true))
-            throw Exception(Exception::kWriteFailed);
+            ThrowWriteFailure();
 
         // A copy that does not read back is not kept: nothing names it to the user, and no later write uses it. Its
         // own reason is the one that the caller is given, since the write has none of its own.

@@ -193,7 +193,7 @@ private:
     long long GetMovedBytes(const CIFFChunk& chunk, long long tailStart) const;
     Layout GetLayout(const SavePlan& plan) const;
     KXString GetFileToWriteAnew() const;
-    bool WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target);
+    bool WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target, const KXFileSaveLock& lock);
     bool WriteLayout(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     bool WriteNewChunks(IKXReader& stream, const SavePlan& plan, const Layout& layout);
     void KeepForUndo(SaveUndo& undo, long long position, long long bytes);

@@ -114,14 +114,10 @@ long long FindID3v1Tag(IKXReader& stream, long long fileBytes)
 // Names the cause of a write that failed with `error`.
 KXString DescribeWriteFailure(int error)
 {
+    if (const KXString cause = GetWriteFailureCause(error); !cause.IsEmpty())
+        return cause;
     switch (error)
     {
-    case ENOSPC:
-        return L"There is no room on the disk for the changed file.";
-    case EDQUOT:
-        return L"The disk quota leaves no room for the changed file.";
-    case EFBIG:
-        return L"The changed file would pass the largest file size that this process may write.";
     case EACCES:
     case EPERM:
     case EROFS:
@@ -174,7 +170,11 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     }
     if (!strip && !GetHasChanges())
         return true;
-    if (!GetIsAsRead())
+    // Held to the end of the save, so that another save of the file waits for this one, and then finds it changed.
+    std::optional<KXFileSaveLock> lock;
+    if (m_pOwnedReader)
+        lock.emplace(GetSystemPath(), m_ReadIdentity);
+    if (!GetIsAsRead() || (lock && !lock->GetIsAsRead()))
     {
         m_strLastError = KXFileIdentity::kChangedElsewhere;
         return false;
@@ -205,7 +205,7 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     if (plan.GetRearranges() && layout.GetMovesAudio())
     {
         if (const KXString target = GetFileToWriteAnew(); !target.IsEmpty())
-            return WriteAnew(plan, layout, target);
+            return WriteAnew(plan, layout, target, *lock);
     }
 
     SaveUndo undo;
@@ -268,7 +268,7 @@ KXString CIFFInfo::GetFileToWriteAnew() const
                                                                                                     : KXString();
 }
 
-bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target)
+bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const KXString& target, const KXFileSaveLock& lock)
 {
     // In the target's own folder, so that the replace is one rename on one volume. The copy has no name until it is
     // whole, where the volume has such files, so that a kill before then leaves nothing behind; elsewhere it has a
@@ -305,12 +305,23 @@ bool CIFFInfo::WriteAnew(const SavePlan& plan, const Layout& layout, const KXStr
     }
     m_pOwnedReader->Close();
     const bool replaced = KXFileSystem::SafeReplaceFile(target, name, /*minimumSize=*/0, /*deleteNewOnFailure=*/true,
-                                                        /*keepTimeInfo=*/false);
+                                                        /*keepTimeInfo=*/false, &lock);
     error = errno;
+    // A change found at the last look leaves the object describing the file that it read, which the lock still holds
+    // and the name no longer leads to as it was.
+    const bool changed = !replaced && error == ESTALE;
     const KXFileIdentity before(KXFilename(m_strFilename).GetFilenameForUseWithOperatingSystem());
-    m_pOwnedReader.reset(CreateGenericReader(m_strFilename));
+    m_pOwnedReader.reset(
+        CreateGenericReader(changed ? KXFormatString(L"/proc/self/fd/%d", lock.GetDescriptor()) : m_strFilename));
     m_pReader = m_pOwnedReader.get();
-    if (!m_pReader || !m_pReader->Open())
+    const bool reopened = m_pReader && m_pReader->Open();
+    if (changed)
+    {
+        m_bOpen = reopened;
+        m_strLastError = KXFileIdentity::kChangedElsewhere;
+        return false;
+    }
+    if (!reopened)
     {
         m_bOpen = false;
         m_strLastError = replaced ? L"The saved file cannot be opened again."

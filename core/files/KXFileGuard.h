@@ -20,6 +20,8 @@ public:
     KXFileIdentity() = default;
     // Looks at the file now; one that cannot be looked at matches nothing.
     explicit KXFileIdentity(const KXString& path);
+    // The open file, as it is now.
+    static KXFileIdentity s_OfDescriptor(int descriptor);
 
     bool GetIsValid() const { return m_bValid; }
     // The same file, though it may have changed.
@@ -28,13 +30,55 @@ public:
     bool operator==(const KXFileIdentity& other) const;
 
 private:
+    friend class KXFileSaveLock;
+
     bool m_bValid = false;
     struct stat m_Status = {};
+};
+
+// A save's hold on the file that it read, from before its last read of it to its replace or its last write in place.
+// The saves of one file take turns under it, whichever process or object makes them, and each then finds whether the
+// one before it changed the file. The lock belongs to the open file: a process that ends, killed too, holds none, and a
+// file that a save replaced leaves its waiters holding the old one, which the name no longer leads to. A program that
+// takes no such lock is seen only up to the last check, which comes immediately before the rename.
+class KXFileSaveLock
+{
+public:
+    enum class Match
+    {
+        AsRead,
+        // A file that the saving object made, which grows by its own writes: only where the name leads counts.
+        SameFile,
+    };
+
+    // Waits until no other save holds the file that the path leads to through links, then holds it. On a volume that
+    // keeps no locks it holds the file all the same, but nothing takes turns.
+    KXFileSaveLock(const KXString& path, const KXFileIdentity& read, Match match = Match::AsRead);
+    ~KXFileSaveLock();
+    KXFileSaveLock(const KXFileSaveLock&) = delete;
+    KXFileSaveLock& operator=(const KXFileSaveLock&) = delete;
+
+    // The file that the path led to through links when the lock was taken: the one that a replace replaces. Empty
+    // for a loop of links.
+    const KXString& GetTarget() const { return m_strTarget; }
+    // Open on the target as it was then, or -1 with errno telling why not.
+    int GetDescriptor() const { return m_nDescriptor; }
+    // Whether the target is still the held file, itself and no link to it, and that is as it was read.
+    bool GetIsAsRead() const;
+
+private:
+    const KXFileIdentity m_Read;
+    const Match m_Match;
+    const KXString m_strTarget;
+    int m_nDescriptor = -1;
 };
 
 // Why this process may not write the file, as the system's own access check says, in words that end in "so it is left
 // as it is."; empty when it may.
 KXString GetWriteRefusal(const KXString& path);
+
+// The words for a write that failed for want of room or past the file size limit, or empty for another cause.
+KXString GetWriteFailureCause(int error);
 
 // Whether a file of this many bytes stays within the largest file size that this process may write. A write past it
 // would end a process that leaves the signal for it at its default.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class KXFileSaveLock;
+
 // Paths are taken literally here, except by FileExists and FileSize, which read theirs as a KXFilename.
 // Folders come back empty or with exactly one trailing "/".
 class KXFileSystem
@@ -76,11 +78,13 @@ public:
     // copy has one while it is written.
     static constexpr std::string_view kReplacementCopyPrefix = ".orvane-replace-";
 
-    // Puts the new file in the place of the existing one, whose content survives every failure, by one rename: a new
-    // file on another volume is first copied beside it. The name never holds a part of either, and a failure leaves
-    // its cause in errno.
+    // Puts the new file in the place of the existing one, whose content survives every failure, a power loss too, by
+    // one rename: a new file on another volume is first copied beside it. The name never holds a part of either, and a
+    // failure leaves its cause in errno. The new file takes its access from the old one through a descriptor on it: the
+    // lock's, where a save gives its lock, and then the last step before the rename is a look at the target, which must
+    // still be the locked file as it was read, or the replace fails with ESTALE.
     static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
-                                bool deleteNewOnFailure, bool keepTimeInfo);
+                                bool deleteNewOnFailure, bool keepTimeInfo, const KXFileSaveLock* lock = nullptr);
 
     // The file that a name leads to through any links, which need not exist: the one SafeReplaceFile replaces, and in
     // whose folder a replacement is written so that it takes the name in one step. Empty for a loop, with errno telling

@@ -1,5 +1,6 @@
 #include "core/app/CLogHelper.h"
 #include "core/app/KXProcess.h"
+#include "core/files/KXFileGuard.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/files/KXUnnamedFile.h"
@@ -107,14 +108,34 @@ bool CopyToNewFile(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-// Copies the extended attributes that the process may set. Leaves errno telling why not.
-bool TakeOverAttributes(const KXSystemPath& existingFile, int descriptor)
+// The file in a target's place, held so that its access is read from it and not through a name that may lead to
+// another file by then. One that the user may not read is opened without read access. -1 with errno telling why not,
+// ENOENT where there is none.
+int OpenExisting(const KXString& target)
 {
-    const ssize_t listBytes = listxattr(existingFile, nullptr, 0);
+    const KXSystemPath path(target);
+    const int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return descriptor >= 0 || errno != EACCES ? descriptor : open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Copies the extended attributes that the process may set. Leaves errno telling why not.
+bool TakeOverAttributes(int existing, int descriptor)
+{
+    // A descriptor without read access gives them only through its own entry in /proc, which leads to its file too.
+    const KXSystemPath opened(KXFormatString(L"/proc/self/fd/%d", existing));
+    const auto list = [&](char* names, size_t bytes) {
+        const ssize_t listed = flistxattr(existing, names, bytes);
+        return listed >= 0 || errno != EBADF ? listed : listxattr(opened, names, bytes);
+    };
+    const auto get = [&](const char* name, void* value, size_t bytes) {
+        const ssize_t read = fgetxattr(existing, name, value, bytes);
+        return read >= 0 || errno != EBADF ? read : getxattr(opened, name, value, bytes);
+    };
+    const ssize_t listBytes = list(nullptr, 0);
     if (listBytes < 0)
         return errno == ENOTSUP;
     std::vector<char> names(static_cast<size_t>(listBytes));
-    const ssize_t listed = listxattr(existingFile, names.data(), names.size());
+    const ssize_t listed = list(names.data(), names.size());
     if (listed < 0)
         return false;
     // One that the process may not read, as in a file that it may not read, or not set, as a trusted one that only a
@@ -123,13 +144,13 @@ bool TakeOverAttributes(const KXSystemPath& existingFile, int descriptor)
     std::vector<char> value;
     for (const char* name = names.data(); name < names.data() + listed; name += std::strlen(name) + 1)
     {
-        const ssize_t valueBytes = getxattr(existingFile, name, nullptr, 0);
+        const ssize_t valueBytes = get(name, nullptr, 0);
         if (valueBytes < 0 && mayNot())
             continue;
         if (valueBytes < 0)
             return false;
         value.resize(static_cast<size_t>(valueBytes));
-        const ssize_t read = getxattr(existingFile, name, value.data(), value.size());
+        const ssize_t read = get(name, value.data(), value.size());
         if (read < 0 && mayNot())
             continue;
         if (read < 0 ||
@@ -142,12 +163,13 @@ bool TakeOverAttributes(const KXSystemPath& existingFile, int descriptor)
 // The new file takes the place of the old one as it was: its owner and group where they may be given, the extended
 // attributes that the process may set, and its permissions, which a change of owner may have cleared. Where there is
 // no old file, the new one keeps its own. Leaves errno telling why not.
-bool TakeOverAccess(const KXString& existingFile, int descriptor)
+bool TakeOverAccess(int existing, int descriptor)
 {
-    const KXSystemPath path(existingFile);
+    if (existing < 0)
+        return true;
     struct stat status;
-    if (stat(path, &status) != 0)
-        return errno == ENOENT;
+    if (fstat(existing, &status) != 0)
+        return false;
     // Only a privileged process may give a file away. A group that the user is not in stays the user's own, which may
     // hold others: it gets no more than anyone.
     mode_t mode = status.st_mode & ALLPERMS;
@@ -162,19 +184,34 @@ bool TakeOverAccess(const KXString& existingFile, int descriptor)
             mode &= ~(S_IRWXG & ~(mode << 3));
         }
     }
-    return TakeOverAttributes(path, descriptor) && fchmod(descriptor, mode) == 0;
+    return TakeOverAttributes(existing, descriptor) && fchmod(descriptor, mode) == 0;
 }
 
-bool TakeOverAccess(const KXString& existingFile, const wchar_t* newFile)
+// The last look before the rename, after every step that takes time: a save's file must still be in its place as it
+// was read. Leaves ESTALE in errno where it is not.
+bool GetIsStillInPlace(const KXFileSaveLock* lock)
 {
-    const Descriptor file(open(KXSystemPath(newFile), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    return file.Get() >= 0 && TakeOverAccess(existingFile, file.Get());
+    if (!lock || lock->GetIsAsRead())
+        return true;
+    errno = ESTALE;
+    return false;
+}
+
+// The new name reaches the disk with its folder. A folder that fails to sync leaves the file replaced all the same,
+// which is what the caller is told.
+void SyncFolderOf(const KXString& target)
+{
+    const int nameStart = target.ReverseFind(L'/') + 1;
+    const Descriptor folder(open(KXSystemPath(nameStart > 0 ? target.Left(nameStart) : KXString(L".")),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0)
+        fsync(folder.Get());
 }
 
 // Only a rename replaces a file in one step, so a new file on another volume is first copied beside the target, into
 // a file that has no name before it is complete and on the disk, where the volume has such files. Leaves errno telling
 // why not.
-bool CopyBeside(const KXString& target, const wchar_t* source)
+bool CopyBeside(const KXString& target, const wchar_t* source, int existing, const KXFileSaveLock* lock)
 {
     const Descriptor input(open(KXSystemPath(source), O_RDONLY | O_CLOEXEC));
     if (input.Get() < 0)
@@ -185,15 +222,16 @@ bool CopyBeside(const KXString& target, const wchar_t* source)
         return false;
     // The new file's own mode, as a move keeps it, unless an old file gives its own; given last, so that the copy is
     // private for as long as it can be.
-    struct stat old;
-    const bool replaces = stat(KXSystemPath(target), &old) == 0;
     if (!CopyData(input.Get(), copy.GetDescriptor()) ||
-        !(replaces ? TakeOverAccess(target, copy.GetDescriptor())
-                   : fchmod(copy.GetDescriptor(), status.st_mode & ACCESSPERMS) == 0) ||
+        !(existing >= 0 ? TakeOverAccess(existing, copy.GetDescriptor())
+                        : fchmod(copy.GetDescriptor(), status.st_mode & ACCESSPERMS) == 0) ||
         fsync(copy.GetDescriptor()) != 0)
         return false;
     const KXString name = copy.GiveName();
-    return !name.IsEmpty() && std::rename(KXSystemPath(name), KXSystemPath(target)) == 0 && copy.Close();
+    if (name.IsEmpty() || !GetIsStillInPlace(lock) || std::rename(KXSystemPath(name), KXSystemPath(target)) != 0)
+        return false;
+    SyncFolderOf(target);
+    return copy.Close();
 }
 
 bool GetIsOnVolumeOf(const wchar_t* file, const KXString& target)
@@ -205,25 +243,39 @@ bool GetIsOnVolumeOf(const wchar_t* file, const KXString& target)
            one.st_dev == other.st_dev;
 }
 
-// Leaves errno telling why not.
-bool Replace(const KXString& target, const wchar_t* newFile)
+// The new file is on the disk, with the old one's access, before it takes its place. Leaves errno telling why not.
+bool Replace(const KXString& target, const wchar_t* newFile, const KXFileSaveLock* lock)
 {
     if (GetInfo(target).GetIsDirectory())
     {
         errno = EISDIR;
         return false;
     }
+    const Descriptor opened(lock ? -1 : OpenExisting(target));
+    if (!lock && opened.Get() < 0 && errno != ENOENT)
+        return false;
+    const int existing = lock ? lock->GetDescriptor() : opened.Get();
+    if (lock && existing < 0)
+    {
+        errno = ESTALE;
+        return false;
+    }
     // Two mounts of one volume may still refuse the rename.
     if (GetIsOnVolumeOf(newFile, target))
     {
-        if (!TakeOverAccess(target, newFile))
+        const Descriptor file(open(KXSystemPath(newFile), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (file.Get() < 0 || !TakeOverAccess(existing, file.Get()) || fsync(file.Get()) != 0 ||
+            !GetIsStillInPlace(lock))
             return false;
         if (Rename(newFile, target))
+        {
+            SyncFolderOf(target);
             return true;
+        }
         if (errno != EXDEV)
             return false;
     }
-    if (!CopyBeside(target, newFile))
+    if (!CopyBeside(target, newFile, existing, lock))
         return false;
     unlink(KXSystemPath(newFile));
     return true;
@@ -259,7 +311,7 @@ bool KXFileSystem::DeleteFile(const KXString& path)
 }
 
 bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
-                                   bool deleteNewOnFailure, bool keepTimeInfo)
+                                   bool deleteNewOnFailure, bool keepTimeInfo, const KXFileSaveLock* lock)
 {
     const KXFileInfo replacement = GetInfo(newFile);
     // A link stays a link: the file it leads to is replaced.
@@ -269,7 +321,10 @@ bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* n
     {
         if (keepTimeInfo)
             SetNewFileTimeInfo(target, newFile, false, false, false);
-        if (Replace(target, newFile))
+        // A link that leads elsewhere by now leads away from the file that the save holds.
+        if (lock && !(target == lock->GetTarget()))
+            errno = ESTALE;
+        else if (Replace(target, newFile, lock))
             return true;
         const int error = errno;
         CLogHelper(LOG_CATEGORY_CORE, "KXFileSystem::SafeReplaceFile")

@@ -41,7 +41,10 @@ bool CGeneralReader::Close(bool closeStream)
 bool CGeneralReader::CloseWriter()
 {
     if (m_pWriter && !m_pWriter->Close())
+    {
         m_bWriteFailed = true;
+        errno = m_pWriter->GetError();
+    }
     m_pWriter.reset();
     return !m_bWriteFailed;
 }

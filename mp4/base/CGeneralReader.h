@@ -23,7 +23,7 @@ public:
 
     // The name is a text as CreateGenericReader takes it. Opening for writing creates or empties the file.
     bool Open(const KXString& name, bool forWriting);
-    // Releases the stream. False when a written byte did not reach the file.
+    // Releases the stream. False when a written byte did not reach the file, with the reason in errno.
     bool Close(bool closeStream);
     bool GetIsOpen() const { return m_pStream && m_pStream->GetIsOpen(); }
 

@@ -394,7 +394,8 @@ TEST_F(Files, AFullDiskLeavesTheOldFileAndALaterTryWorks)
     for (const size_t room : {size_t{100}, size_t{100'000}, bytes.size() - 1})
     {
         EXPECT_FALSE((FileSizeLimit(room), file.WriteFile()));
-        EXPECT_EQ(file.GetErrorText(), L"Failed to write file");
+        EXPECT_EQ(file.GetErrorText(),
+                  L"The changed file would pass the largest file size that this process may write.");
         EXPECT_TRUE(ReadFile(m_strPath) == bytes);
         EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
     }

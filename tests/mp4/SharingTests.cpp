@@ -3,11 +3,14 @@
 #include "mp4/movie/CMOOVAtom.h"
 #include "tests/mp4/Mp4Test.h"
 #include "tests/support/Access.h"
+#include "tests/support/KeptAccess.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +137,130 @@ TEST_F(Sharing, AWriteLeavesAFileThatAnotherProgramChangedSinceItWasRead)
     EXPECT_THAT(file.GetErrorText().ToUTF8(), HasSubstr(kChangedElsewhere));
     EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
     EXPECT_EQ(Retitle(), "written");
+}
+
+// Two or three processes of this library write one file at the same moment, each its own title into the file as it
+// was before any of them wrote, with the movie in front of the audio, which the longer movie moves, and behind it:
+// their writes take turns, so the first writes, and each other one refuses in the words for another program's change.
+// Never do two answer success with one change lost.
+TEST_F(Sharing, WritesOfOneFileAtTheSameMomentTakeTurns)
+{
+    std::vector<std::string> files;
+    for (const char* layout : {"+faststart", "-faststart"})
+    {
+        Output({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=r=22050:d=60", "-metadata", "title=Tune",
+                "-c:a", "aac", "-movflags", layout, "-f", "ipod", m_strPath});
+        files.push_back(ReadFile(m_strPath));
+    }
+    // Each longer than the free room in front of the audio.
+    const std::string titles[] = {std::string(200, 'n'), std::string(250, 'a'), std::string(220, 'b')};
+    const auto title = [&] {
+        CMp4File file;
+        KXString text;
+        return Load(file) && At<CTagAtomBase>(*file.GetMovie(), "udta/meta/ilst/\xA9nam").Get(text) ? text.ToUTF8()
+                                                                                                    : "not loaded";
+    };
+    constexpr int kRounds = 5;
+    for (const std::string& original : files)
+    {
+        for (const size_t processes : {2, 3})
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                SCOPED_TRACE(std::to_string(processes) + (&original == &files[0] ? " moving the audio" : ""));
+                WriteFile(m_strPath, original);
+                MakeOld();
+                std::vector<TogetherWork> works;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    works.emplace_back([&, index](const std::function<void()>& together) -> std::string {
+                        CMp4File file;
+                        if (!LoadAndChange(file, m_strPath, titles[index].c_str()))
+                            return "not loaded";
+                        together();
+                        return file.WriteFile() ? "written" : file.GetErrorText().ToUTF8();
+                    });
+                }
+                const std::vector<std::string> answers = InChildrenAtOnce(works);
+                const std::string now = title();
+                size_t written = 0;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    if (answers[index] == "written")
+                    {
+                        ++written;
+                        EXPECT_TRUE(now == titles[index]) << index;
+                    }
+                    else
+                    {
+                        EXPECT_THAT(answers[index], HasSubstr(kChangedElsewhere));
+                    }
+                }
+                EXPECT_EQ(written, 1U);
+                EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+                EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"file.mp4"});
+            }
+        }
+    }
+}
+
+// Another user swaps the file's name with that of a file of their own, and back, in a loop while writes run: each write
+// writes or refuses, the new file takes the access of the file that the write read, never that of the other user's,
+// and a refused one leaves both as they were.
+TEST_F(Sharing, AWriteTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsNames)
+{
+    ASSERT_EQ(geteuid(), 0U) << "another user needs the superuser to be made";
+    // The other user must reach the folder, which the test's own may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0777), 0);
+    const std::string ours = shared / "file.mp4";
+    const std::string theirs = shared / "theirs.mp4";
+    const char* title = "Ours and nobody else's";
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        WriteFile(ours, m_strOriginal);
+        GiveAccess(ours);
+        WriteFile(theirs, m_strOriginal + "theirs");
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        std::string answer;
+        {
+            const NameSwapper swapper(ours, theirs);
+            ASSERT_TRUE(swapper.GetIsSwapping());
+            CMp4File file;
+            answer = !LoadAndChange(file, ours, title) ? "not loaded"
+                     : file.WriteFile()                ? "written"
+                                                       : file.GetErrorText().ToUTF8();
+        }
+        if (answer != "written")
+        {
+            EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+        }
+        for (const std::string& path : {ours, theirs})
+        {
+            const std::string bytes = ReadFile(path);
+            if (bytes.find(title) != std::string::npos)
+            {
+                EXPECT_EQ(answer, "written");
+                ExpectAccessGiven(path);
+            }
+            else if (bytes == m_strOriginal + "theirs")
+            {
+                struct stat status = {};
+                ASSERT_EQ(stat(path.c_str(), &status), 0);
+                EXPECT_EQ(status.st_uid, 65534U);
+                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
+            }
+            else
+            {
+                EXPECT_TRUE(bytes == m_strOriginal);
+                ExpectAccessGiven(path);
+            }
+        }
+        EXPECT_EQ(shared.List(), (std::vector<std::string>{"file.mp4", "theirs.mp4"}));
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    }
 }
 
 // The other program changes the file in place while the copy is being written: the copy does not take its place.
@@ -300,6 +427,24 @@ TEST_F(Sharing, AWriteKeepsWhatOnlyLooksLikeALeftCopy)
         std::filesystem::remove(entry.name);
 }
 
+// A full volume holding the temporary folder stops the copy, and the write names the cause, as a save of the tag
+// library does.
+TEST_F(Sharing, AWriteWithoutRoomForItsCopyNamesTheCause)
+{
+    ASSERT_EQ(geteuid(), 0U) << "a mount needs the superuser";
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string answer = InChild([&] {
+        const std::string options = "size=8k,mode=0700";
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted ? Retitle() : "not mounted";
+    });
+    EXPECT_EQ(answer, "There is no room on the disk for the changed file.");
+    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+}
+
 // With the signal at its default, a write past the limit would end the process in the middle of the copy.
 TEST_F(Sharing, AWriteBeyondTheFileSizeLimitIsRefusedBeforeTheCopyGrows)
 {
@@ -314,7 +459,7 @@ TEST_F(Sharing, AWriteBeyondTheFileSizeLimitIsRefusedBeforeTheCopyGrows)
         limit.rlim_cur = m_strOriginal.size() - 1;
         return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? Retitle() : "no limit";
     });
-    EXPECT_EQ(answer, "Failed to write file");
+    EXPECT_EQ(answer, "The changed file would pass the largest file size that this process may write.");
     EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
     EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -115,6 +117,122 @@ std::string InChildPausedAt(const std::function<std::string()>& work, long long 
     if (const std::string ending = Describe(status); !ending.empty())
         return ending;
     return bytes >= 0 ? "never paused" : answer;
+}
+
+std::vector<std::string> InChildrenAtOnce(const std::vector<TogetherWork>& works)
+{
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0)
+        return std::vector<std::string>(works.size(), "no pipe");
+    if (pipe(go) != 0)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        return std::vector<std::string>(works.size(), "no pipe");
+    }
+    // Every child waits for the end of the pipe, which comes to all of them when the last writer closes it.
+    const auto together = [&] {
+        close(go[1]);
+        char byte = 0;
+        if (write(ready[1], "r", 1) != 1 || TEMP_FAILURE_RETRY(read(go[0], &byte, 1)) != 0)
+            _exit(1);
+    };
+    std::vector<pid_t> children;
+    std::vector<int> answers;
+    for (const TogetherWork& work : works)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            break;
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(ends[0]);
+            close(ready[0]);
+            const std::string answer = work(together);
+            const bool written = write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+            _exit(written ? 0 : 1);
+        }
+        close(ends[1]);
+        if (child < 0)
+        {
+            close(ends[0]);
+            break;
+        }
+        children.push_back(child);
+        answers.push_back(ends[0]);
+    }
+    close(ready[1]);
+    close(go[0]);
+    // A child that ends before it gets there leaves the others to wait no longer than the rest of them.
+    char byte = 0;
+    for (size_t arrived = 0; arrived < children.size() && TEMP_FAILURE_RETRY(read(ready[0], &byte, 1)) == 1;)
+        ++arrived;
+    close(go[1]);
+    close(ready[0]);
+    std::vector<std::string> results;
+    for (size_t index = 0; index < works.size(); ++index)
+    {
+        if (index >= children.size())
+        {
+            results.emplace_back("no child");
+            continue;
+        }
+        std::string answer;
+        char block[4096];
+        for (ssize_t count; (count = TEMP_FAILURE_RETRY(read(answers[index], block, sizeof(block)))) > 0;)
+            answer.append(block, static_cast<size_t>(count));
+        close(answers[index]);
+        int status = 0;
+        if (TEMP_FAILURE_RETRY(waitpid(children[index], &status, 0)) != children[index])
+            answer = "no child";
+        else if (const std::string ending = Describe(status); !ending.empty())
+            answer = ending;
+        results.push_back(answer);
+    }
+    return results;
+}
+
+NameSwapper::NameSwapper(const std::string& one, const std::string& other)
+{
+    constexpr uid_t kNobody = 65534;
+    // Long enough between two exchanges that a save may get from its read to its replace unseen now and then.
+    constexpr timespec kPause = {0, 1'000'000};
+    int started[2];
+    if (pipe(started) != 0)
+        return;
+    m_nChild = fork();
+    if (m_nChild == 0)
+    {
+        close(started[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(1);
+        const auto exchange = [&] {
+            return renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+        };
+        if (!exchange() || !exchange() || write(started[1], "s", 1) != 1)
+            _exit(1);
+        for (;;)
+        {
+            exchange();
+            exchange();
+            nanosleep(&kPause, nullptr);
+        }
+    }
+    close(started[1]);
+    char byte = 0;
+    m_bSwapping = m_nChild > 0 && TEMP_FAILURE_RETRY(read(started[0], &byte, 1)) == 1;
+    close(started[0]);
+}
+
+NameSwapper::~NameSwapper()
+{
+    if (m_nChild <= 0)
+        return;
+    kill(m_nChild, SIGKILL);
+    TEMP_FAILURE_RETRY(waitpid(m_nChild, nullptr, 0));
 }
 
 bool DropFileOverrides()

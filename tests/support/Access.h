@@ -18,6 +18,29 @@ std::string InChild(const std::function<std::string()>& work);
 std::string InChildPausedAt(const std::function<std::string()>& work, long long bytes,
                             const std::function<void()>& whilePaused);
 
+// Runs each work in a child process of its own, as InChild does, and gives their answers in order. Each work calls the
+// function that it is given once, which returns in every child at the same moment, once all have called it.
+using TogetherWork = std::function<std::string(const std::function<void()>& together)>;
+std::vector<std::string> InChildrenAtOnce(const std::vector<TogetherWork>& works);
+
+// Another user, nobody, who exchanges the names of two entries of a folder over and over while it lives, and each time
+// exchanges them back at once. The folder must let that user change it; making that user needs the superuser.
+class NameSwapper
+{
+public:
+    // Returns once the names have been exchanged and back for the first time.
+    NameSwapper(const std::string& one, const std::string& other);
+    ~NameSwapper();
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+
+    bool GetIsSwapping() const { return m_bSwapping; }
+
+private:
+    pid_t m_nChild = -1;
+    bool m_bSwapping = false;
+};
+
 // The bytes that a process has written so far, or -1 once it is gone.
 long long BytesWrittenBy(pid_t process);
 

@@ -1,4 +1,5 @@
 #include "tests/support/Access.h"
+#include "tests/support/KeptAccess.h"
 #include "tests/tags/TagFixtures.h"
 
 #include <csignal>
@@ -259,6 +260,125 @@ TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
             close(end);
         wave.Close();
     }
+}
+
+// Two or three processes of this library save one file at the same moment, each its own change of the file as it was
+// before any of them saved, with the audio moved or not: their saves take turns, so the first saves, and each other one
+// refuses in the words for another program's change. Never do two answer success with one change lost.
+TEST_F(WaveSharing, SavesOfOneFileAtTheSameMomentTakeTurns)
+{
+    const struct
+    {
+        const wchar_t* field;
+        std::string value;
+    } changes[] = {
+        {L"Name", std::string(5000, 'n')}, {L"Artist", std::string(7000, 'a')}, {L"Album", std::string(6000, 'b')}};
+    const std::string audio = Noise(4 << 20);
+    // A tag of 34 bytes, which no change fits: in front of the audio it moves it, behind it only grows.
+    const std::string tag = Chunk("id3 ", Tag(3, Frame(3, "TIT2", "\0T"s) + Frame(3, "TPE1", "\0A"s)));
+    const std::string files[] = {Riff(kFormat + tag + Chunk("data", audio)),
+                                 Riff(kFormat + Chunk("data", audio) + tag)};
+    constexpr int kRounds = 5;
+    for (const std::string& file : files)
+    {
+        for (const size_t processes : {2, 3})
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                SCOPED_TRACE(std::to_string(processes) + (&file == files ? " moving the audio" : " in place"));
+                WriteOld(m_strPath, file);
+                std::vector<TogetherWork> works;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    works.emplace_back([&, index](const std::function<void()>& together) -> std::string {
+                        CWritableWAVInfo wave;
+                        if (wave.Open(KXString(m_strPath), true, true) != 0 ||
+                            !wave.Set(changes[index].field, KXString(changes[index].value)))
+                            return "not changed";
+                        together();
+                        const bool saved = wave.SaveMetadataChanges(/*remove=*/false);
+                        const std::string error = wave.GetLastError().ToUTF8();
+                        wave.Close();
+                        return saved ? "saved" : error;
+                    });
+                }
+                const std::vector<std::string> answers = InChildrenAtOnce(works);
+                CWAVInfo wave;
+                ASSERT_EQ(Open(wave), 0);
+                size_t saved = 0;
+                for (size_t index = 0; index < processes; ++index)
+                {
+                    const bool inFile = Field(wave, changes[index].field) == changes[index].value;
+                    if (answers[index] == "saved")
+                        ++saved;
+                    else
+                        EXPECT_THAT(answers[index], HasSubstr(kChangedElsewhere));
+                    EXPECT_EQ(inFile, answers[index] == "saved") << index;
+                }
+                EXPECT_EQ(saved, 1U);
+                EXPECT_TRUE(ReadAudio(wave) == audio);
+                EXPECT_EQ(m_Folder.List(), std::vector<std::string>{"song.wav"});
+            }
+        }
+    }
+}
+
+// Another user swaps the file's name with that of a file of their own, and back, in a loop while saves run that write
+// the file anew: each save saves or refuses, the new file takes the access of the file that the save read, never that
+// of the other user's, and a refused one leaves both as they were.
+TEST_F(WaveSharing, ASaveTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsNames)
+{
+    ASSERT_EQ(geteuid(), 0U) << "another user needs the superuser to be made";
+    // The other user must reach the folder, which the test's own may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0777), 0);
+    const std::string ours = shared / "song.wav";
+    const std::string theirs = shared / "theirs.wav";
+    constexpr int kRounds = 20;
+    int saves = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        WriteFile(ours, ArtistFile("Old"));
+        GiveAccess(ours);
+        WriteFile(theirs, ArtistFile("Them"));
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        std::string answer;
+        {
+            const NameSwapper swapper(ours, theirs);
+            ASSERT_TRUE(swapper.GetIsSwapping());
+            answer = OpenAndSave(ours, Save::Anew);
+        }
+        saves += answer == "saved";
+        if (answer != "saved")
+        {
+            EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
+        }
+        for (const std::string& path : {ours, theirs})
+        {
+            const std::string bytes = ReadFile(path);
+            if (bytes.find(kLongText) != std::string::npos)
+            {
+                EXPECT_EQ(answer, "saved");
+                ExpectAccessGiven(path);
+            }
+            else if (bytes == ArtistFile("Them"))
+            {
+                struct stat status = {};
+                ASSERT_EQ(stat(path.c_str(), &status), 0);
+                EXPECT_EQ(status.st_uid, 65534U);
+                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
+            }
+            else
+            {
+                EXPECT_TRUE(bytes == ArtistFile("Old"));
+                ExpectAccessGiven(path);
+            }
+        }
+        EXPECT_EQ(shared.List(), (std::vector<std::string>{"song.wav", "theirs.wav"}));
+    }
+    // Some saves get through unseen; which ones is up to the machine.
+    RecordProperty("saves", saves);
 }
 
 // Another name of the file taken by another file, or a new mode, changes the file's status, which a rewrite that puts

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 
@@ -175,6 +177,82 @@ private:
     std::set<uintmax_t> m_Sizes;
     std::atomic<bool> m_bStop = false;
     std::thread m_Thread;
+};
+
+// A user who may change names in a folder of OUTPUT's, and what that user does there.
+constexpr uid_t kOtherUser = 65534;
+
+Command AsOtherUser(const Command& command)
+{
+    Command whole = {"setpriv", "--reuid=" + std::to_string(kOtherUser), "--regid=" + std::to_string(kOtherUser),
+                     "--clear-groups"};
+    whole.insert(whole.end(), command.begin(), command.end());
+    return whole;
+}
+
+// Every folder of a run's name in the folder is given another name, and a link to the target takes its place.
+const char* const kSwapForLinks = "for folder in \"$0\"/.orvane-??????; do mv \"$folder\" \"$folder.moved\" && ln -s "
+                                  "\"$1\" \"$folder\" || exit 1; done";
+
+// A folder that the other user may change names in, and a folder of the run's user that no run may touch.
+class SharedFolder
+{
+public:
+    SharedFolder()
+    {
+        fs::permissions(m_Top.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directory(m_strShared);
+        if (chown(m_strShared.c_str(), kOtherUser, kOtherUser) != 0)
+            throw std::runtime_error("cannot give " + m_strShared + " to the other user");
+        for (const char* name : {"a", "b", "sub/c"})
+            WriteFile(m_strKept + "/" + name, name);
+        fs::permissions(m_strKept, fs::perms::owner_all);
+    }
+
+    const std::string& Shared() const { return m_strShared; }
+    const std::string& Kept() const { return m_strKept; }
+
+    void Swap() const { Output(AsOtherUser({"sh", "-c", kSwapForLinks, m_strShared, m_strKept})); }
+
+    void ExpectKeptWhole() const
+    {
+        EXPECT_THAT(ListFolder(m_strKept), ElementsAre("a", "b", "sub"));
+        EXPECT_THAT(ListFolder(m_strKept + "/sub"), ElementsAre("c"));
+        EXPECT_EQ(ReadFile(m_strKept + "/a") + ReadFile(m_strKept + "/b") + ReadFile(m_strKept + "/sub/c"), "absub/c");
+    }
+
+    // The link in the place of the run's folder, and the folder under its other name with what it holds, beside what
+    // the run made.
+    void ExpectSwapped(const testing::Matcher<std::vector<std::string>>& inFolder,
+                       const std::vector<std::string>& made) const
+    {
+        std::vector<std::string> names = ListFolder(m_strShared);
+        std::vector<std::string> moved, links;
+        for (const std::string& name : names)
+        {
+            if (name.ends_with(".moved"))
+                moved.push_back(name);
+            else if (fs::is_symlink(m_strShared + "/" + name))
+                links.push_back(name);
+        }
+        ASSERT_EQ(moved.size(), 1u) << testing::PrintToString(names);
+        ASSERT_THAT(links, ElementsAre(moved.front().substr(0, moved.front().size() - std::strlen(".moved"))));
+        EXPECT_THAT(ListFolder(m_strShared + "/" + moved.front()), inFolder);
+        std::erase(names, moved.front());
+        std::erase(names, links.front());
+        EXPECT_EQ(names, made);
+    }
+
+private:
+    TempFolder m_Top{"/dev/shm"};
+    const std::string m_strShared = m_Top / "shared";
+    const std::string m_strKept = m_Top / "kept";
+};
+
+class SwappedFolder : public ProgramTest
+{
+protected:
+    SharedFolder m_Shared;
 };
 
 using ChildProgram = EveryEncoder;
@@ -487,6 +565,100 @@ TEST_F(KilledRun, ASignalInTheFirstInstantsEndsInOneLine)
             EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
         }
     }
+}
+
+// Another user who may change names beside OUTPUT puts a link to a folder of the run's user in the place of the run's
+// hidden folder while the encoder writes, each encoder in its turn: the run, which then ends, removes what it made
+// through the folder that it holds, and nothing that the link leads to.
+TEST_P(EveryEncoder, ALinkInTheHiddenFoldersPlaceLeadsItsRemovalNowhere)
+{
+    WriteLongInput();
+    const SharedFolder folders;
+    const std::string& shared = folders.Shared();
+    Process run(Join({"setsid"}, Join(Orvane({"encode", m_strInput, shared + "/" + m_strName}), GetParam().options)));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : ListFolder(shared))
+        {
+            if (name.starts_with(".orvane-") && ListFolder(shared + "/" + name).size() > 1)
+                return true;
+        }
+        return false;
+    }));
+    ASSERT_EQ(::kill(-run.Id(), SIGSTOP), 0);
+    folders.Swap();
+    ASSERT_EQ(::kill(-run.Id(), SIGCONT), 0);
+    run.Signal(SIGTERM);
+    ExpectFailure(run.Wait(), "interrupted");
+    folders.ExpectKeptWhole();
+    folders.ExpectSwapped(testing::IsEmpty(), {});
+}
+
+// The same before an outside program opens its file and after it has written it, as that program does it at the
+// moment it chooses: the run answers 0 with its own output, or fails in words, and keeps the linked folder whole.
+TEST_F(SwappedFolder, ALinkInTheHiddenFoldersPlaceLeadsTheProgramNowhere)
+{
+    const std::string pcm = WriteInput({}, 20'000, Signal::Noise);
+    const std::string script = m_Folder / "encode.sh";
+    WriteFile(script, "swap() { setpriv --reuid=" + std::to_string(kOtherUser) +
+                          " --regid=" + std::to_string(kOtherUser) + " --clear-groups sh -c '" + kSwapForLinks +
+                          "' \"$3\" \"$4\"; }\n"
+                          "[ \"$5\" = before ] && { swap \"$@\" || exit 1; }\n"
+                          "flac --silent -f \"$1\" -o \"$2\" || exit 1\n"
+                          "[ \"$5\" = after ] && { swap \"$@\" || exit 1; }\n"
+                          "exit 0\n");
+    for (const char* moment : {"before", "after"})
+    {
+        SCOPED_TRACE(moment);
+        const std::string output = m_Shared.Shared() + "/" + moment + ".flac";
+        const Outcome outcome = test::Run(Orvane({"encode", "--quiet", m_strInput, output, "--encoder", "external",
+                                                  "--set", "Program Path=sh", "--set",
+                                                  "Program Parameters=" + script + " %in %out " + m_Shared.Shared() +
+                                                      " " + m_Shared.Kept() + " " + moment}));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, testing::MatchesRegex("orvane: warning: the hidden folder [^\n]* was moved away by "
+                                                       "another, and stays, empty, wherever it went\n"));
+        EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+        m_Shared.ExpectKeptWhole();
+        m_Shared.ExpectSwapped(testing::IsEmpty(), {std::string(moment) + ".flac"});
+        for (const std::string& name : ListFolder(m_Shared.Shared()))
+        {
+            if (name.starts_with(".orvane-"))
+                fs::remove_all(m_Shared.Shared() + "/" + name);
+        }
+        fs::remove(output);
+    }
+}
+
+// A killed run's folder that the other user puts a link in the place of, and a link to such a folder inside one: the
+// next run removes the links, and nothing that they lead to.
+TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    const std::string& shared = m_Shared.Shared();
+    std::string left;
+    for (const char* output : {"first.flac", "second.flac"})
+    {
+        Process run(Orvane({"encode", m_strInput, shared + "/" + output}));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const std::string& name : ListFolder(shared))
+            {
+                if (name.starts_with(".orvane-") && name != left && !name.ends_with(".moved") &&
+                    Exists(shared + "/" + name + "/.orvane-run"))
+                    return !(left = name).empty();
+            }
+            return false;
+        }));
+        run.Signal(SIGKILL);
+        run.Wait();
+        if (std::string_view(output) == "first.flac")
+            m_Shared.Swap();
+        else
+            fs::create_directory_symlink(m_Shared.Kept(), shared + "/" + left + "/inner");
+    }
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", shared + "/short.flac"}));
+    m_Shared.ExpectKeptWhole();
+    m_Shared.ExpectSwapped(testing::Contains(".orvane-run"), {"short.flac"});
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

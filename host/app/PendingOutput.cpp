@@ -400,6 +400,11 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     // Some file systems cannot keep a name from being replaced, which only a name that is taken needs.
     if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
         throw Failure::OfSystem("cannot write " + m_Target.string());
+    if (errno != EEXIST && !m_bReplace)
+    {
+        ClaimAndRename(targetName);
+        return size;
+    }
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
     // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
@@ -411,6 +416,33 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
         throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
                          : Failure("cannot replace " + m_Target.string());
     return size;
+}
+
+// Only one process can make a file of a name, where another checking for the name and then renaming could replace what
+// a third put there meanwhile. The file made is replaced in its turn, once it is seen to be still the one made.
+void PendingOutput::ClaimAndRename(const std::string& targetName) const
+{
+    const int claim =
+        openat(m_nTargetFolder, targetName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+    {
+        if (errno == EEXIST)
+            throw Failure(m_Target.string() + " exists; give --force to replace it");
+        throw Failure::OfSystem("cannot write " + m_Target.string());
+    }
+    // Open until the rename, so that a volume that numbers its files afresh as it reads them keeps the claim's number.
+    const bool claimed = GetIsSameEntry(m_nTargetFolder, targetName, claim);
+    const bool renamed =
+        claimed && renameat(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str()) == 0;
+    const int error = errno;
+    if (!renamed && claimed && GetIsSameEntry(m_nTargetFolder, targetName, claim))
+        unlinkat(m_nTargetFolder, targetName.c_str(), 0);
+    close(claim);
+    if (!claimed)
+        throw Failure(m_Target.string() + " exists; give --force to replace it");
+    errno = error;
+    if (!renamed)
+        throw Failure::OfSystem("cannot write " + m_Target.string());
 }
 
 void PendingOutput::CheckTarget() const

@@ -36,6 +36,7 @@ public:
 
 private:
     void CheckTarget() const;
+    void ClaimAndRename(const std::string& targetName) const;
     std::filesystem::path GetFolderPath() const { return m_File.parent_path() / m_strFolderName; }
 
     std::filesystem::path m_Target;

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 
 using namespace test;
@@ -255,9 +256,33 @@ protected:
     SharedFolder m_Shared;
 };
 
+// Runs a command whose renameat2 answers EINVAL, as it does on a volume that cannot keep a name from being replaced,
+// such as exFAT.
+Command WithoutRenameThatKeepsTheName(const Command& command)
+{
+    static const std::string kLauncher = R"(
+import ctypes, os, struct, sys
+allow, refuse = 0x7FFF0000, 0x00050000 | 22
+code = [struct.pack('HBBI', 0x20, 0, 0, 0), struct.pack('HBBI', 0x15, 0, 1, int(sys.argv[1])),
+        struct.pack('HBBI', 0x06, 0, 0, refuse), struct.pack('HBBI', 0x06, 0, 0, allow)]
+program = ctypes.create_string_buffer(b''.join(code))
+class Filter(ctypes.Structure):
+    _fields_ = [('length', ctypes.c_ushort), ('code', ctypes.c_void_p)]
+chosen = Filter(len(code), ctypes.addressof(program))
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.prctl(38, 1, 0, 0, 0) != 0 or libc.prctl(22, 2, ctypes.byref(chosen), 0, 0) != 0:
+    sys.exit('no filter: ' + os.strerror(ctypes.get_errno()))
+os.execvp(sys.argv[2], sys.argv[2:])
+)";
+    Command whole = {"python3", "-c", kLauncher, std::to_string(SYS_renameat2)};
+    whole.insert(whole.end(), command.begin(), command.end());
+    return whole;
+}
+
 using ChildProgram = EveryEncoder;
 using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;
+using OneName = ProgramTest;
 using PastFourGiB = EveryEncoder;
 
 } // namespace
@@ -659,6 +684,50 @@ TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
     Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", shared + "/short.flac"}));
     m_Shared.ExpectKeptWhole();
     m_Shared.ExpectSwapped(testing::Contains(".orvane-run"), {"short.flac"});
+}
+
+// Runs at once onto one new name without --force have one winner, and the others say that the file exists, also where
+// the volume cannot keep the name from being replaced in the rename, and on one core, where the runs interleave most.
+TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
+{
+    constexpr int kRuns = 10;
+    std::vector<std::string> pcm, inputs;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        inputs.push_back(m_Folder / ("in" + std::to_string(run) + ".wav"));
+        pcm.push_back(MakePcm({}, 2000 + 100 * run, Signal::Noise));
+        WriteFile(inputs.back(), MakeWave({}, pcm.back()));
+    }
+    const std::string output = m_Folder / "out.flac";
+    for (const bool refused : {false, true})
+    {
+        for (const Command& cores : {Command{}, Command{"taskset", "-c", "0"}})
+        {
+            SCOPED_TRACE(std::string(refused ? "without a rename that keeps the name" : "as the volume is") +
+                         (cores.empty() ? "" : ", on one core"));
+            std::vector<std::unique_ptr<Process>> runs;
+            for (const std::string& input : inputs)
+            {
+                const Command encode = Join(cores, Orvane({"encode", "--quiet", input, output}));
+                runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
+            }
+            std::vector<int> winners;
+            for (int run = 0; run < kRuns; ++run)
+            {
+                const Outcome outcome = runs[run]->Wait();
+                if (outcome.status == 0)
+                    winners.push_back(run);
+                else
+                    ExpectFailure(outcome, output + " exists; give --force to replace it");
+            }
+            ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
+            EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm[winners.front()]);
+            std::vector<std::string> names = m_Folder.List();
+            std::erase_if(names, [](const std::string& name) { return name.ends_with(".wav"); });
+            EXPECT_THAT(names, ElementsAre("out.flac"));
+            fs::remove(output);
+        }
+    }
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

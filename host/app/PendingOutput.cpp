@@ -118,14 +118,24 @@ bool ListFolder(int folder, std::vector<std::string>& names)
     return error == 0;
 }
 
-// A file in a run's folder that names the folder by its whole path. A run writes it while it holds the folder's lock,
-// so a folder with it is a run's that goes on or has ended, and one without it is a person's, or a copy of a run's
-// under another name or in another folder.
+// A file in a run's folder that names the folder by its whole path, and by its device and its number there. A run
+// writes it while it holds the folder's lock, so a folder with it is a run's that goes on or has ended, and one without
+// it is a person's, or a copy of a run's under another name or in another folder. Either tells a run's folder: the
+// numbers where another path leads to it, as a bind mount does, and the path where a volume numbers its files afresh,
+// as exFAT does once it is mounted again.
 constexpr std::string_view kMarkName = ".orvane-run";
+constexpr std::string_view kMarkStart = "orvane writes a file in this folder, ";
+constexpr std::string_view kMarkEnd = "), and removes the folder when that run ends.\n";
+constexpr std::string_view kMarkNumbers = " (device ";
 
-std::string GetMark(const fs::path& folder)
+std::string GetMarkNumbers(const struct stat& folder)
 {
-    return "orvane writes a file in this folder, " + folder.string() + ", and removes the folder when that run ends.\n";
+    return std::string(kMarkNumbers) + std::to_string(folder.st_dev) + ", inode " + std::to_string(folder.st_ino);
+}
+
+std::string GetMark(const fs::path& folder, const struct stat& status)
+{
+    return std::string(kMarkStart) + folder.string() + GetMarkNumbers(status) + std::string(kMarkEnd);
 }
 
 // The same for every path that leads to the folder, through links or not.
@@ -138,10 +148,13 @@ fs::path GetRealFolder(const fs::path& folder)
 
 bool WriteMark(int folder, const fs::path& folderPath)
 {
+    struct stat status;
+    if (fstat(folder, &status) != 0)
+        return false;
     const int descriptor = openat(folder, kMarkName.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
-    const std::string mark = GetMark(folderPath);
+    const std::string mark = GetMark(folderPath, status);
     const bool written = write(descriptor, mark.data(), mark.size()) == static_cast<ssize_t>(mark.size());
     return close(descriptor) == 0 && written;
 }
@@ -154,24 +167,53 @@ enum class EMark
     kWhole,
 };
 
+// Whether the text between the path and the end of a mark holds two numbers in their places.
+bool GetIsNumbers(std::string_view text)
+{
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    constexpr std::string_view kBetween = ", inode ";
+    if (!text.starts_with(kMarkNumbers))
+        return false;
+    text.remove_prefix(kMarkNumbers.size());
+    const size_t between = text.find(kBetween);
+    return between != std::string_view::npos && isNumber(text.substr(0, between)) &&
+           isNumber(text.substr(between + kBetween.size()));
+}
+
 EMark ReadMark(int folder, const fs::path& folderPath)
 {
+    struct stat folderStatus;
+    if (fstat(folder, &folderStatus) != 0)
+        return EMark::kNone;
     const int descriptor = openat(folder, kMarkName.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return EMark::kNone;
-    const std::string mark = GetMark(folderPath);
-    std::string content(mark.size() + 1, '\0');
+    const std::string mark = GetMark(folderPath, folderStatus);
+    constexpr size_t kLongestMark = PATH_MAX + 256;
+    std::string content(kLongestMark + 1, '\0');
     struct stat status;
     const ssize_t size = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
                              ? read(descriptor, content.data(), content.size())
                              : -1;
     close(descriptor);
-    if (size < 0 || static_cast<size_t>(size) > mark.size())
+    if (size < 0 || static_cast<size_t>(size) > kLongestMark)
         return EMark::kNone;
     content.resize(static_cast<size_t>(size));
-    if (!mark.starts_with(content))
-        return EMark::kNone;
-    return content.size() == mark.size() ? EMark::kWhole : EMark::kCut;
+
+    const std::string pathStart = std::string(kMarkStart) + folderPath.string();
+    const std::string numbersEnd = GetMarkNumbers(folderStatus) + std::string(kMarkEnd);
+    const std::string_view text = content;
+    const bool samePath = text.starts_with(pathStart) && text.ends_with(kMarkEnd) &&
+                          text.size() >= pathStart.size() + kMarkEnd.size() &&
+                          GetIsNumbers(text.substr(pathStart.size(), text.size() - pathStart.size() - kMarkEnd.size()));
+    const bool sameFolder = text.starts_with(kMarkStart) && text.ends_with(numbersEnd) &&
+                            text.size() >= kMarkStart.size() + numbersEnd.size();
+    if (samePath || sameFolder)
+        return EMark::kWhole;
+    return mark.starts_with(content) ? EMark::kCut : EMark::kNone;
 }
 
 bool GetHoldsOnlyTheMark(int folder)

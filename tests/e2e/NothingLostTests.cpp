@@ -483,6 +483,44 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     EXPECT_THAT(runFolders(m_Folder.Path()), testing::IsEmpty());
 }
 
+// A killed run's folder that it reached through a bind mount goes with the next run through the folder's other path,
+// and the other way round: the mark names the folder by its device and number too.
+TEST_F(KilledRun, AFolderLeftThroughAnotherPathOfItsFolderGoes)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    const std::string real = m_Folder / "real", bound = m_Folder / "bound";
+    fs::create_directory(real);
+    fs::create_directory(bound);
+    const auto throughBindMount = [&](const Command& command) {
+        return Join({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh", real, bound},
+                    command);
+    };
+    for (const bool killedThroughMount : {true, false})
+    {
+        SCOPED_TRACE(killedThroughMount ? "killed through the mount" : "cleared through the mount");
+        const std::string killedIn = killedThroughMount ? bound : real;
+        const Command killed = Orvane({"encode", m_strInput, killedIn + "/out.flac"});
+        Process run(killedThroughMount ? throughBindMount(killed) : killed);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const std::string& name : ListFolder(real))
+            {
+                if (Exists(real + "/" + name + "/.orvane-run"))
+                    return true;
+            }
+            return false;
+        }));
+        run.Signal(SIGKILL);
+        run.Wait();
+        const std::string clearedIn = killedThroughMount ? real : bound;
+        const Command clearing = Orvane({"encode", "--quiet", m_Folder / "short.wav", clearedIn + "/short.flac"});
+        Output(killedThroughMount ? clearing : throughBindMount(clearing));
+        EXPECT_THAT(ListFolder(real), ElementsAre("short.flac"));
+        fs::remove(real + "/short.flac");
+    }
+}
+
 // A clearing that stops short, at a file that may not go or where the run is killed, keeps the mark, so that a later
 // run still clears the rest.
 TEST_F(KilledRun, AClearingCutShortKeepsTheMark)

@@ -279,6 +279,47 @@ os.execvp(sys.argv[2], sys.argv[2:])
     return whole;
 }
 
+// An exFAT volume of its own, through FUSE, which its folder is the top of.
+class ExfatVolume
+{
+public:
+    ExfatVolume()
+    {
+        const std::string image = m_Files / "exfat.img";
+        fs::create_directory(m_strPath);
+        WriteFile(image, "");
+        fs::resize_file(image, kBytes);
+        Output({"mkfs.exfat", image});
+        m_strDevice = Output({"losetup", "--find", "--show", image});
+        while (!m_strDevice.empty() && m_strDevice.back() == '\n')
+            m_strDevice.pop_back();
+        try
+        {
+            Output({"mount.exfat-fuse", m_strDevice, m_strPath});
+        }
+        catch (...)
+        {
+            test::Run({"losetup", "--detach", m_strDevice});
+            throw;
+        }
+    }
+    ~ExfatVolume()
+    {
+        test::Run({"umount", m_strPath});
+        test::Run({"losetup", "--detach", m_strDevice});
+    }
+    ExfatVolume(const ExfatVolume&) = delete;
+    ExfatVolume& operator=(const ExfatVolume&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    static constexpr uintmax_t kBytes = 64 << 20;
+    TempFolder m_Files;
+    const std::string m_strPath = m_Files / "volume";
+    std::string m_strDevice;
+};
+
 using ChildProgram = EveryEncoder;
 using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;
@@ -736,13 +777,23 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
         pcm.push_back(MakePcm({}, 2000 + 100 * run, Signal::Noise));
         WriteFile(inputs.back(), MakeWave({}, pcm.back()));
     }
-    const std::string output = m_Folder / "out.flac";
-    for (const bool refused : {false, true})
+    const ExfatVolume exfat;
+    const std::string outputs = m_Folder / "outputs";
+    fs::create_directory(outputs);
+    struct Volume
+    {
+        const char* name;
+        std::string folder;
+        bool refused;
+    };
+    for (const auto& [name, folder, refused] :
+         {Volume{"as the volume is", outputs, false}, Volume{"without a rename that keeps the name", outputs, true},
+          Volume{"on exFAT", exfat.Path(), false}})
     {
         for (const Command& cores : {Command{}, Command{"taskset", "-c", "0"}})
         {
-            SCOPED_TRACE(std::string(refused ? "without a rename that keeps the name" : "as the volume is") +
-                         (cores.empty() ? "" : ", on one core"));
+            SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core"));
+            const std::string output = folder + "/out.flac";
             std::vector<std::unique_ptr<Process>> runs;
             for (const std::string& input : inputs)
             {
@@ -760,9 +811,7 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
             }
             ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
             EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm[winners.front()]);
-            std::vector<std::string> names = m_Folder.List();
-            std::erase_if(names, [](const std::string& name) { return name.ends_with(".wav"); });
-            EXPECT_THAT(names, ElementsAre("out.flac"));
+            EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
             fs::remove(output);
         }
     }

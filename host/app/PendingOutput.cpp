@@ -318,13 +318,31 @@ void RemoveLeftovers(int parent, const fs::path& realParent)
     }
 }
 
-// Whether a folder that the process opened by a name that another may change is the empty one that it made there.
-bool GetIsNewFolder(int folder)
+// The owner that the volume gives a file that this process makes in the folder: the process's user, except on a volume
+// that keeps no owners, such as exFAT, which gives every file the one that it was mounted with.
+uid_t GetOwnerOfNewFiles(int folder)
+{
+    const std::string name = MakeFolderName() + ".owner";
+    const int descriptor = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return geteuid();
+    struct stat status;
+    const uid_t owner = fstat(descriptor, &status) == 0 ? status.st_uid : geteuid();
+    if (GetIsSameEntry(folder, name, descriptor))
+        unlinkat(folder, name.c_str(), 0);
+    close(descriptor);
+    return owner;
+}
+
+// Whether a folder that the process opened by a name that another may change is the empty one that it made there: one
+// that another user put in its place is that user's.
+bool GetIsNewFolder(int parent, int folder)
 {
     struct stat status;
     std::vector<std::string> names;
-    return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
-           ListFolder(folder, names) && names.empty();
+    return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+           (status.st_uid == geteuid() || status.st_uid == GetOwnerOfNewFiles(parent)) && ListFolder(folder, names) &&
+           names.empty();
 }
 
 } // namespace
@@ -358,8 +376,14 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
 
     // Locked before anyone may take it for a leftover. A name that another changed meanwhile, or whose folder a
     // leftover's remover took, leads to no folder of the run's, and another name is tried.
-    for (;;)
+    // A folder that is not the one made goes where it is empty, and then loses nothing, whoever's it is.
+    constexpr int kAttempts = 16;
+    for (int attempt = 0;; ++attempt)
     {
+        if (attempt == kAttempts)
+            throw abandon(Failure("cannot write " + target.string() +
+                                  ": another took the place of each hidden folder "
+                                  "that the run made beside it"));
         m_strFolderName = MakeFolderName();
         if (mkdirat(m_nTargetFolder, m_strFolderName.c_str(), 0700) != 0)
         {
@@ -370,7 +394,7 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
         m_nFolder = openat(m_nTargetFolder, m_strFolderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         // Where the volume keeps no locks, the folder has no guard, but no run can take another's either.
         if (m_nFolder >= 0 && (flock(m_nFolder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) &&
-            GetIsNewFolder(m_nFolder))
+            GetIsNewFolder(m_nTargetFolder, m_nFolder))
         {
             if (WriteMark(m_nFolder, realFolder / m_strFolderName))
                 break;
@@ -378,7 +402,10 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
                 throw abandon(Failure::OfSystem("cannot write " + target.string()));
         }
         if (m_nFolder >= 0)
+        {
+            RemoveEmptyFolder(m_nTargetFolder, m_strFolderName, m_nFolder);
             close(m_nFolder);
+        }
         m_nFolder = -1;
     }
 

@@ -279,11 +279,11 @@ os.execvp(sys.argv[2], sys.argv[2:])
     return whole;
 }
 
-// An exFAT volume of its own, through FUSE, which its folder is the top of.
+// An exFAT volume of its own, through FUSE, which its folder is the top of; every file on it has the given owner.
 class ExfatVolume
 {
 public:
-    ExfatVolume()
+    explicit ExfatVolume(uid_t owner = geteuid())
     {
         const std::string image = m_Files / "exfat.img";
         fs::create_directory(m_strPath);
@@ -295,7 +295,8 @@ public:
             m_strDevice.pop_back();
         try
         {
-            Output({"mount.exfat-fuse", m_strDevice, m_strPath});
+            const std::string ids = std::to_string(owner);
+            Output({"mount.exfat-fuse", "-o", "uid=" + ids + ",gid=" + ids, m_strDevice, m_strPath});
         }
         catch (...)
         {
@@ -324,6 +325,7 @@ using ChildProgram = EveryEncoder;
 using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;
 using OneName = ProgramTest;
+using OwnerlessVolume = ProgramTest;
 using PastFourGiB = EveryEncoder;
 
 } // namespace
@@ -815,6 +817,18 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
             fs::remove(output);
         }
     }
+}
+
+// A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its
+// own, since that volume gives every file that owner.
+TEST_F(OwnerlessVolume, IsWrittenWhereItGivesEveryFileAnotherUser)
+{
+    const std::string pcm = WriteInput();
+    const ExfatVolume exfat(kOtherUser);
+    const std::string output = exfat.Path() + "/out.flac";
+    Output(Orvane({"encode", "--quiet", m_strInput, output}));
+    EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+    EXPECT_THAT(ListFolder(exfat.Path()), ElementsAre("out.flac"));
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

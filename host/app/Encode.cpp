@@ -233,10 +233,9 @@ void Encode(const EncodeRequest& request)
     catch (const Failure& failure)
     {
         // A folder that lets no entry be removed keeps what the run made in it, which the one line says.
+        const std::string message = output.Describe(failure.what());
         const std::string left = output.Remove();
-        if (left.empty())
-            throw;
-        throw Failure(std::string(failure.what()) + "; " + left, failure.GetExitCode());
+        throw Failure(left.empty() ? message : message + "; " + left, failure.GetExitCode());
     }
     if (const std::string left = output.Remove(); !left.empty())
         std::fprintf(stderr, "orvane: warning: %s\n", left.c_str());

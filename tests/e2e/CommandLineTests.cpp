@@ -404,20 +404,26 @@ TEST_F(CommandLine, ADataFolderThatCannotBeWrittenIsNamed)
     EXPECT_THAT(ListFolder(top / "out"), ElementsAre("again.mp3", "out.dsf", "out.flac", "out.mp3"));
 }
 
-// A path that fits for OUTPUT may not fit for the file in its hidden folder.
-TEST_F(CommandLine, SaysWhenTheHiddenFoldersPathIsTooLong)
+// The file in the hidden folder is reached through the folder that the run holds open, so that a target whose own
+// path and name fit is written, however long the hidden file's path and name would be: in a folder of 4,068 bytes,
+// where that path passes 4,095 bytes by the extension's length, and with an extension of 250 bytes.
+TEST_F(CommandLine, WritesATargetWhosePathFitsWhateverItsHiddenFilesWouldBe)
 {
-    WriteInput();
+    const std::string pcm = WriteInput();
     std::string folder = m_Folder.Path();
-    while (folder.size() < 4080)
-        folder += "/" + std::string(std::min<size_t>(200, 4080 - folder.size() - 1), 'd');
+    constexpr size_t kFolderBytes = 4068;
+    while (folder.size() < kFolderBytes)
+        folder += "/" + std::string(std::min<size_t>(200, kFolderBytes - folder.size() - 1), 'd');
     std::filesystem::create_directories(folder);
-    const std::string output = folder + "/x.flac";
-    const Outcome outcome = test::Run(Orvane({"encode", m_strInput, output}));
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_THAT(outcome.err, HasSubstr("cannot write " + output +
-                                       ": the path of its file in the hidden folder .orvane-XXXXXX would be 4107 "
-                                       "bytes, and the system takes 4095\n"));
+    for (const std::string& output :
+         {folder + "/x.flac", folder + "/x.abcde", folder + "/x.abcdefghi", m_Folder / ("x." + std::string(250, 'a')),
+          m_Folder / ("x." + std::string(253, 'b'))})
+    {
+        SCOPED_TRACE(output.size());
+        Output(Orvane({"encode", "--quiet", m_strInput, output, "--encoder", "flac"}));
+        EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+        std::filesystem::remove(output);
+    }
     EXPECT_TRUE(ListFolder(folder).empty());
 
     // A name that is short where it is read may have a full path that is too long.

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 
 using namespace test;
@@ -177,9 +180,152 @@ private:
     std::thread m_Thread;
 };
 
+// A user who may change names in a folder of OUTPUT's, and what that user does there.
+constexpr uid_t kOtherUser = 65534;
+
+Command AsOtherUser(const Command& command)
+{
+    Command whole = {"setpriv", "--reuid=" + std::to_string(kOtherUser), "--regid=" + std::to_string(kOtherUser),
+                     "--clear-groups"};
+    whole.insert(whole.end(), command.begin(), command.end());
+    return whole;
+}
+
+// Every folder of a run's name in the folder is given another name, and a link to the target takes its place.
+const char* const kSwapForLinks = "for folder in \"$0\"/.orvane-??????; do mv \"$folder\" \"$folder.moved\" && ln -s "
+                                  "\"$1\" \"$folder\" || exit 1; done";
+
+// A folder that the other user may change names in, and a folder of the run's user that no run may touch.
+class SharedFolder
+{
+public:
+    SharedFolder()
+    {
+        fs::permissions(m_Top.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directory(m_strShared);
+        if (chown(m_strShared.c_str(), kOtherUser, kOtherUser) != 0)
+            throw std::runtime_error("cannot give " + m_strShared + " to the other user");
+        for (const char* name : {"a", "b", "sub/c"})
+            WriteFile(m_strKept + "/" + name, name);
+        fs::permissions(m_strKept, fs::perms::owner_all);
+    }
+
+    const std::string& Shared() const { return m_strShared; }
+    const std::string& Kept() const { return m_strKept; }
+
+    void Swap() const { Output(AsOtherUser({"sh", "-c", kSwapForLinks, m_strShared, m_strKept})); }
+
+    void ExpectKeptWhole() const
+    {
+        EXPECT_THAT(ListFolder(m_strKept), ElementsAre("a", "b", "sub"));
+        EXPECT_THAT(ListFolder(m_strKept + "/sub"), ElementsAre("c"));
+        EXPECT_EQ(ReadFile(m_strKept + "/a") + ReadFile(m_strKept + "/b") + ReadFile(m_strKept + "/sub/c"), "absub/c");
+    }
+
+    // The link in the place of the run's folder, and the folder under its other name with what it holds, beside what
+    // the run made.
+    void ExpectSwapped(const testing::Matcher<std::vector<std::string>>& inFolder,
+                       const std::vector<std::string>& made) const
+    {
+        std::vector<std::string> names = ListFolder(m_strShared);
+        std::vector<std::string> moved, links;
+        for (const std::string& name : names)
+        {
+            if (name.ends_with(".moved"))
+                moved.push_back(name);
+            else if (fs::is_symlink(m_strShared + "/" + name))
+                links.push_back(name);
+        }
+        ASSERT_EQ(moved.size(), 1u) << testing::PrintToString(names);
+        ASSERT_THAT(links, ElementsAre(moved.front().substr(0, moved.front().size() - std::strlen(".moved"))));
+        EXPECT_THAT(ListFolder(m_strShared + "/" + moved.front()), inFolder);
+        std::erase(names, moved.front());
+        std::erase(names, links.front());
+        EXPECT_EQ(names, made);
+    }
+
+private:
+    TempFolder m_Top{"/dev/shm"};
+    const std::string m_strShared = m_Top / "shared";
+    const std::string m_strKept = m_Top / "kept";
+};
+
+class SwappedFolder : public ProgramTest
+{
+protected:
+    SharedFolder m_Shared;
+};
+
+// Runs a command whose renameat2 answers EINVAL, as it does on a volume that cannot keep a name from being replaced,
+// such as exFAT.
+Command WithoutRenameThatKeepsTheName(const Command& command)
+{
+    static const std::string kLauncher = R"(
+import ctypes, os, struct, sys
+allow, refuse = 0x7FFF0000, 0x00050000 | 22
+code = [struct.pack('HBBI', 0x20, 0, 0, 0), struct.pack('HBBI', 0x15, 0, 1, int(sys.argv[1])),
+        struct.pack('HBBI', 0x06, 0, 0, refuse), struct.pack('HBBI', 0x06, 0, 0, allow)]
+program = ctypes.create_string_buffer(b''.join(code))
+class Filter(ctypes.Structure):
+    _fields_ = [('length', ctypes.c_ushort), ('code', ctypes.c_void_p)]
+chosen = Filter(len(code), ctypes.addressof(program))
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.prctl(38, 1, 0, 0, 0) != 0 or libc.prctl(22, 2, ctypes.byref(chosen), 0, 0) != 0:
+    sys.exit('no filter: ' + os.strerror(ctypes.get_errno()))
+os.execvp(sys.argv[2], sys.argv[2:])
+)";
+    Command whole = {"python3", "-c", kLauncher, std::to_string(SYS_renameat2)};
+    whole.insert(whole.end(), command.begin(), command.end());
+    return whole;
+}
+
+// An exFAT volume of its own, through FUSE, which its folder is the top of; every file on it has the given owner.
+class ExfatVolume
+{
+public:
+    explicit ExfatVolume(uid_t owner = geteuid())
+    {
+        const std::string image = m_Files / "exfat.img";
+        fs::create_directory(m_strPath);
+        WriteFile(image, "");
+        fs::resize_file(image, kBytes);
+        Output({"mkfs.exfat", image});
+        m_strDevice = Output({"losetup", "--find", "--show", image});
+        while (!m_strDevice.empty() && m_strDevice.back() == '\n')
+            m_strDevice.pop_back();
+        try
+        {
+            const std::string ids = std::to_string(owner);
+            Output({"mount.exfat-fuse", "-o", "uid=" + ids + ",gid=" + ids, m_strDevice, m_strPath});
+        }
+        catch (...)
+        {
+            test::Run({"losetup", "--detach", m_strDevice});
+            throw;
+        }
+    }
+    ~ExfatVolume()
+    {
+        test::Run({"umount", m_strPath});
+        test::Run({"losetup", "--detach", m_strDevice});
+    }
+    ExfatVolume(const ExfatVolume&) = delete;
+    ExfatVolume& operator=(const ExfatVolume&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    static constexpr uintmax_t kBytes = 64 << 20;
+    TempFolder m_Files;
+    const std::string m_strPath = m_Files / "volume";
+    std::string m_strDevice;
+};
+
 using ChildProgram = EveryEncoder;
 using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;
+using OneName = ProgramTest;
+using OwnerlessVolume = ProgramTest;
 using PastFourGiB = EveryEncoder;
 
 } // namespace
@@ -380,6 +526,44 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     EXPECT_THAT(runFolders(m_Folder.Path()), testing::IsEmpty());
 }
 
+// A killed run's folder that it reached through a bind mount goes with the next run through the folder's other path,
+// and the other way round: the mark names the folder by its device and number too.
+TEST_F(KilledRun, AFolderLeftThroughAnotherPathOfItsFolderGoes)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    const std::string real = m_Folder / "real", bound = m_Folder / "bound";
+    fs::create_directory(real);
+    fs::create_directory(bound);
+    const auto throughBindMount = [&](const Command& command) {
+        return Join({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh", real, bound},
+                    command);
+    };
+    for (const bool killedThroughMount : {true, false})
+    {
+        SCOPED_TRACE(killedThroughMount ? "killed through the mount" : "cleared through the mount");
+        const std::string killedIn = killedThroughMount ? bound : real;
+        const Command killed = Orvane({"encode", m_strInput, killedIn + "/out.flac"});
+        Process run(killedThroughMount ? throughBindMount(killed) : killed);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const std::string& name : ListFolder(real))
+            {
+                if (Exists(real + "/" + name + "/.orvane-run"))
+                    return true;
+            }
+            return false;
+        }));
+        run.Signal(SIGKILL);
+        run.Wait();
+        const std::string clearedIn = killedThroughMount ? real : bound;
+        const Command clearing = Orvane({"encode", "--quiet", m_Folder / "short.wav", clearedIn + "/short.flac"});
+        Output(killedThroughMount ? clearing : throughBindMount(clearing));
+        EXPECT_THAT(ListFolder(real), ElementsAre("short.flac"));
+        fs::remove(real + "/short.flac");
+    }
+}
+
 // A clearing that stops short, at a file that may not go or where the run is killed, keeps the mark, so that a later
 // run still clears the rest.
 TEST_F(KilledRun, AClearingCutShortKeepsTheMark)
@@ -487,6 +671,164 @@ TEST_F(KilledRun, ASignalInTheFirstInstantsEndsInOneLine)
             EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
         }
     }
+}
+
+// Another user who may change names beside OUTPUT puts a link to a folder of the run's user in the place of the run's
+// hidden folder while the encoder writes, each encoder in its turn: the run, which then ends, removes what it made
+// through the folder that it holds, and nothing that the link leads to.
+TEST_P(EveryEncoder, ALinkInTheHiddenFoldersPlaceLeadsItsRemovalNowhere)
+{
+    WriteLongInput();
+    const SharedFolder folders;
+    const std::string& shared = folders.Shared();
+    Process run(Join({"setsid"}, Join(Orvane({"encode", m_strInput, shared + "/" + m_strName}), GetParam().options)));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : ListFolder(shared))
+        {
+            if (name.starts_with(".orvane-") && ListFolder(shared + "/" + name).size() > 1)
+                return true;
+        }
+        return false;
+    }));
+    ASSERT_EQ(::kill(-run.Id(), SIGSTOP), 0);
+    folders.Swap();
+    ASSERT_EQ(::kill(-run.Id(), SIGCONT), 0);
+    run.Signal(SIGTERM);
+    ExpectFailure(run.Wait(), "interrupted");
+    folders.ExpectKeptWhole();
+    folders.ExpectSwapped(testing::IsEmpty(), {});
+}
+
+// The same before an outside program opens its file and after it has written it, as that program does it at the
+// moment it chooses: the run answers 0 with its own output, or fails in words, and keeps the linked folder whole.
+TEST_F(SwappedFolder, ALinkInTheHiddenFoldersPlaceLeadsTheProgramNowhere)
+{
+    const std::string pcm = WriteInput({}, 20'000, Signal::Noise);
+    const std::string script = m_Folder / "encode.sh";
+    WriteFile(script, "swap() { setpriv --reuid=" + std::to_string(kOtherUser) +
+                          " --regid=" + std::to_string(kOtherUser) + " --clear-groups sh -c '" + kSwapForLinks +
+                          "' \"$3\" \"$4\"; }\n"
+                          "[ \"$5\" = before ] && { swap \"$@\" || exit 1; }\n"
+                          "flac --silent -f \"$1\" -o \"$2\" || exit 1\n"
+                          "[ \"$5\" = after ] && { swap \"$@\" || exit 1; }\n"
+                          "exit 0\n");
+    for (const char* moment : {"before", "after"})
+    {
+        SCOPED_TRACE(moment);
+        const std::string output = m_Shared.Shared() + "/" + moment + ".flac";
+        const Outcome outcome = test::Run(Orvane({"encode", "--quiet", m_strInput, output, "--encoder", "external",
+                                                  "--set", "Program Path=sh", "--set",
+                                                  "Program Parameters=" + script + " %in %out " + m_Shared.Shared() +
+                                                      " " + m_Shared.Kept() + " " + moment}));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, testing::MatchesRegex("orvane: warning: the hidden folder [^\n]* was moved away by "
+                                                       "another, and stays, empty, wherever it went\n"));
+        EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+        m_Shared.ExpectKeptWhole();
+        m_Shared.ExpectSwapped(testing::IsEmpty(), {std::string(moment) + ".flac"});
+        for (const std::string& name : ListFolder(m_Shared.Shared()))
+        {
+            if (name.starts_with(".orvane-"))
+                fs::remove_all(m_Shared.Shared() + "/" + name);
+        }
+        fs::remove(output);
+    }
+}
+
+// A killed run's folder that the other user puts a link in the place of, and a link to such a folder inside one: the
+// next run removes the links, and nothing that they lead to.
+TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
+{
+    WriteInput({}, 20'000'000);
+    WriteFile(m_Folder / "short.wav", MakeWave({}, MakePcm({}, 1000)));
+    const std::string& shared = m_Shared.Shared();
+    std::string left;
+    for (const char* output : {"first.flac", "second.flac"})
+    {
+        Process run(Orvane({"encode", m_strInput, shared + "/" + output}));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const std::string& name : ListFolder(shared))
+            {
+                if (name.starts_with(".orvane-") && name != left && !name.ends_with(".moved") &&
+                    Exists(shared + "/" + name + "/.orvane-run"))
+                    return !(left = name).empty();
+            }
+            return false;
+        }));
+        run.Signal(SIGKILL);
+        run.Wait();
+        if (std::string_view(output) == "first.flac")
+            m_Shared.Swap();
+        else
+            fs::create_directory_symlink(m_Shared.Kept(), shared + "/" + left + "/inner");
+    }
+    Output(Orvane({"encode", "--quiet", m_Folder / "short.wav", shared + "/short.flac"}));
+    m_Shared.ExpectKeptWhole();
+    m_Shared.ExpectSwapped(testing::Contains(".orvane-run"), {"short.flac"});
+}
+
+// Runs at once onto one new name without --force have one winner, and the others say that the file exists, also where
+// the volume cannot keep the name from being replaced in the rename, and on one core, where the runs interleave most.
+TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
+{
+    constexpr int kRuns = 10;
+    std::vector<std::string> pcm, inputs;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        inputs.push_back(m_Folder / ("in" + std::to_string(run) + ".wav"));
+        pcm.push_back(MakePcm({}, 2000 + 100 * run, Signal::Noise));
+        WriteFile(inputs.back(), MakeWave({}, pcm.back()));
+    }
+    const ExfatVolume exfat;
+    const std::string outputs = m_Folder / "outputs";
+    fs::create_directory(outputs);
+    struct Volume
+    {
+        const char* name;
+        std::string folder;
+        bool refused;
+    };
+    for (const auto& [name, folder, refused] :
+         {Volume{"as the volume is", outputs, false}, Volume{"without a rename that keeps the name", outputs, true},
+          Volume{"on exFAT", exfat.Path(), false}})
+    {
+        for (const Command& cores : {Command{}, Command{"taskset", "-c", "0"}})
+        {
+            SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core"));
+            const std::string output = folder + "/out.flac";
+            std::vector<std::unique_ptr<Process>> runs;
+            for (const std::string& input : inputs)
+            {
+                const Command encode = Join(cores, Orvane({"encode", "--quiet", input, output}));
+                runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
+            }
+            std::vector<int> winners;
+            for (int run = 0; run < kRuns; ++run)
+            {
+                const Outcome outcome = runs[run]->Wait();
+                if (outcome.status == 0)
+                    winners.push_back(run);
+                else
+                    ExpectFailure(outcome, output + " exists; give --force to replace it");
+            }
+            ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
+            EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm[winners.front()]);
+            EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
+            fs::remove(output);
+        }
+    }
+}
+
+// A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its
+// own, since that volume gives every file that owner.
+TEST_F(OwnerlessVolume, IsWrittenWhereItGivesEveryFileAnotherUser)
+{
+    const std::string pcm = WriteInput();
+    const ExfatVolume exfat(kOtherUser);
+    const std::string output = exfat.Path() + "/out.flac";
+    Output(Orvane({"encode", "--quiet", m_strInput, output}));
+    EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+    EXPECT_THAT(ListFolder(exfat.Path()), ElementsAre("out.flac"));
 }
 
 TEST_P(PastFourGiB, EncodesOrIsRefusedClearly)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 using namespace test;
 using testing::ElementsAre;
@@ -214,6 +216,40 @@ TEST_P(EveryEncoder, ASignalLeavesTheOldFile)
         run.Signal(signal);
         ExpectFailure(run.Wait(), "interrupted");
         ExpectOldFileAlone();
+    }
+}
+
+// Every other signal whose default would end the program ends a run in the same way, also one that tells of a fault
+// in the program where another program sends it. A sanitizer keeps those that it handles itself.
+TEST_F(KilledRun, EverySignalThatWouldEndItEndsARunInItsWords)
+{
+    constexpr uint32_t kBytes = 1'000'000'000;
+    std::string header = MakeWave({}, "");
+    for (size_t i = 0; i < sizeof kBytes; ++i)
+        header[header.size() - sizeof kBytes + i] = static_cast<char>(kBytes >> 8 * i);
+    WriteFile(m_strInput, header);
+    fs::resize_file(m_strInput, header.size() + kBytes);
+    WriteFile(m_Folder / "out.flac", "precious");
+
+    std::vector<int> signals = {SIGHUP,  SIGUSR2,   SIGPROF,  SIGVTALRM,    SIGIO,    SIGPWR,
+                                SIGXCPU, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX, SIGILL,
+                                SIGTRAP, SIGSYS,    SIGABRT,  SIGSEGV,      SIGBUS,   SIGFPE};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    signals.resize(signals.size() - 3);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    signals.resize(signals.size() - 3);
+#endif
+#endif
+    for (const int signal : signals)
+    {
+        SCOPED_TRACE(strsignal(signal));
+        Process run(Join({"env", "--default-signal"}, Encode("out.flac", {"--force"})));
+        ASSERT_TRUE(WaitUntil([this] { return m_Folder.List().size() > 2; }));
+        run.Signal(signal);
+        ExpectFailure(run.Wait(), "interrupted");
+        EXPECT_TRUE(ReadFile(m_Folder / "out.flac") == "precious");
+        EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
     }
 }
 

@@ -203,7 +203,7 @@ struct Edit
 LameSwitches ReadLameSwitches(const KXString& text, const KXString& program)
 {
     LameSwitches switches;
-    // LAME's input and output go behind the text, which only reach LAME where the text is LAME's command alone.
+    // LAME's input and output go behind the text, and reach LAME only where the text is LAME's command alone.
     const Words split = SplitWords(text);
     const std::vector<Word>& words = split.aryWords;
     if (const auto found = std::find_if(words.begin(), words.end(), [](const Word& word) { return word.bOperator; });

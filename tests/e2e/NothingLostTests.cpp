@@ -58,6 +58,14 @@ bool RunsAProgram(const Encoding& encoding)
 }
 
 // A process below the given one that runs the program, or 0.
+// A run's mark is whole once its line ends. A run killed before leaves a folder with only the start of a mark, which
+// goes as an empty one does, also where it holds more or is a copy.
+bool GetHasWholeMark(const std::string& folder)
+{
+    std::error_code missing;
+    return fs::is_regular_file(folder + "/.orvane-run", missing) && ReadFile(folder + "/.orvane-run").ends_with('\n');
+}
+
 pid_t FindDescendant(pid_t process, const std::string& program)
 {
     std::error_code missing;
@@ -355,8 +363,10 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
         const std::vector<std::string> before = listRunFolders();
         auto run = std::make_unique<Process>(Encode(output));
         std::vector<std::string> now;
-        EXPECT_TRUE(WaitUntil([&] { return (now = listRunFolders()).size() == 1 && now != before; }))
-            << testing::PrintToString(now) << " after " << testing::PrintToString(before);
+        EXPECT_TRUE(WaitUntil([&] {
+            return (now = listRunFolders()).size() == 1 && now != before && GetHasWholeMark(m_Folder / now.front());
+        })) << testing::PrintToString(now)
+            << " after " << testing::PrintToString(before);
         return std::pair(std::move(run), now);
     };
 
@@ -398,9 +408,8 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     };
     Process run(Encode("out.flac"));
     std::vector<std::string> left;
-    ASSERT_TRUE(WaitUntil([&] {
-        return (left = runFolders(m_Folder.Path())).size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (left = runFolders(m_Folder.Path())).size() == 1 && GetHasWholeMark(m_Folder / left.front()); }));
     run.Signal(SIGKILL);
     run.Wait();
     const std::string elsewhere = m_Folder / "elsewhere";
@@ -427,7 +436,7 @@ TEST_F(KilledRun, AClearingCutShortKeepsTheMark)
     ASSERT_TRUE(WaitUntil([&] {
         left = m_Folder.List();
         std::erase_if(left, [](const std::string& name) { return !name.starts_with(".orvane-"); });
-        return left.size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
+        return left.size() == 1 && GetHasWholeMark(m_Folder / left.front());
     }));
     run.Signal(SIGKILL);
     run.Wait();

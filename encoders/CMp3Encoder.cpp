@@ -152,6 +152,12 @@ bool CMp3Encoder::StartBufferBased(const tWAVEFORMATEX* format, int64_t totalByt
     // LAME's switches for raw input can describe neither other channel counts nor floating-point samples, and in a mono
     // mode it would take stereo samples for mono ones.
     const LameSwitches switches = ReadLameSwitches(GetSetting(kCommandLine), GetDoubleQuoted(GetLamePath()) + L" -S");
+    if (!switches.strRefusal.IsEmpty())
+    {
+        AbandonRun();
+        m_strLastError = switches.strRefusal;
+        return false;
+    }
     m_bSendWAVHeader = m_AudioFormat.nChannels != 2 || !m_AudioFormat.GetIsInteger() || switches.bMono;
 
     // LAME reads no more than the header announces, unless it is told to. A total that is not given may be larger, and

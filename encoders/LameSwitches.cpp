@@ -70,9 +70,17 @@ struct Word
     bool bOperator = false;
 };
 
-std::vector<Word> SplitWords(const KXString& text)
+struct Words
 {
-    std::vector<Word> words;
+    std::vector<Word> aryWords;
+    // Text put behind the last word is read by the shell as words of the same command.
+    bool bOpenAtEnd = true;
+};
+
+Words SplitWords(const KXString& text)
+{
+    Words split;
+    std::vector<Word>& words = split.aryWords;
     bool inWord = false;
     CShellScanner scanner;
     for (int index = 0; index < text.GetLength(); ++index)
@@ -90,6 +98,7 @@ std::vector<Word> SplitWords(const KXString& text)
             word.nStart = index;
             word.nEnd = index + 1;
             word.bOperator = true;
+            word.strValue += c;
             inWord = false;
         }
         else
@@ -103,12 +112,18 @@ std::vector<Word> SplitWords(const KXString& text)
             word.bLiteral &= quoting == CShellScanner::EQuoting::Single || (c != L'$' && c != L'`');
         }
         scanner.Advance(c);
-        // Quotes and the backslashes that escape are the shell's, not the word's.
+        // Quotes and the backslashes that escape are the shell's, not the word's. In double quotes a backslash escapes
+        // only the characters that are special there, and stays before any other.
         const bool quotes = scanner.GetQuoting() != quoting && (c == L'"' || c == L'\'');
-        if (inWord && !quotes && !(c == L'\\' && scanner.GetIsEscaped()))
+        const bool escapes = c == L'\\' && scanner.GetIsEscaped() &&
+                             (quoting == CShellScanner::EQuoting::None ||
+                              (index + 1 < text.GetLength() &&
+                               std::wstring_view(L"$`\"\\\n").find(text[index + 1]) != std::wstring_view::npos));
+        if (inWord && !quotes && !escapes)
             words.back().strValue += c;
     }
-    return words;
+    split.bOpenAtEnd = scanner.GetIsBare();
+    return split;
 }
 
 // Only a whole word names LAME: a title that holds the name, or a path that ends in it, is not cut apart.
@@ -187,9 +202,25 @@ struct Edit
 
 LameSwitches ReadLameSwitches(const KXString& text, const KXString& program)
 {
-    const std::vector<Word> words = SplitWords(text);
-    const std::vector<EWordRole> roles = FindLameWords(words);
     LameSwitches switches;
+    // LAME's input and output go behind the text, and reach LAME only where the text is LAME's command alone.
+    const Words split = SplitWords(text);
+    const std::vector<Word>& words = split.aryWords;
+    if (const auto found = std::find_if(words.begin(), words.end(), [](const Word& word) { return word.bOperator; });
+        found != words.end())
+    {
+        const KXString shown = found->strValue == L"\n" ? KXString(L"a line break") : L'"' + found->strValue + L'"';
+        switches.strRefusal = L"LAME's command line must be a single command, and " + shown +
+                              L" would end it before the input and output that LAME is given behind it";
+        return switches;
+    }
+    if (!split.bOpenAtEnd)
+    {
+        switches.strRefusal = L"LAME's command line ends in an open quote, a comment or an escape, which would "
+                              L"take in the input and output that LAME is given behind it";
+        return switches;
+    }
+    const std::vector<EWordRole> roles = FindLameWords(words);
     std::vector<Edit> edits;
     for (size_t i = 0; i < words.size(); ++i)
     {

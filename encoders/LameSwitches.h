@@ -6,10 +6,12 @@
 // itself, by switches for raw samples or by a WAVE header. A word that names LAME ("lame" or "lame.exe", in any letter
 // case, alone or at the end of a path) stands for the LAME in use: each such word becomes `program`, and LAME's own
 // words are those behind one, up to the end of its command. A text that names LAME nowhere gets `program` in front,
-// and is all LAME's up to its first operator.
+// and is all LAME's. A text that is more than one command, or that would take in what is put behind it, is refused.
 struct LameSwitches
 {
     KXString strText;
+    // Why the text is refused; empty where it is taken.
+    KXString strRefusal;
     // The last mode is mono, or one channel of two. LAME takes raw input in such a mode for mono samples.
     bool bMono = false;
 };

@@ -19,7 +19,10 @@ std::string GetSystemName(const KXString& name)
 
 bool KXSharedMemory::Allocate(const wchar_t* name, int size)
 {
-    return name && *name && Map(name, size);
+    if (name && *name)
+        return Map(name, size);
+    Free();
+    return false;
 }
 
 bool KXSharedMemory::AllocatePrivate(int size)
@@ -99,6 +102,8 @@ void KXSharedMemory::Free()
     if (m_nDescriptor >= 0)
         close(m_nDescriptor);
 
+    // Every module of a process shares the one block by its name; were a later view to remove that, the next module to
+    // open it would make another block, with defaults and handles counted afresh, beside the one the others still use.
     // A forked child has a copy of this object, but the block is its parent's.
     if (m_nCreatorProcess == getpid())
         shm_unlink(m_strName.c_str());

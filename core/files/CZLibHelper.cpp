@@ -43,7 +43,7 @@ bool CZLibHelper::DecompressGZipBuffer(KXBuffer& out, const unsigned char* data,
 bool CZLibHelper::DecompressFile(const KXString& source, const KXString& destination, const std::atomic<bool>* cancel)
 {
     const KXString& target = destination.IsEmpty() ? source : destination;
-    const std::unique_ptr<IKXZLibStream> stream(m_pZLib ? m_pZLib->OpenGZipFile(source) : nullptr);
+    std::unique_ptr<IKXZLibStream> stream(m_pZLib ? m_pZLib->OpenGZipFile(source) : nullptr);
     if (!stream)
         return false;
 
@@ -57,7 +57,9 @@ bool CZLibHelper::DecompressFile(const KXString& source, const KXString& destina
     const auto write = [&](const unsigned char* chunk, int count) {
         return file.Write(chunk, count) && !(cancel && *cancel);
     };
-    if (Drain(*stream, write) && file.Close())
+    const bool drained = Drain(*stream, write);
+    stream.reset();
+    if (drained && file.Close())
         return KXFileSystem::SafeReplaceFile(target, temporary, 0, /*deleteNewOnFailure=*/true, /*keepTimeInfo=*/false);
     KXFileSystem::DeleteFile(temporary);
     return false;

@@ -20,6 +20,9 @@ void KXFileFind::Open(KXString pattern)
     if (manager && !manager->DirectoryExists((folder.IsEmpty() ? KXString(L"./") : folder) + L'*', 0))
         return;
 
+    // The folder is one folder, whatever its name holds: a "*" there taken as a wildcard would list the entries of
+    // every folder whose name it matches, and a walk of a tree that meets a folder named so would stray into its
+    // neighbours.
     folder.Escape(L"[]?*");
     name.Escape(L"[]?");
     glob_t matches = {};

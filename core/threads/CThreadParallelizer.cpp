@@ -13,6 +13,8 @@ struct Loop
     IThreadParallelizerWorker* worker;
     std::atomic<int64_t> next;
     int last;
+    // Each loop's own: kept for all loops at once, the latest call would set the priority of the threads that an
+    // earlier one still runs, which another caller may have started idle or urgent.
     int priority;
 
     void TakePart(int threadIndex)

@@ -103,6 +103,8 @@ private:
     KXBuffer m_bufInput;
     KXBuffer m_bufIntermediate; // Less than a chunk.
     int m_nRatio = 0;           // DSD bits per intermediate sample.
+    // The members go in the reverse of this order: the records and the buffers outlive the converter, which may still
+    // deliver into Insert until it is released, and the lanes, which modulate with them until they end.
     std::unique_ptr<DSDChannelState[]> m_pChannelStates;
     KXPtr<IKXAudioPlayerInputProcessor> m_pInputProcessor;
     KXPtr<IKXAudioPlayerFormatConverter> m_pFormatConverter;

@@ -11,6 +11,7 @@
 #include "host/app/PendingOutput.h"
 #include "host/app/Plugins.h"
 #include "host/app/ProgressBar.h"
+#include "host/app/Shown.h"
 #include "host/app/WaveInput.h"
 #include "platform/RunLoop.h"
 
@@ -192,7 +193,7 @@ private:
 
 void PrintSummary(const std::string& output, int64_t bytes, const WaveInput& input, double seconds)
 {
-    std::printf("%s: %s", output.c_str(), KXFileSystem::FileSizeToReadableFileSize(bytes).ToUTF8().c_str());
+    std::printf("%s: %s", GetShown(output).c_str(), KXFileSystem::FileSizeToReadableFileSize(bytes).ToUTF8().c_str());
     if (input.GetBytes() > 0)
         std::printf(", %.1f%% of the PCM, %.0fx real time", 100.0 * bytes / input.GetBytes(),
                     input.GetSeconds() / seconds);
@@ -238,12 +239,12 @@ void Encode(const EncodeRequest& request)
         throw Failure(left.empty() ? message : message + "; " + left, failure.GetExitCode());
     }
     if (const std::string left = output.Remove(); !left.empty())
-        std::fprintf(stderr, "orvane: warning: %s\n", left.c_str());
+        std::fprintf(stderr, "orvane: warning: %s\n", GetShown(left).c_str());
 
     // Only now, so that a failure stays the one line.
     if (input.GetIsTruncated())
         std::fprintf(stderr, "orvane: warning: %s is shorter than its header says; encoded what is there\n",
-                     request.input.c_str());
+                     GetShown(request.input).c_str());
 
     if (!request.quiet)
         PrintSummary(request.output, bytes, input, timer.GetElapsedMS() / 1000);

@@ -6,29 +6,44 @@
 #include "host/app/Failure.h"
 #include "host/app/Interruption.h"
 #include "host/app/Plugins.h"
+#include "host/app/Shown.h"
 
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <span>
 #include <unistd.h>
 
 namespace
 {
 
-int Report(const char* message, ExitCode code)
+// A message may hold a name or a program's words, which are any bytes.
+int Report(const std::string& message, ExitCode code)
 {
-    std::fprintf(stderr, "orvane: %s\n", message);
+    std::fprintf(stderr, "orvane: %s\n", GetShown(message).c_str());
     return code;
 }
 
-// Undoes what a parent may have left us with and an encode cannot live with.
-void NormalizeProcess()
+// Output that cannot be written, to a closed stream or a full device, is a failure.
+int EndOutput(const char* what)
 {
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout)
+        return kExitSuccess;
+    return Report(std::string("cannot write ") + what + ": " + std::strerror(errno != 0 ? errno : EIO), kExitFailure);
+}
+
+// Undoes what a parent may have left us with and an encode cannot live with. False where standard output was closed.
+bool NormalizeProcess()
+{
+    const bool outputOpen = fcntl(STDOUT_FILENO, F_GETFD) >= 0;
     // The next file opened would take the number of a closed stream, and with it every message.
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     {
@@ -37,6 +52,7 @@ void NormalizeProcess()
     }
     // While this is ignored, the exit code of an encoder's program is lost.
     std::signal(SIGCHLD, SIG_DFL);
+    return outputOpen;
 }
 
 // The parser takes a word it does not know for a missing command, and one that begins with "-" for an option. It
@@ -150,16 +166,19 @@ int main(int argc, char** argv)
     }
     catch (const CLI::Success& helpOrVersion)
     {
-        return parser.exit(helpOrVersion);
+        errno = 0;
+        parser.exit(helpOrVersion);
+        return EndOutput(dynamic_cast<const CLI::CallForVersion*>(&helpOrVersion) ? "the version" : "the help");
     }
     catch (const CLI::ParseError& error)
     {
-        return Report(
-            (DescribeParseError(parser, error, {argv, static_cast<size_t>(argc)}) + "; see \"orvane --help\"").c_str(),
-            kExitUsage);
+        return Report(DescribeParseError(parser, error, {argv, static_cast<size_t>(argc)}) + "; see \"orvane --help\"",
+                      kExitUsage);
     }
 
-    NormalizeProcess();
+    // The list is all that the command gives; nothing else would show that it was not written.
+    if (!NormalizeProcess() && parser.got_subcommand("list"))
+        return Report(std::string("cannot write the list: ") + std::strerror(EBADF), kExitFailure);
     CreateProcessInfo();
     return HostApp(command, request.verbose, /*storesSettings=*/!parser.got_subcommand("list")).CommandLineMain();
 }

@@ -1,8 +1,8 @@
 #include "host/app/Commands.h"
 #include "host/app/Failure.h"
 #include "host/app/Plugins.h"
+#include "host/app/Shown.h"
 #include "platform/Application.h"
-#include "platform/Text.h"
 
 #include "core/containers/KXStringArray.h"
 
@@ -66,10 +66,11 @@ void ListEncoders()
     {
         CEncoderPlugin& plugin = installed.Open(encoder);
         const KXString extension = plugin.GetInfo(EncoderInfo::kExtension);
-        // Valid text, as the clipboard gives others: a byte that is no UTF-8 shows as its Latin-1 character.
-        const std::string shownExtension = extension.IsEmpty() ? "-" : platform::ValidUtf8(extension.ToUTF8());
+        // Valid text, as the clipboard gives others: a byte that is no UTF-8 shows as its Latin-1 character. A control
+        // character shows escaped, so that each encoder keeps one row.
+        const std::string shownExtension = extension.IsEmpty() ? "-" : GetShown(extension.ToUTF8());
         std::printf("%-9s %-5s %s\n", encoder.name, shownExtension.c_str(),
-                    platform::ValidUtf8(ShowSettings(plugin.GetInfo(EncoderInfo::kSettings))).c_str());
+                    GetShown(ShowSettings(plugin.GetInfo(EncoderInfo::kSettings))).c_str());
     }
     if (std::fflush(stdout) != 0)
         throw Failure::OfSystem("cannot write the list");

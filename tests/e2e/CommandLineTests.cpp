@@ -73,6 +73,19 @@ TEST_F(CommandLine, WrongUsageEndsWithTwo)
     EXPECT_THAT(Output(Orvane({"--version"})), ContainsRegex("^orvane [0-9.]+\n"));
 }
 
+// A name or a program's words are any bytes; the one line shows each as text, and no control character reaches the
+// terminal.
+TEST_F(CommandLine, AnErrorLineShowsEveryByteAsText)
+{
+    ExpectFailure(test::Run(Orvane({"encode", m_Folder / "in\xFF\x1B[2J\x9B.wav", m_Folder / "out.wav"})),
+                  "in\xC3\xBF\\x1B[2J\\u009B.wav");
+    WriteInput();
+    ExpectFailure(
+        test::Run(Encode("out.flac", {"--encoder", "external", "--set", "Program Path=sh", "--set",
+                                      "Program Parameters=-c 'printf \"a\\377\\033]0;b\\a\" >&2; exit 3' %in %out"})),
+        "(its program said: a\xC3\xBF ]0;b)");
+}
+
 TEST_F(CommandLine, RefusesWhatIsNotPcmInWave)
 {
     ExpectFailure(test::Run(Encode("out.flac")), "No such file");
@@ -144,7 +157,7 @@ TEST_F(CommandLine, SaysWhatIsWrongWithAFormat)
     std::filesystem::create_directory(folder);
     const Outcome outcome = test::Run(Encode("not \xFF UTF-8/out.flac"));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "orvane: the path " + folder + " is not valid UTF-8\n");
+    EXPECT_EQ(outcome.err, "orvane: the path " + (m_Folder / "not \xC3\xBF UTF-8") + " is not valid UTF-8\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
@@ -517,7 +530,27 @@ TEST_F(CommandLine, ListsTheEncodersAndKeepsNoSettingOfARun)
         {"CommandLine=--tt%20caf%E9%20%C3%A9%20%FF"});
     EXPECT_THAT(Output(Orvane({"list"})), testing::HasSubstr("CommandLine=--tt caf\xC3\xA9 \xC3\xA9 \xC3\xBF|"));
 
-    ExpectFailure(test::Run(Join({"sh", "-c", "\"$@\" > /dev/full", "sh"}, Orvane({"list"}))), "No space");
+    // A control character, stored or read as Latin-1, shows escaped: it neither reaches the terminal nor splits a row.
+    Python(
+        "import os, sqlite3, sys\n"
+        "with sqlite3.connect(os.path.expanduser('~/.config/orvane/settings.db')) as store:\n"
+        "    store.execute(\"REPLACE INTO settings VALUES (0, 'Plugins\\\\Encoders\\\\MP3 Encoder', 'Settings', ?)\","
+        " (sys.argv[1],))",
+        {"CommandLine=--tt%20a%1B%5B2J%0Db%0Ac%09d%7F%C2%9B%9B"});
+    const std::string escaped = Output(Orvane({"list"}));
+    EXPECT_THAT(escaped, testing::HasSubstr("CommandLine=--tt a\\x1B[2J\\x0Db\\x0Ac\\x09d\\x7F\\u009B\\u009B"));
+    EXPECT_EQ(std::count(escaped.begin(), escaped.end(), '\n'), 8) << escaped;
+
+    // Output that cannot be written is a failure, whether the device is full or the stream closed.
+    for (const char* redirection : {"> /dev/full", ">&-"})
+    {
+        for (const Command& command : {Orvane({"list"}), Orvane({"--help"}), Orvane({"--version"})})
+        {
+            SCOPED_TRACE(command.back() + redirection);
+            ExpectFailure(test::Run(Join({"sh", "-c", std::string("\"$@\" ") + redirection, "sh"}, command)),
+                          "cannot write the " + command.back().substr(command.back().find_first_not_of('-')));
+        }
+    }
     ExpectFailure(test::Run(Orvane({"options", "aiff"})), "no options window");
     ExpectFailure(test::Run(Orvane({"options", "flac"})), "no display");
 }

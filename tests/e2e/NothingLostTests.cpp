@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
+#include <vector>
 
 using namespace test;
 using testing::ElementsAre;
@@ -59,6 +60,14 @@ bool RunsAProgram(const Encoding& encoding)
 }
 
 // A process below the given one that runs the program, or 0.
+// A run's mark is whole once its line ends. A run killed before leaves a folder with only the start of a mark, which
+// goes as an empty one does, also where it holds more or is a copy.
+bool GetHasWholeMark(const std::string& folder)
+{
+    std::error_code missing;
+    return fs::is_regular_file(folder + "/.orvane-run", missing) && ReadFile(folder + "/.orvane-run").ends_with('\n');
+}
+
 pid_t FindDescendant(pid_t process, const std::string& program)
 {
     std::error_code missing;
@@ -363,6 +372,40 @@ TEST_P(EveryEncoder, ASignalLeavesTheOldFile)
     }
 }
 
+// Every other signal whose default would end the program ends a run in the same way, also one that tells of a fault
+// in the program where another program sends it. A sanitizer keeps those that it handles itself.
+TEST_F(KilledRun, EverySignalThatWouldEndItEndsARunInItsWords)
+{
+    constexpr uint32_t kBytes = 1'000'000'000;
+    std::string header = MakeWave({}, "");
+    for (size_t i = 0; i < sizeof kBytes; ++i)
+        header[header.size() - sizeof kBytes + i] = static_cast<char>(kBytes >> 8 * i);
+    WriteFile(m_strInput, header);
+    fs::resize_file(m_strInput, header.size() + kBytes);
+    WriteFile(m_Folder / "out.flac", "precious");
+
+    std::vector<int> signals = {SIGHUP,  SIGUSR2,   SIGPROF,  SIGVTALRM,    SIGIO,    SIGPWR,
+                                SIGXCPU, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX, SIGILL,
+                                SIGTRAP, SIGSYS,    SIGABRT,  SIGSEGV,      SIGBUS,   SIGFPE};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    signals.resize(signals.size() - 3);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    signals.resize(signals.size() - 3);
+#endif
+#endif
+    for (const int signal : signals)
+    {
+        SCOPED_TRACE(strsignal(signal));
+        Process run(Join({"env", "--default-signal"}, Encode("out.flac", {"--force"})));
+        ASSERT_TRUE(WaitUntil([this] { return m_Folder.List().size() > 2; }));
+        run.Signal(signal);
+        ExpectFailure(run.Wait(), "interrupted");
+        EXPECT_TRUE(ReadFile(m_Folder / "out.flac") == "precious");
+        EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
+    }
+}
+
 TEST_P(ChildProgram, AKilledChildLeavesTheOldFile)
 {
     WriteLongInput();
@@ -465,8 +508,10 @@ TEST_F(KilledRun, ALaterRunClearsWhatItLeftButNothingOfALiveOne)
         const std::vector<std::string> before = listRunFolders();
         auto run = std::make_unique<Process>(Encode(output));
         std::vector<std::string> now;
-        EXPECT_TRUE(WaitUntil([&] { return (now = listRunFolders()).size() == 1 && now != before; }))
-            << testing::PrintToString(now) << " after " << testing::PrintToString(before);
+        EXPECT_TRUE(WaitUntil([&] {
+            return (now = listRunFolders()).size() == 1 && now != before && GetHasWholeMark(m_Folder / now.front());
+        })) << testing::PrintToString(now)
+            << " after " << testing::PrintToString(before);
         return std::pair(std::move(run), now);
     };
 
@@ -508,9 +553,8 @@ TEST_F(KilledRun, ACopyOfARunsFolderElsewhereIsKept)
     };
     Process run(Encode("out.flac"));
     std::vector<std::string> left;
-    ASSERT_TRUE(WaitUntil([&] {
-        return (left = runFolders(m_Folder.Path())).size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (left = runFolders(m_Folder.Path())).size() == 1 && GetHasWholeMark(m_Folder / left.front()); }));
     run.Signal(SIGKILL);
     run.Wait();
     const std::string elsewhere = m_Folder / "elsewhere";
@@ -575,7 +619,7 @@ TEST_F(KilledRun, AClearingCutShortKeepsTheMark)
     ASSERT_TRUE(WaitUntil([&] {
         left = m_Folder.List();
         std::erase_if(left, [](const std::string& name) { return !name.starts_with(".orvane-"); });
-        return left.size() == 1 && Exists(m_Folder / (left.front() + "/.orvane-run"));
+        return left.size() == 1 && GetHasWholeMark(m_Folder / left.front());
     }));
     run.Signal(SIGKILL);
     run.Wait();

@@ -104,6 +104,9 @@ TEST_F(Mp3Program, SaysWhatIsWrong)
     WriteInput();
     ExpectFailure(test::Run(Join({"env", "PATH=" + m_Folder.Path()}, Encode("out.mp3"))), "install the package lame");
     ExpectFailure(test::Run(Encode("out.mp3", {"--set", "CommandLine=--bogus"})), "unrecognized option --bogus");
+    ExpectFailure(
+        test::Run(Join({"env", "-C", m_Folder.Path()}, Encode("out.mp3", {"--set", "CommandLine=-V 4 | tee X"}))),
+        "LAME's command line must be a single command, and \"|\" would end it");
     WriteInput({.bits = 64, .floating = true});
     ExpectFailure(test::Run(Encode("out.mp3")), "64-bit float");
     WriteInput({.channels = 3});

@@ -180,6 +180,39 @@ TEST_F(Mp3Encoder, NamesReachLameLiterally)
     EXPECT_TRUE(TemporaryFolderIsEmpty());
 }
 
+// LAME's input and output go behind the line, so a line that is more than LAME's one command would give them to
+// another command, or hide them in a quote or a comment. Operators that the shell does not read are words of LAME's.
+TEST_F(Mp3Encoder, TakesOnlyALineThatIsLamesOneCommand)
+{
+    fs::current_path(m_Folder.Path());
+    for (const char* line :
+         {"-V 4; true", "-V 4 | tee X", "-V 4 && true", "-V 4 || true", "-V 4 & true", "-V 4 &", "lame -V 4; true",
+          "/usr/bin/lame -V 4 | tee X", "'lame' -b 192 | tee X", "(lame -V 4)", "-V 4\ntrue", "-V 4 # note",
+          "--tt 'open", "--tt \"open", "-V 4 \\", "-V 4 <<X", "--tt $(echo", "nice lame -V 4|tee X"})
+    {
+        SCOPED_TRACE(line);
+        const Encoder encoder = Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", line));
+        EXPECT_FALSE(Start(*encoder));
+        EXPECT_THAT(Info(*encoder, L"Last Error"), testing::StartsWith("LAME's command line "));
+        EXPECT_THAT(m_Folder.List(), IsEmpty());
+    }
+    EXPECT_EQ(EncodeWith("--tt 'a; b | c & d' --ta \"(e) && f\" --tc g\\;h"),
+              "[-S][--tt][a; b | c & d][--ta][(e) && f][--tc][g;h][-r][-s][44100][--bitwidth][16][-]\npcm");
+}
+
+// In double quotes a backslash stays before a character that is not special there, as in a path with backslashes.
+TEST_F(Mp3Encoder, TakesAPathToLameInEitherQuotes)
+{
+    const std::string raw = "[-r][-s][44100][--bitwidth][16][-]\npcm";
+    for (const char* named : {"\"C:\\lame\\lame.exe\" -b 224", "'C:\\lame\\lame.exe' -b 224",
+                              "\"/opt/my lame/LAME\" -b 224", "C:\\\\lame\\\\lame.exe -b 224"})
+    {
+        SCOPED_TRACE(named);
+        EXPECT_EQ(EncodeWith(named), "[-S][-b][224]" + raw);
+    }
+    EXPECT_EQ(EncodeWith("--tt \"a\\\"b\\$e\" -h"), "[-S][--tt][a\"b$e][-h]" + raw);
+}
+
 TEST_F(Mp3Encoder, TwoRunsOfOneThreadKeepApart)
 {
     const Encoder first = Create(ENCODER_INDEX_MP3, L"", m_Folder / "é1");

@@ -49,6 +49,15 @@ TEST(KXSharedMemory, IsPrivateAndRemovedOnlyByItsCreator)
     EXPECT_TRUE(test::Exists(GetBlockFile(name)));
     creator.Free();
     EXPECT_FALSE(test::Exists(GetBlockFile(name)));
+
+    // A refused name or size still frees the block held before.
+    for (const wchar_t* refused : {static_cast<const wchar_t*>(nullptr), L"", static_cast<const wchar_t*>(name)})
+    {
+        ASSERT_TRUE(creator.Allocate(name, 10));
+        EXPECT_FALSE(creator.Allocate(refused, refused == static_cast<const wchar_t*>(name) ? 0 : 10));
+        EXPECT_EQ(creator.GetAddress(), nullptr);
+        EXPECT_FALSE(test::Exists(GetBlockFile(name)));
+    }
 }
 
 TEST(CProcessInfo, ASecondViewSharesTheBlockAndWritesNothing)

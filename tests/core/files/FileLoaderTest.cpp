@@ -7,8 +7,10 @@
 #include "tests/support/Access.h"
 #include "tests/support/HttpServer.h"
 
+#include <algorithm>
 #include <future>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -417,4 +419,33 @@ TEST_F(FileLoader, DecompressingChangesTheDestinationOnlyOnSuccess)
     EXPECT_TRUE(Read("a") == m_strContent);
     EXPECT_THAT(m_Folder.List(), ElementsAre("a", "a.tmp"));
     EXPECT_EQ(Read("a.tmp"), "mine");
+}
+
+// The source is read to its end and let go before its decompressed form takes its name.
+TEST_F(FileLoader, DecompressingInPlaceClosesTheSourceBeforeTheReplace)
+{
+    CZLibHelper zlib;
+    const KXString source = Write("a", Gzip(m_strContent));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (m_Folder / "a").c_str(), IN_CLOSE | IN_ATTRIB), 0);
+    ASSERT_TRUE(zlib.DecompressFile(source, {}, nullptr));
+    EXPECT_TRUE(Read("a") == m_strContent);
+
+    std::vector<uint32_t> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t bytes = 0; (bytes = read(watch, buffer, sizeof buffer)) > 0;)
+    {
+        for (ssize_t at = 0; at < bytes;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            events.push_back(event->mask & (IN_CLOSE | IN_ATTRIB));
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    // The old file loses its name last.
+    ASSERT_THAT(events, testing::Contains(IN_ATTRIB));
+    EXPECT_THAT(std::vector(std::ranges::find(events, IN_ATTRIB), events.end()),
+                testing::Each(testing::Ne(uint32_t{IN_CLOSE_NOWRITE})));
 }

@@ -432,8 +432,8 @@ TEST_F(FileSystem, ANamedCopyIsPrivateAndALaterOneRemovesOnlyWhatEndedProcessesL
 }
 
 // A new file on another volume is copied beside the old one before it takes its name, so a replace killed at any
-// moment leaves the old content or the whole new one under the name, and nothing beside it; a volume that fills
-// meanwhile is named as the cause.
+// moment leaves the old content or the whole new one under the name, and beside it at most the copies of killed
+// replaces, which the next replace removes; a volume that fills meanwhile is named as the cause.
 TEST_F(FileSystem, SafeReplaceAcrossVolumesIsWholeAtEveryMoment)
 {
     const test::TempFolder elsewhere("/dev/shm");
@@ -454,6 +454,7 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesIsWholeAtEveryMoment)
     EXPECT_THAT(elsewhere.List(), IsEmpty());
 
     std::mt19937 random(1);
+    std::set<std::string> killedCopies;
     for (int kill = 0; kill < 12; ++kill)
     {
         test::WriteFile(song, "old");
@@ -478,8 +479,18 @@ TEST_F(FileSystem, SafeReplaceAcrossVolumesIsWholeAtEveryMoment)
         watch.join();
         EXPECT_THAT(sizes, testing::Each(testing::AnyOf(3u, whole.size())));
         EXPECT_TRUE(Read("Song.m4a") == "old" || Read("Song.m4a") == whole);
-        EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
+        for (const std::string& name : m_Folder.List())
+        {
+            if (name.starts_with(".orvane-replace-" + std::to_string(child) + "-"))
+                killedCopies.insert(name);
+            else if (name != "Song.m4a" && !killedCopies.contains(name))
+                ADD_FAILURE() << name;
+        }
     }
+    test::WriteFile(replacement, whole);
+    ASSERT_TRUE(KXFileSystem::SafeReplaceFile(KXString(song), KXString(replacement), 1, true, false));
+    EXPECT_TRUE(Read("Song.m4a") == whole);
+    EXPECT_THAT(m_Folder.List(), ElementsAre("Song.m4a"));
 
     test::WriteFile(song, "old");
     test::WriteFile(replacement, whole);

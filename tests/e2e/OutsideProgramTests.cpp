@@ -1,5 +1,6 @@
 #include "tests/support/Program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -304,39 +305,61 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
 }
 
 // The user's program runs below a shell; it ends with the program however the program ends, also when nothing was left
-// to tell it.
+// to tell it, and so does a process that it left in a session of its own.
 TEST_F(ExternalProgram, EndsWithTheProgram)
 {
     WriteInput();
     const TempFolder signs;
-    const std::string pidFile = signs / "pid";
+    const std::string pidFile = signs / "pid", daemonFile = signs / "daemon";
+    const auto recordAndSleep = [](const std::string& file) {
+        return "echo $$ > " + file + ".new; mv " + file + ".new " + file + "; exec sleep 600";
+    };
+    WriteFile(signs / "daemon.sh", recordAndSleep(daemonFile));
     const std::pair<int, int> endings[] = {{SIGTERM, 1}, {SIGINT, 1}, {SIGKILL, 128 + SIGKILL}};
     for (const auto& [signal, status] : endings)
     {
         SCOPED_TRACE(signal);
         std::filesystem::remove(pidFile);
-        Process run(EncodeWith("sh", "-c 'echo $$ > " + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
-                                         "; exec sleep 600' %in %out"));
-        ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile); }));
-        const pid_t program = std::stoi(ReadFile(pidFile));
+        std::filesystem::remove(daemonFile);
+        Process run(EncodeWith("sh", "-c '(setsid sh " + signs / "daemon.sh" + " &); " + recordAndSleep(pidFile) +
+                                         "' %in %out"));
+        ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile) && Exists(daemonFile); }));
+        const pid_t processes[] = {std::stoi(ReadFile(pidFile)), std::stoi(ReadFile(daemonFile))};
 
         // One that has ended may wait as a zombie for a parent that reaps it.
-        const auto getIsRunning = [&] {
-            std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        const auto getIsRunning = [&](pid_t process) {
+            std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
             std::string fields;
             return std::getline(stat, fields) && fields.find(") Z ") == std::string::npos;
         };
-        ASSERT_TRUE(getIsRunning());
+        ASSERT_TRUE(std::ranges::all_of(processes, getIsRunning));
         run.Signal(signal);
         EXPECT_EQ(run.Wait().status, status);
-        EXPECT_TRUE(WaitUntil([&] { return !getIsRunning(); }));
-        kill(program, SIGKILL);
+        EXPECT_TRUE(WaitUntil([&] { return std::ranges::none_of(processes, getIsRunning); }));
+        for (const pid_t process : processes)
+            kill(process, SIGKILL);
         // Only a signal that cannot be caught leaves the folder of the output behind.
         if (signal != SIGKILL)
         {
             EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
         }
     }
+}
+
+// A child that the program leaves running, holding its file, ends before the run takes the file: here it would write to
+// the file once the file has the output's name.
+TEST_F(ExternalProgram, WhatTheProgramLeftRunningChangesNoOutput)
+{
+    WriteInput();
+    const TempFolder signs;
+    const std::string output = m_Folder / "out.flac", pid = signs / "pid";
+    WriteFile(signs / "later",
+              "echo $$ > " + pid + "\nuntil [ -e " + output + " ]; do sleep 0.01; done\necho JUNKJUNK >&3\n");
+    Output(EncodeWith("sh", "-c 'cp \"$1\" \"$2\"; exec 3>>\"$2\"; sh " + signs / "later" + " & until [ -s " + pid +
+                                " ]; do sleep 0.01; done' sh %in %out"));
+    const std::string process = "/proc/" + ReadFile(pid).substr(0, ReadFile(pid).find('\n'));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(process); }));
+    EXPECT_TRUE(ReadFile(output) == ReadFile(m_strInput));
 }
 
 // Nothing that the program holds open reaches the user's program beside its standard streams.

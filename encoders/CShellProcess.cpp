@@ -198,9 +198,9 @@ int EndAll(int childEnded, pid_t command)
             continue;
         // Those that left the command's group and ended are reaped as they end; the command only once the rest of
         // what it started has gone.
-        siginfo_t ended = {};
-        while (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0 &&
-               ended.si_pid != command)
+        for (siginfo_t ended = {};
+             waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0 && ended.si_pid != command;
+             ended = {})
             waitpid(ended.si_pid, nullptr, WNOHANG);
         if (GetHasEnded(command))
             _exit(GetExitCode(EndAll(childEnded, command)));

@@ -5,7 +5,9 @@
 #include "encoders/ShellText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -54,19 +56,76 @@ KXString ReferTo(const KXString& variable, const CShellScanner& scanner)
     }
 }
 
+// A write that a full volume refused gives back what it took for the page of the cache that it failed in, which may be
+// as large as this; so much room may be free once the program has ended.
+constexpr off_t kRoomGivenBack = off_t{2} << 20;
+
+// The error that growing the file over the range met, or 0. Volumes that cannot reserve room take zeros, written all
+// through, so that no hole stands for them.
+int Grow(int file, off_t from, off_t to)
+{
+    if (fallocate(file, 0, from, to - from) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    static constexpr char kZeros[64 * 1024] = {};
+    for (off_t at = from; at < to;)
+    {
+        const ssize_t written = pwrite(file, kZeros, static_cast<size_t>(std::min<off_t>(sizeof kZeros, to - at)), at);
+        if (written == 0 || (written < 0 && errno != EINTR))
+            return written == 0 ? ENOSPC : errno;
+        at += std::max<ssize_t>(written, 0);
+    }
+    return 0;
+}
+
+// Whether the volume still has room for the file beyond all that the program's last write may have given back, tried
+// by growing the file and taking it back to its length. The count of free blocks cannot tell: a volume may keep back
+// room that it shows. The program and all that it started have ended, so nothing of theirs writes to the file
+// meanwhile, and this process has the program's room, also the superuser's, which may take what others may not. The
+// error that growing met, or 0 where the file may grow or where that cannot be tried.
+int GetRoomError(int file, const struct stat& status)
+{
+    struct statvfs volume;
+    if (fstatvfs(file, &volume) != 0)
+        return 0;
+    const off_t unit = std::max<off_t>(
+        {status.st_blksize, static_cast<off_t>(volume.f_frsize), static_cast<off_t>(volume.f_bsize), 1});
+    off_t end = (status.st_size + unit - 1) / unit * unit + kRoomGivenBack;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        end = std::min(end, static_cast<off_t>(limit.rlim_cur));
+    if (end <= status.st_size)
+        return 0;
+
+    const int error = Grow(file, status.st_size, end);
+    if (ftruncate(file, status.st_size) != 0)
+        return errno;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? error : 0;
+}
+
 // A program may answer 0 after a write that failed, which only what it left shows: a file that reached the limit on a
-// file's size, or a volume with no room left. The error that such a write met, or 0.
+// file's size, or a volume with no room left for it. The error that such a write met, or 0.
 int GetCutFileError(const KXString& file)
 {
     const KXSystemPath path(file);
     struct stat status;
-    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    if (lstat(path, &status) != 0 || !S_ISREG(status.st_mode))
         return 0;
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(status.st_size) >= limit.rlim_cur)
         return EFBIG;
-    // The superuser's programs may take the room that others may not.
+
+    const int written = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (written >= 0)
+    {
+        struct stat opened;
+        const int error = fstat(written, &opened) == 0 && S_ISREG(opened.st_mode) ? GetRoomError(written, opened) : 0;
+        close(written);
+        return error;
+    }
+    // Where the file may not be written, only the volume's count of free blocks can tell.
     struct statvfs volume;
     if (statvfs(path, &volume) == 0 &&
         (geteuid() == 0 ? volume.f_bfree : volume.f_bavail) * volume.f_frsize < volume.f_bsize)

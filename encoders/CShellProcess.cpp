@@ -1,6 +1,5 @@
 #include "encoders/CShellProcess.h"
 
-#include "core/app/KXTimer.h"
 #include "core/text/KXString.h"
 
 #include <algorithm>
@@ -10,9 +9,11 @@
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -62,32 +63,94 @@ long GetMilliseconds()
     _exit(kUnknownExit);
 }
 
-// Ends the whole group, the command's own programs too, asking first.
-[[noreturn]] void EndGroup(int childEnded, pid_t command)
+// Calls `use` with the id of each child of this process. False where the system keeps no list of them.
+template <typename Use>
+bool ForEachChild(Use use)
 {
-    kill(0, SIGTERM);
-    pollfd child = {childEnded, POLLIN, 0};
-    for (const long deadline = GetMilliseconds() + kGraceMilliseconds; GetMilliseconds() < deadline;)
+    const int list = open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
+    if (list < 0)
+        return false;
+    char buffer[4096];
+    pid_t child = 0;
+    for (ssize_t length; (length = read(list, buffer, sizeof buffer)) > 0 || (length < 0 && errno == EINTR);)
     {
-        signalfd_siginfo info;
-        const long remaining = std::max(deadline - GetMilliseconds(), 0L);
-        if (poll(&child, 1, static_cast<int>(remaining)) > 0 && read(childEnded, &info, sizeof info) > 0 &&
-            waitpid(command, nullptr, WNOHANG) == command)
-            break;
+        for (ssize_t i = 0; i < length; ++i)
+        {
+            if (buffer[i] >= '0' && buffer[i] <= '9')
+                child = child * 10 + (buffer[i] - '0');
+            else if (child != 0)
+                use(std::exchange(child, 0));
+        }
     }
-    kill(0, SIGKILL);
-    _exit(kUnknownExit);
+    close(list);
+    return true;
 }
 
-// Stands between this process and the command, in the command's group, for as long as either lives. It ends with the
-// command's exit code; when this process ends first, even by SIGKILL, it ends the command. `lifeline` is the reading
+// The command has ended, and is still a zombie that holds its number for its group.
+bool GetHasEnded(pid_t command)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, command, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == command;
+}
+
+// Reaps the children other than the command that have ended, and says whether any other is left.
+bool ReapOthers(pid_t command)
+{
+    bool left = false;
+    const bool listed = ForEachChild([&](pid_t child) {
+        if (child != command && waitpid(child, nullptr, WNOHANG) == 0)
+            left = true;
+    });
+    return listed && left;
+}
+
+void SignalChildren(int signal)
+{
+    ForEachChild([signal](pid_t child) { kill(child, signal); });
+}
+
+// Ends everything that runs below this process: the command's group, and whatever left it and so came to this process
+// when its parent ended. The command's number stays taken until the end, so that no other group can have it when the
+// group is signalled. Each is asked to end first, and has a moment for it. Gives the command's status.
+int EndAll(int childEnded, pid_t command)
+{
+    pollfd child = {childEnded, POLLIN, 0};
+    const auto waitForChild = [&](long milliseconds) {
+        signalfd_siginfo info;
+        if (poll(&child, 1, static_cast<int>(milliseconds)) > 0)
+            read(childEnded, &info, sizeof info);
+    };
+    // A stopped one hears the request only once it goes on.
+    for (const int signal : {SIGTERM, SIGCONT})
+    {
+        kill(-command, signal);
+        SignalChildren(signal);
+    }
+    for (const long deadline = GetMilliseconds() + kGraceMilliseconds;
+         (ReapOthers(command) || !GetHasEnded(command)) && GetMilliseconds() < deadline;)
+        waitForChild(std::max(deadline - GetMilliseconds(), 0L));
+    // One that this process has not reaped yet keeps its number, so that the signal reaches no other. A process that
+    // is ended here may leave children of its own, which then come to this process.
+    kill(-command, SIGKILL);
+    for (SignalChildren(SIGKILL); ReapOthers(command) || !GetHasEnded(command); SignalChildren(SIGKILL))
+        waitForChild(kPollMilliseconds);
+    int status = 0;
+    while (waitpid(command, &status, 0) < 0 && errno == EINTR)
+    {}
+    return status;
+}
+
+// Stands between this process and the command for as long as either lives, and below it whatever the command starts,
+// even in a session of its own, so that all of it can be ended. It ends with the command's exit code, once nothing of
+// the command's is left; when this process ends first, even by SIGKILL, it ends the command. `lifeline` is the reading
 // end of a pipe that only this process writes to, so it reads its end once the process is gone.
 [[noreturn]] void Supervise(int lifeline, int writingEnd, char* const* arguments)
 {
     close(writingEnd);
     setpgid(0, 0);
-    // A signal to the group is for the command: this one waits for the command to answer it. It reaps the command
-    // itself, also when this process has its own children reaped for it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Signals are for the command, which has a group of its own. This process reaps its children itself, also when
+    // this process has its own children reaped for it.
     sigset_t all;
     sigfillset(&all);
     sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -111,9 +174,14 @@ long GetMilliseconds()
     const int childEnded = signalfd(-1, &childSignal, SFD_CLOEXEC);
     const pid_t command = childEnded < 0 ? -1 : _Fork();
     if (command == 0)
+    {
+        setpgid(0, 0);
         RunCommand(arguments);
+    }
     if (command < 0)
         _exit(kUnknownExit);
+    // Also here, so that the group exists before the command has run at all.
+    setpgid(command, command);
 
     pollfd watched[] = {{kLifeline, POLLIN, 0}, {childEnded, POLLIN, 0}};
     for (;;)
@@ -121,12 +189,21 @@ long GetMilliseconds()
         if (poll(watched, std::size(watched), -1) < 0)
             continue;
         if (watched[0].revents != 0)
-            EndGroup(childEnded, command);
+        {
+            EndAll(childEnded, command);
+            _exit(kUnknownExit);
+        }
         signalfd_siginfo info;
-        int status = 0;
-        if (watched[1].revents != 0 && read(childEnded, &info, sizeof info) > 0 &&
-            waitpid(command, &status, WNOHANG) == command)
-            _exit(GetExitCode(status));
+        if (watched[1].revents == 0 || read(childEnded, &info, sizeof info) <= 0)
+            continue;
+        // Those that left the command's group and ended are reaped as they end; the command only once the rest of
+        // what it started has gone.
+        for (siginfo_t ended = {};
+             waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0 && ended.si_pid != command;
+             ended = {})
+            waitpid(ended.si_pid, nullptr, WNOHANG);
+        if (GetHasEnded(command))
+            _exit(GetExitCode(EndAll(childEnded, command)));
     }
 }
 
@@ -178,21 +255,12 @@ void CShellProcess::Terminate()
     if (!m_nChildPid)
         return;
 
-    kill(-m_nChildPid, SIGTERM);
-    for (const KXTimer timer; !GetHasEnded() && timer.GetElapsedMS() < kGraceMilliseconds;)
-        Sleep(kPollMilliseconds);
-
-    // Before reaping: until then the group's number cannot pass to another process.
-    kill(-m_nChildPid, SIGKILL);
+    // The end of the lifeline has the child end the command and all it left, asking first, and then itself.
+    close(m_nLifeline);
+    m_nLifeline = -1;
     while (waitpid(m_nChildPid, nullptr, 0) < 0 && errno == EINTR)
     {}
-    Forget();
-}
-
-bool CShellProcess::GetHasEnded() const
-{
-    siginfo_t info = {};
-    return waitid(P_PID, m_nChildPid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    m_nChildPid = 0;
 }
 
 void CShellProcess::Forget()

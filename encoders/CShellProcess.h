@@ -5,8 +5,9 @@
 
 class KXString;
 
-// A command run by the shell in a process group of its own, so that whatever it starts can be ended with it. The group
-// ends with this process too, however this process ends.
+// A command run by the shell in a process group of its own, below a child that ends whatever the command starts, also
+// what leaves the group, before it reports the command's end. All of it ends with this process too, however this
+// process ends.
 class CShellProcess
 {
 public:
@@ -18,14 +19,14 @@ public:
     // Ends an earlier command first.
     bool Start(const KXString& command);
 
-    // Nothing while the command runs. Then, once, 0 for a normal exit with that code and 1 to 255 for any other end.
+    // Nothing while the command, or anything that it started, runs. Then, once, 0 for a normal exit with that code and
+    // 1 to 255 for any other end.
     std::optional<int> CollectExitCode();
 
-    // Asks the group to end, forces it after a moment, and reaps the child.
+    // Asks the command and all that it started to end, forces them after a moment, and reaps the child.
     void Terminate();
 
 private:
-    bool GetHasEnded() const;
     void Forget();
 
     pid_t m_nChildPid = 0;

@@ -1,11 +1,12 @@
 #include "tests/support/Program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::ElementsAre;
@@ -55,6 +56,53 @@ struct Mp3Input : ProgramTest, testing::WithParamInterface<Mp3Case>
 {};
 
 using Mp3Program = ProgramTest;
+
+// A volume of 8 MiB of its own, for the user, gone with it: tmpfs, or a file system of the kind in an image, of the
+// given block size where its kind takes one.
+class SmallVolume
+{
+public:
+    SmallVolume(const std::string& kind, int blockSize, uid_t user)
+    {
+        const std::string image = m_Place / "image", owner = std::to_string(user);
+        Output({"chmod", "755", m_Place.Path()});
+        if (kind == "tmpfs")
+        {
+            Output({"mount", "-t", "tmpfs", "-o", "size=8m,uid=" + owner + ",gid=" + owner, "tmpfs", m_Mount.Path()});
+            return;
+        }
+        Output({"truncate", "-s", "8M", image});
+        if (kind == "ext4")
+        {
+            Output({"mkfs.ext4", "-q", "-F", "-b", std::to_string(blockSize), image});
+            Output({"mount", "-o", "loop", image, m_Mount.Path()});
+            Output({"chown", owner + ":" + owner, m_Mount.Path()});
+            return;
+        }
+        Output({"mkfs.exfat", image});
+        m_strDevice = Output({"losetup", "--find", "--show", image});
+        m_strDevice.erase(m_strDevice.find_last_not_of('\n') + 1);
+        Output({"mount.exfat-fuse", "-o", "allow_other,uid=" + owner + ",gid=" + owner, m_strDevice, m_Mount.Path()});
+    }
+
+    ~SmallVolume()
+    {
+        test::Run({"umount", m_Mount.Path()});
+        if (!m_strDevice.empty())
+            test::Run({"losetup", "--detach", m_strDevice});
+    }
+
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+
+    std::string operator/(std::string_view name) const { return m_Mount / name; }
+    std::vector<std::string> List() const { return m_Mount.List(); }
+
+private:
+    TempFolder m_Place{"/dev/shm"};
+    TempFolder m_Mount{m_Place.Path()};
+    std::string m_strDevice;
+};
 
 class ExternalProgram : public ProgramTest
 {
@@ -275,71 +323,125 @@ TEST_F(ExternalProgram, TakesNoLinkOrFolderForItsFile)
     EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav", "out.flac"));
 }
 
-// A program may answer 0 after a write that failed. Where its volume has no room left when it ends, or its file is as
-// long as the limit on a file's size, the file is taken for cut, and the old one stays.
+// A program may answer 0 after a write that failed. Where the volume of its file has no room for the file to grow
+// when it ends, for the user who runs it or for the superuser, who may take room that others may not, or where its
+// file is as long as the limit on a file's size, the file is taken for cut, and the old one stays. A volume may keep
+// back room that its count of free blocks shows, and a refused write may give back room that it had taken. A file
+// that fits is taken as it is.
 TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
 {
-    WriteInput({}, 200'000, Signal::Noise);
-    const TempFolder volume;
-    Output({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", volume.Path()});
-    const std::unique_ptr<void, std::function<void(void*)>> unmount(this, [&](void*) {
-        test::Run({"umount", volume.Path()});
-    });
-    const std::string old = volume / "out.flac";
-    WriteFile(old, "precious");
+    constexpr uid_t kUser = 4321;
+    const TempFolder top("/dev/shm");
+    ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+    const std::string big = top / "big.wav", small = top / "small.wav";
+    WriteFile(big, MakeWave({}, MakePcm({}, 2'400'000, Signal::Noise)));
+    WriteFile(small, MakeWave({}, MakePcm({}, 10'000, Signal::Noise)));
+    // Each user's settings and data of their own.
+    for (const std::string folder : {"config", "data"})
+    {
+        std::filesystem::create_directories(top / (folder + std::to_string(kUser)));
+        ASSERT_EQ(chown((top / (folder + std::to_string(kUser))).c_str(), kUser, kUser), 0);
+    }
     // As a program that reports no failed write: cat fails, the script answers 0.
-    const std::string careless = m_Folder / "careless";
+    const std::string careless = top / "careless";
     WriteFile(careless, "#!/bin/sh\ntrap '' XFSZ\ncat \"$1\" > \"$2\"\nexit 0\n");
-    std::filesystem::permissions(careless, std::filesystem::perms::owner_all);
-    const auto encode = [&](const std::string& output) {
-        return Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=" + careless, "--set",
-                       "Program Parameters=%in %out", m_strInput, output});
+    ASSERT_EQ(chmod(careless.c_str(), 0755), 0);
+    const auto encode = [&](uid_t user, const std::string& input, const std::string& output,
+                            const Command& limit = {}) {
+        const std::string id = std::to_string(user);
+        // The sanitizers' files of suppressions lie where another user cannot read them.
+        return test::Run(
+            Join(Join(limit, {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "env", "-u",
+                              "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "XDG_CONFIG_HOME=" + top / ("config" + id),
+                              "XDG_DATA_HOME=" + top / ("data" + id)}),
+                 Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=" + careless, "--set",
+                         "Program Parameters=%in %out", input, output})));
     };
 
-    ExpectFailure(test::Run(encode(old)), "No space left on device");
-    EXPECT_TRUE(ReadFile(old) == "precious");
-    EXPECT_THAT(volume.List(), ElementsAre("out.flac"));
+    for (const auto& [kind, blockSize] : {std::pair{"tmpfs", 0}, {"ext4", 4096}, {"ext4", 1024}, {"exfat", 0}})
+    {
+        for (const uid_t user : {uid_t{0}, kUser})
+        {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(blockSize) + " as " + std::to_string(user));
+            const SmallVolume volume(kind, blockSize, user);
+            const std::string old = volume / "out.wav";
+            const auto writeOld = [&] {
+                WriteFile(old, "precious");
+                ASSERT_EQ(chown(old.c_str(), user, user), 0);
+            };
+            writeOld();
+            EXPECT_EQ(encode(user, small, old).status, 0);
+            EXPECT_TRUE(ReadFile(old) == ReadFile(small));
+
+            writeOld();
+            ExpectFailure(encode(user, big, old), "its file is cut: No space left on device");
+            EXPECT_TRUE(ReadFile(old) == "precious");
+            EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
+        }
+    }
 
     const std::string roomy = m_Folder / "roomy.flac";
     WriteFile(roomy, "precious");
-    ExpectFailure(test::Run(Join({"prlimit", "--fsize=300000"}, encode(roomy))), "File too large");
+    ExpectFailure(encode(0, big, roomy, {"prlimit", "--fsize=300000"}), "File too large");
     EXPECT_TRUE(ReadFile(roomy) == "precious");
 }
 
 // The user's program runs below a shell; it ends with the program however the program ends, also when nothing was left
-// to tell it.
+// to tell it, and so does a process that it left in a session of its own.
 TEST_F(ExternalProgram, EndsWithTheProgram)
 {
     WriteInput();
     const TempFolder signs;
-    const std::string pidFile = signs / "pid";
+    const std::string pidFile = signs / "pid", daemonFile = signs / "daemon";
+    const auto recordAndSleep = [](const std::string& file) {
+        return "echo $$ > " + file + ".new; mv " + file + ".new " + file + "; exec sleep 600";
+    };
+    WriteFile(signs / "daemon.sh", recordAndSleep(daemonFile));
     const std::pair<int, int> endings[] = {{SIGTERM, 1}, {SIGINT, 1}, {SIGKILL, 128 + SIGKILL}};
     for (const auto& [signal, status] : endings)
     {
         SCOPED_TRACE(signal);
         std::filesystem::remove(pidFile);
-        Process run(EncodeWith("sh", "-c 'echo $$ > " + pidFile + ".new; mv " + pidFile + ".new " + pidFile +
-                                         "; exec sleep 600' %in %out"));
-        ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile); }));
-        const pid_t program = std::stoi(ReadFile(pidFile));
+        std::filesystem::remove(daemonFile);
+        Process run(EncodeWith("sh", "-c '(setsid sh " + signs / "daemon.sh" + " &); " + recordAndSleep(pidFile) +
+                                         "' %in %out"));
+        ASSERT_TRUE(WaitUntil([&] { return Exists(pidFile) && Exists(daemonFile); }));
+        const pid_t processes[] = {std::stoi(ReadFile(pidFile)), std::stoi(ReadFile(daemonFile))};
 
         // One that has ended may wait as a zombie for a parent that reaps it.
-        const auto getIsRunning = [&] {
-            std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+        const auto getIsRunning = [&](pid_t process) {
+            std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
             std::string fields;
             return std::getline(stat, fields) && fields.find(") Z ") == std::string::npos;
         };
-        ASSERT_TRUE(getIsRunning());
+        ASSERT_TRUE(std::ranges::all_of(processes, getIsRunning));
         run.Signal(signal);
         EXPECT_EQ(run.Wait().status, status);
-        EXPECT_TRUE(WaitUntil([&] { return !getIsRunning(); }));
-        kill(program, SIGKILL);
+        EXPECT_TRUE(WaitUntil([&] { return std::ranges::none_of(processes, getIsRunning); }));
+        for (const pid_t process : processes)
+            kill(process, SIGKILL);
         // Only a signal that cannot be caught leaves the folder of the output behind.
         if (signal != SIGKILL)
         {
             EXPECT_THAT(m_Folder.List(), ElementsAre("in.wav"));
         }
     }
+}
+
+// A child that the program leaves running, holding its file, ends before the run takes the file: here it would write to
+// the file once the file has the output's name.
+TEST_F(ExternalProgram, WhatTheProgramLeftRunningChangesNoOutput)
+{
+    WriteInput();
+    const TempFolder signs;
+    const std::string output = m_Folder / "out.flac", pid = signs / "pid";
+    WriteFile(signs / "later",
+              "echo $$ > " + pid + "\nuntil [ -e " + output + " ]; do sleep 0.01; done\necho JUNKJUNK >&3\n");
+    Output(EncodeWith("sh", "-c 'cp \"$1\" \"$2\"; exec 3>>\"$2\"; sh " + signs / "later" + " & until [ -s " + pid +
+                                " ]; do sleep 0.01; done' sh %in %out"));
+    const std::string process = "/proc/" + ReadFile(pid).substr(0, ReadFile(pid).find('\n'));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(process); }));
+    EXPECT_TRUE(ReadFile(output) == ReadFile(m_strInput));
 }
 
 // Nothing that the program holds open reaches the user's program beside its standard streams.

@@ -6,8 +6,10 @@
 #include "tests/encoders/PluginTest.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 using namespace test;
 using testing::ElementsAre;
@@ -392,22 +394,71 @@ TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)
     std::signal(SIGCHLD, SIG_DFL);
 }
 
+// Whatever the program leaves running, in its group or out of it, is gone when its end is reported, so that nothing of
+// it changes the file that the host then takes.
+TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
+{
+    const TempFolder signs;
+    const std::string pids = signs / "pids", stay = signs / "stay";
+    WriteScript(stay, "echo $$ >> " + pids + "\n[ \"$1\" = stop ] && kill -STOP $$\nexec sleep 600");
+    const struct
+    {
+        const char* name;
+        std::string leaves;
+        int processes = 1;
+    } cases[] = {
+        {"in its group", stay + " &"},
+        {"in a session of its own", "setsid " + stay + " &"},
+        {"daemonised", "(setsid " + stay + " &)"},
+        {"daemonised by a double fork", "(setsid sh -c '" + stay + " &' &)"},
+        {"deaf to a request to end", "setsid sh -c \"trap '' TERM; exec " + stay + "\" &"},
+        {"stopped", stay + " stop &"},
+        {"holding the file open", stay + " 3>>\"$2\" &"},
+        {"several", stay + " & setsid " + stay + " & (setsid " + stay + " &)", 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(pids, "");
+        WriteScript(signs / "program", "cp \"$1\" \"$2\"\n" + c.leaves + "\nuntil [ $(wc -l < " + pids + ") -ge " +
+                                           std::to_string(c.processes) + " ]; do sleep 0.01; done");
+        WriteFile(m_Folder / "in", "audio");
+        ASSERT_TRUE(StartRun(signs / "program", "%in %out", m_Folder / "in", m_strOutput));
+        EXPECT_EQ(GetEnd(), "finished");
+        std::istringstream left(ReadFile(pids));
+        int count = 0;
+        for (pid_t pid; left >> pid; ++count)
+        {
+            EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
+            kill(pid, SIGKILL);
+        }
+        EXPECT_EQ(count, c.processes);
+        EXPECT_EQ(ReadFile(m_strOutput), "audio");
+    }
+}
+
 TEST_F(ExternalEncoder, AStopLeavesNoProcess)
 {
-    ASSERT_TRUE(StartRun("true", "%in; (trap '' TERM; exec sleep 600) & echo $! > %out; wait", "in", m_strOutput));
+    ASSERT_TRUE(StartRun("true",
+                         "%in; (trap '' TERM; exec sleep 600) & echo $! > %out; "
+                         "(exec setsid sleep 600) & echo $! >> %out; wait",
+                         "in", m_strOutput));
     ASSERT_TRUE(WaitUntil([this] {
         platform::RunLoop::RunOnce(0);
-        return !m_Log.m_aryCalls.empty() && Exists(m_strOutput) && ReadFile(m_strOutput).ends_with('\n');
+        return !m_Log.m_aryCalls.empty() && Exists(m_strOutput) && ReadFile(m_strOutput).ends_with("\n") &&
+               std::ranges::count(ReadFile(m_strOutput), '\n') == 2;
     }));
     EXPECT_EQ(m_Log.m_aryCalls.front(), "10%");
 
     EXPECT_TRUE(m_pEncoder->StopFileBased());
     EXPECT_EQ(m_Log.m_aryCalls.back(), "failed -1 Canceled");
 
-    // A zombie that waits for init has no program any more.
-    const std::string program = "/proc/" + std::to_string(std::stoi(ReadFile(m_strOutput))) + "/exe";
-    std::error_code ignored;
-    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(program, ignored); }));
+    std::istringstream left(ReadFile(m_strOutput));
+    for (pid_t pid; left >> pid;)
+    {
+        EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
+        kill(pid, SIGKILL);
+    }
 }
 
 TEST_F(Transcode, KnowsItsProfiles)

@@ -221,6 +221,15 @@ TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFileAndSaysWhy)
         {Riff(CDFormatChunk() + "\1\xFFk " + Little(5000, 4) + data), false,
          "The \"??k \" chunk at byte 36 gives a size of 5000 bytes, more than the 4008 bytes that follow it in the "
          "file."},
+        {Riff(CDFormatChunk() + "ID3 " + Little(0xFFFFFFFF, 4) + "ID3\4" + data), false,
+         "The \"ID3 \" chunk at byte 36 gives a size of 4294967295 bytes, more than the 4012 bytes that follow it "
+         "in the file."},
+        {Rf64("JUNK" + Little(0xFFFFFFFF, 4) + CDFormatChunk() + data, 0, "JUNK" + Little(1ULL << 40, 8), 1), false,
+         "The \"JUNK\" chunk at byte 60 gives a size of 1099511627776 bytes, more than the 4032 bytes that follow "
+         "it in the file."},
+        {Rf64(CDFormatChunk() + data, kAudio.size()).replace(16, 4, Little(0xFFFFFF00, 4)), false,
+         "The \"ds64\" chunk at byte 12 gives a size of 4294967040 bytes, more than the 4060 bytes that follow it "
+         "in the file."},
         {Rf64("", 0).substr(0, 40), false, "The file ends inside its ds64 chunk."},
         {Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX), false,
          "The ds64 chunk lists 2147483647 chunk sizes, more than the file holds."},

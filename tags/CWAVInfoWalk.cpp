@@ -111,6 +111,13 @@ int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
 // The position of the first chunk, or -1.
 long long CWAVInfo::ReadRoot()
 {
+    // The walk goes by the file's size, which a stream of unknown length does not give.
+    if (m_nTotalBytes < 0)
+    {
+        m_strLastError =
+            L"The file's size is unknown, as a pipe's is, and a WAVE file can be read only where its size is known.";
+        return -1;
+    }
     uint32_t root[kRootBytes / sizeof(uint32_t)];
     if (!ReadAt(*m_pReader, 0, root, kRootBytes))
     {

@@ -4,8 +4,10 @@
 #include "tags/DTSHelper.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace test
 {
@@ -245,6 +247,15 @@ TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFileAndSaysWhy)
     }
     EXPECT_EQ(wave.Open(KXString(m_Folder / "missing.wav"), true, true), -1);
     EXPECT_EQ(wave.GetLastError().ToUTF8(), "The file cannot be opened: No such file or directory.");
+    // A whole file, but in a pipe.
+    const std::string pipe = m_Folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(write(writer, good.data(), good.size()), std::ssize(good));
+    EXPECT_EQ(wave.Open(KXString(pipe), true, true), -1);
+    EXPECT_EQ(wave.GetLastError().ToUTF8(),
+              "The file's size is unknown, as a pipe's is, and a WAVE file can be read only where its size is known.");
+    close(writer);
     EXPECT_EQ(OpenBytes(wave, good), 0);
     EXPECT_EQ(wave.GetLastError().ToUTF8(), "");
     EXPECT_EQ(wave.Close(), 0);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -60,6 +61,17 @@ pid_t ReadCopyName(std::string_view name)
 {
     const KXString cause = GetWriteFailureCause(errno);
     throw Exception(cause.IsEmpty() ? Exception::kWriteFailed : cause.GetString());
+}
+
+// The copy is put in place by its name, which another user who may change the folder could give to a file of theirs
+// meanwhile: one who owns the folder, unless that is the superuser, or who may write it where it does not keep each
+// entry to its owner. A folder that cannot be looked at fails the copy's own making, which says so.
+bool GetMayOthersChange(const KXString& folder)
+{
+    struct stat status;
+    return stat(KXSystemPath(folder), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ((status.st_uid != geteuid() && status.st_uid != 0) ||
+            ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0));
 }
 
 // The atoms that lead from the movie to the positions of a track's samples.
@@ -134,8 +146,14 @@ bool CMp4File::WriteFile()
         return false;
     }
 
+    const KXString folder = KXFileSystem::GetDirectoryTempKX();
+    if (!Guarded([&] {
+            if (GetMayOthersChange(folder))
+                throw Exception(L"Failed to create temporary file, since another user may change the temporary folder");
+        }))
+        return false;
     // Where the temporary folder's volume has no files without a name, the copy has one from the start.
-    KXUnnamedFile copy(KXFileSystem::GetDirectoryTempKX(), GetCopyName, ReadCopyName);
+    KXUnnamedFile copy(folder, GetCopyName, ReadCopyName);
     if (!Guarded([&] {
             if (!copy.GetIsOpen())
                 throw Exception(L"Failed to create temporary file");

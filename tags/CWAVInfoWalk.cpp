@@ -70,6 +70,13 @@ KXString GetChunkName(uint32_t id)
     return KXString(name.c_str());
 }
 
+KXString GetSizeRefusal(const CIFFChunk& chunk, uint64_t size, long long fileBytes)
+{
+    return KXFormatString(
+        L"The \"%s\" chunk at byte %d gives a size of %s bytes, more than the %d bytes that follow it in the file.",
+        GetChunkName(chunk.m_nID), chunk.m_nPosition, KXIntString(size), fileBytes - chunk.GetBodyPosition());
+}
+
 // The chunks whose content the walk reads.
 bool GetIsReadChunk(uint32_t id)
 {
@@ -104,6 +111,13 @@ int CWAVInfo::OpenInternal(bool onlyPCM, bool allChunks)
 // The position of the first chunk, or -1.
 long long CWAVInfo::ReadRoot()
 {
+    // The walk goes by the file's size, which a stream of unknown length does not give.
+    if (m_nTotalBytes < 0)
+    {
+        m_strLastError =
+            L"The file's size is unknown, as a pipe's is, and a WAVE file can be read only where its size is known.";
+        return -1;
+    }
     uint32_t root[kRootBytes / sizeof(uint32_t)];
     if (!ReadAt(*m_pReader, 0, root, kRootBytes))
     {
@@ -160,6 +174,11 @@ long long CWAVInfo::ReadDataSize64()
     // starts: a walk that went on at the table's end would take those bytes for a chunk and open no such file. A size
     // that falls short of the table is wrong, and the table's end counts.
     CIFFChunk chunk{{header.m_nID, header.m_nSize}, DataSize64Header::kPosition, header.m_nSize};
+    if (chunk.GetBodyEnd() > m_nTotalBytes)
+    {
+        m_strLastError = GetSizeRefusal(chunk, header.m_nSize, m_nTotalBytes);
+        return -1;
+    }
     chunk.m_bPadMissing = GetPadIsMissing(chunk);
     return std::max(tableStart + tableBytes, chunk.GetEnd());
 }
@@ -198,13 +217,14 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
             return false;
         }
         CIFFChunk chunk{header, position, header.m_nSize};
+        uint64_t announced = header.m_nSize;
         if (header.m_nID != kChunkData && header.m_nSize == kChunkSizeUnknown)
         {
             const auto large = std::ranges::find(largeChunks, header.m_nID, &ChunkSize64::m_nID);
             if (large != largeChunks.end())
             {
                 // A size beyond the file ends the walk all the same. The entry is packed, so it is read by value.
-                const uint64_t size = large->m_nSize;
+                const uint64_t size = announced = large->m_nSize;
                 chunk.m_nBodyBytes = static_cast<long long>(std::min<uint64_t>(size, m_nTotalBytes));
                 largeChunks.erase(large);
             }
@@ -212,15 +232,11 @@ bool CWAVInfo::WalkChunks(long long position, bool onlyPCM, bool allChunks)
         if (chunk.m_nID != kChunkData && chunk.GetBodyEnd() > m_nTotalBytes)
         {
             // What is there of a chunk that we read is read. A save that rewrites it gives it the real size, or
-            // refuses to lose the rest; one that adds chunks puts them in front of it.
+            // refuses to lose the rest; one that adds chunks puts them in front of it. Such a chunk takes the format
+            // or the audio that its bytes hold where those come behind it, and so the open that lacks them says why.
+            m_strLastError = GetSizeRefusal(chunk, announced, m_nTotalBytes);
             if (!GetIsReadChunk(chunk.m_nID))
-            {
-                m_strLastError = KXFormatString(
-                    L"The \"%s\" chunk at byte %d gives a size of %d bytes, more than the %d bytes that follow it in "
-                    L"the file.",
-                    GetChunkName(chunk.m_nID), position, chunk.m_nBodyBytes, m_nTotalBytes - chunk.GetBodyPosition());
                 break;
-            }
             chunk.m_nBodyBytes = m_nTotalBytes - chunk.GetBodyPosition();
         }
 

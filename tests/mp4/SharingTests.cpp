@@ -335,6 +335,19 @@ TEST_F(Sharing, AFolderThatLetsTheUserReplaceNoFileIsNamed)
     }
 }
 
+// Another user who may change the temporary folder could put a file of theirs in the place of the copy once it has a
+// name, and the write would answer success with their file in the place of this one: it refuses, and leaves the file.
+TEST_F(Sharing, ATemporaryFolderThatAnotherUserMayChangeTakesNoCopy)
+{
+    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Retitle(), "Failed to create temporary file, since another user may change the temporary folder");
+    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+    EXPECT_EQ(Retitle(), "written");
+}
+
 // A write that is killed, on a volume without files that have no name, leaves its copy in the temporary folder. The
 // next write removes it, unless a live process still holds it, whatever the id in its name.
 TEST_F(Sharing, AWriteRemovesTheCopiesThatKilledWritesLeft)

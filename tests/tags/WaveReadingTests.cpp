@@ -4,8 +4,10 @@
 #include "tags/DTSHelper.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace test
 {
@@ -221,6 +223,15 @@ TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFileAndSaysWhy)
         {Riff(CDFormatChunk() + "\1\xFFk " + Little(5000, 4) + data), false,
          "The \"??k \" chunk at byte 36 gives a size of 5000 bytes, more than the 4008 bytes that follow it in the "
          "file."},
+        {Riff(CDFormatChunk() + "ID3 " + Little(0xFFFFFFFF, 4) + "ID3\4" + data), false,
+         "The \"ID3 \" chunk at byte 36 gives a size of 4294967295 bytes, more than the 4012 bytes that follow it "
+         "in the file."},
+        {Rf64("JUNK" + Little(0xFFFFFFFF, 4) + CDFormatChunk() + data, 0, "JUNK" + Little(1ULL << 40, 8), 1), false,
+         "The \"JUNK\" chunk at byte 60 gives a size of 1099511627776 bytes, more than the 4032 bytes that follow "
+         "it in the file."},
+        {Rf64(CDFormatChunk() + data, kAudio.size()).replace(16, 4, Little(0xFFFFFF00, 4)), false,
+         "The \"ds64\" chunk at byte 12 gives a size of 4294967040 bytes, more than the 4060 bytes that follow it "
+         "in the file."},
         {Rf64("", 0).substr(0, 40), false, "The file ends inside its ds64 chunk."},
         {Rf64(CDFormatChunk() + data, kAudio.size(), "", /*tableLength=*/INT_MAX), false,
          "The ds64 chunk lists 2147483647 chunk sizes, more than the file holds."},
@@ -236,6 +247,15 @@ TEST_F(WaveReading, RefusesWhatIsNoWholeWaveFileAndSaysWhy)
     }
     EXPECT_EQ(wave.Open(KXString(m_Folder / "missing.wav"), true, true), -1);
     EXPECT_EQ(wave.GetLastError().ToUTF8(), "The file cannot be opened: No such file or directory.");
+    // A whole file, but in a pipe.
+    const std::string pipe = m_Folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(write(writer, good.data(), good.size()), std::ssize(good));
+    EXPECT_EQ(wave.Open(KXString(pipe), true, true), -1);
+    EXPECT_EQ(wave.GetLastError().ToUTF8(),
+              "The file's size is unknown, as a pipe's is, and a WAVE file can be read only where its size is known.");
+    close(writer);
     EXPECT_EQ(OpenBytes(wave, good), 0);
     EXPECT_EQ(wave.GetLastError().ToUTF8(), "");
     EXPECT_EQ(wave.Close(), 0);

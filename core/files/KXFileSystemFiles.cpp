@@ -59,6 +59,12 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int Get() const { return m_nDescriptor; }
+    void Reset(int descriptor)
+    {
+        if (m_nDescriptor >= 0)
+            close(m_nDescriptor);
+        m_nDescriptor = descriptor;
+    }
     // True when the data written reached the file.
     bool Close() { return close(std::exchange(m_nDescriptor, -1)) == 0; }
 
@@ -251,22 +257,25 @@ bool Replace(const KXString& target, const wchar_t* newFile, const KXFileSaveLoc
         errno = EISDIR;
         return false;
     }
-    const Descriptor opened(lock ? -1 : OpenExisting(target));
+    Descriptor opened(lock ? -1 : OpenExisting(target));
     if (!lock && opened.Get() < 0 && errno != ENOENT)
         return false;
-    const int existing = lock ? lock->GetDescriptor() : opened.Get();
-    if (lock && existing < 0)
+    if (lock && lock->GetDescriptor() < 0)
     {
         errno = ESTALE;
         return false;
     }
+    const auto existing = [&] { return lock ? lock->GetDescriptor() : opened.Get(); };
     // Two mounts of one volume may still refuse the rename.
     if (GetIsOnVolumeOf(newFile, target))
     {
         const Descriptor file(open(KXSystemPath(newFile), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (file.Get() < 0 || !TakeOverAccess(existing, file.Get()) || fsync(file.Get()) != 0 ||
+        if (file.Get() < 0 || !TakeOverAccess(existing(), file.Get()) || fsync(file.Get()) != 0 ||
             !GetIsStillInPlace(lock))
             return false;
+        // Without a save's lock nothing here needs the old file any more: it loses its name held by nobody of ours.
+        if (!lock)
+            opened.Reset(-1);
         if (Rename(newFile, target))
         {
             SyncFolderOf(target);
@@ -274,8 +283,14 @@ bool Replace(const KXString& target, const wchar_t* newFile, const KXFileSaveLoc
         }
         if (errno != EXDEV)
             return false;
+        if (!lock)
+        {
+            opened.Reset(OpenExisting(target));
+            if (opened.Get() < 0 && errno != ENOENT)
+                return false;
+        }
     }
-    if (!CopyBeside(target, newFile, existing, lock))
+    if (!CopyBeside(target, newFile, existing(), lock))
         return false;
     unlink(KXSystemPath(newFile));
     return true;

@@ -253,6 +253,8 @@ void FileChooserWnd::OnInitialize()
     m_wndObjection = AddStatic({});
     m_wndObjection->SetLineCount(1);
     m_wndObjection->SetTextFormat(TEXT_VCENTER);
+    // A reason that names a long name would lose its end, and with it what is wrong, to the edge of the window.
+    m_wndObjection->SetOption(KXStatic::OPTION_OVERFLOW_TOOLTIP);
 
     OpenFolder(m_strFolder);
     if (!m_strFilter.IsEmpty())

@@ -112,11 +112,11 @@ void KXReportCtrlLayout::SnapToPage()
         m_bInScrollSelect = false;
 }
 
-// A view that already shows its destination has nothing left to animate: it stops there, even while the rubber band
-// still has actions, rather than keep the frame loop running for no motion.
 void KXReportCtrlLayout::FollowScrollDestination(bool animate)
 {
-    if (!animate || GetScrollPosition() == m_ptScrollDestination)
+    if (GetScrollPosition() == m_ptScrollDestination && m_ScrollLag.GetActionCount() == 0)
+        return;
+    if (!animate)
     {
         m_ScrollLag.RemoveAllActions();
         m_ScrollLag.SetVector({});

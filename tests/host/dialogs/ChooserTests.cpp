@@ -373,6 +373,33 @@ TEST_P(Chooser, ATypedPathThatLeadsNowhereNamesWhy)
     std::filesystem::permissions(top + "names", std::filesystem::perms::owner_all);
 }
 
+// A reason longer than its line, such as one that names a long link, can still be read whole where it is pointed at.
+TEST_P(Chooser, AReasonLongerThanItsLineCanBeReadWhole)
+{
+    TempFolder folder;
+    const std::string top = folder / "top/", name(200, 'q');
+    std::filesystem::create_directories(top);
+    std::filesystem::create_symlink(top + "missing", top + name);
+    const KXString why = AsName("The link \"" + name + "\" leads nowhere.");
+    ChooseFile(top, [&] {
+        Xdotool("type " + name);
+        Xdotool("key Return");
+        KXStatic* shown = nullptr;
+        EXPECT_TRUE(PumpUntil([&] {
+            for (int rank = 0; KXStatic* text = FindControl<KXStatic>(FindNewest(kChooser), "KXStatic", rank); ++rank)
+                if (text->GetWindowText() == why)
+                    shown = text;
+            return shown != nullptr;
+        }));
+        if (shown)
+        {
+            EXPECT_TRUE(shown->GetTextOverflows());
+            EXPECT_EQ(KXString(shown->OnGetTooltipText({5, shown->GetClientRect().Height() / 2})), why);
+        }
+        Xdotool("key Escape");
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(AtScale, Chooser, testing::Values(1, 2));
 
 } // namespace

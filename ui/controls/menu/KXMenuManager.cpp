@@ -92,9 +92,11 @@ KXMenuInfoEx KXMenuManager::Track(KXRect screenAnchor, bool* aborted, bool keepW
     m_Result = {};
     if (aborted)
         *aborted = false;
-    // No timer runs before a menu is shown: every way of ending one kills them.
     if (m_aryMenus.empty() || m_aryMenus.front()->GetItems().empty())
+    {
+        KillTimers();
         return {};
+    }
 
     const KXDeleteProbe probe(&m_Lifetime);
     m_nRightKeyGuardStart = platform::RunLoop::Now();

@@ -51,10 +51,6 @@ bool KXEditCtrlTextDrawer::Layout(KXRect rect)
     m_aryLines.Add({rect.left, rect.top, rect.right, rect.top + filling.lineHeight});
     for (KXEditCtrlToken* token : m_pOwner->m_aryTokens)
         UpdateDrawPieces(token, filling);
-    // Only the end of the whole text is the last piece: marking each token's end as its layout finished would make
-    // every token's end read as the end of the text.
-    if (!m_aryPieces.IsEmpty())
-        m_aryPieces.GetLast()->m_nFlags |= Piece::PIECE_LAST;
 
     if (m_pOwner->m_bMultiLine)
     {
@@ -113,6 +109,8 @@ void KXEditCtrlTextDrawer::LayoutDrawPieces(int first, KXEditCtrlToken* token, F
             LayoutDrawPiecesLineBreak(filling);
     }
     LayoutDrawPiecesOutputChunk(token, filling);
+    if (!m_aryPieces.IsEmpty())
+        m_aryPieces.GetLast()->m_nFlags |= Piece::PIECE_LAST;
 }
 
 void KXEditCtrlTextDrawer::LayoutDrawPiecesOutputChunk(KXEditCtrlToken* token, Filling& filling)

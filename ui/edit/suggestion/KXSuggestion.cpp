@@ -139,11 +139,12 @@ void KXSuggestion::FillAndPositionWindow()
 
     const int idealHeight = std::max(GetList()->GetIdealSize(nullptr).cy, 0) + kExtraHeight;
     const KXRect owner = GetOwnerRectangle();
-    // The placement takes the monitor of the owner's top-left point itself; one chosen first from the whole rectangle
-    // would be replaced.
-    const KXRect rect = KXMonitor().GetMenuPlacement(owner, owner.Width() + KXUIGlobals::GetScaled(kExtraWidth),
-                                                     std::min(idealHeight, KXUIGlobals::GetScaled(kMaximumHeight)),
-                                                     kMaximumMonitorPercent);
+    // The placement looks for the monitor of the owner's corner, and keeps this one where that lies off every screen.
+    KXMonitor monitor;
+    monitor.SetMonitorFromRect(owner, KXMonitor::kDefaultToNearest);
+    const KXRect rect =
+        monitor.GetMenuPlacement(owner, owner.Width() + KXUIGlobals::GetScaled(kExtraWidth),
+                                 std::min(idealHeight, KXUIGlobals::GetScaled(kMaximumHeight)), kMaximumMonitorPercent);
     m_rcHide = owner.United(rect).Inflated(kRoamingDistance, kRoamingDistance);
     m_ptPlacementMouse = KXMousePoint();
     m_wndPopup->SetWindowPos(rect, SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -214,6 +214,8 @@ TEST_F(EditLayout, LinesBreakAtLineFeedsAndPaintingTakesTheLinesItMeets)
 TEST_F(EditLayout, TokensFollowEachOther)
 {
     SetTokens({L"ab", L"cd", L"", L"ef"});
+    // Each token's layout ends on the last piece that the text has so far.
+    EXPECT_EQ(GetShown(Piece::PIECE_LAST), L"bdf");
     EXPECT_EQ(GetPoint(At(2)), GetPoint(At(0, 1)));
     EXPECT_EQ(GetPoint(At(2, 1)), GetPoint(At(0, 2)));
     EXPECT_EQ(GetPoint(At(0, 2)), GetPoint(At(0, 3)));

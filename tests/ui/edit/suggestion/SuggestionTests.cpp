@@ -75,10 +75,12 @@ protected:
         KXRect GetOwnerRectangle() override
         {
             ++m_nPlacements;
-            return KXSuggestion::GetOwnerRectangle();
+            return m_rcOwner.IsEmpty() ? KXSuggestion::GetOwnerRectangle() : m_rcOwner;
         }
         using KXSuggestion::m_aryCategories;
         int m_nPlacements = 0;
+        // Where the owner stands on the screen, when not where the field is.
+        KXRect m_rcOwner;
     };
 
     explicit Categories(DisplayOptions options = {}) : FieldTest(options) { m_wndField->SetFocus(); }
@@ -280,6 +282,28 @@ TEST_P(ScaledCategories, ThePopupIsAsHighAsItsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledCategories, testing::Values(1, 2));
+
+class CategoriesOnTwoScreens : public Categories
+{
+protected:
+    CategoriesOnTwoScreens() : Categories({.width = 2560, .height = 1024}) {}
+};
+
+// The popup opens on the screen that mainly holds its owner, also where the owner's corner lies off every screen.
+TEST_F(CategoriesOnTwoScreens, ThePopupOpensOnTheScreenOfItsOwner)
+{
+    for (const Command& command : {Command{"xrandr", "--setmonitor", "left", "1280/340x1024/270+0+0", "none"},
+                                   Command{"xrandr", "--setmonitor", "*right", "1280/340x1024/270+1280+0", "none"}})
+        Output(command);
+    ASSERT_THAT(Output({"xrandr", "--listmonitors"}), testing::HasSubstr(" *right 1280/340x1024/270+1280+0"));
+    m_Suggestion.m_rcOwner = {-100, 300, 200, 322};
+    AddCategory({}, {L"Abba"});
+    Show(L"ab");
+    ASSERT_TRUE(ComesToList({"Abba"}));
+    const KXRect popup = KXWindowRect(FindNewest("KXSuggestionWnd"));
+    EXPECT_EQ(popup.left, 0) << testing::PrintToString(popup);
+    EXPECT_EQ(popup.top, 322) << testing::PrintToString(popup);
+}
 
 class FieldSuggestions : public FieldTest
 {

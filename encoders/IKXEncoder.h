@@ -88,7 +88,7 @@ public:
     virtual bool SetInfo(const wchar_t* key, const wchar_t* value) = 0;
 };
 
-// Hears of file-based runs, on the main thread.
+// Hears of file-based runs, and of OK in an options window, on the main thread.
 class IKXEncoderCallback
 {
 public:
@@ -99,6 +99,12 @@ public:
     // OK in the options window, whose settings the encoder now holds, on the main thread: the host stores them, and
     // answers why it could not, which stays valid until the next call, or null. The window stays open for another try
     // then. A host that keeps no settings answers null.
+    //
+    // A host that stores only after Options() returns could not tell the user of a store that refused the change while
+    // the window was still there to try again. This comes after the three above, so that their slots stay where they
+    // are; a host built from this header that does not override it answers null, and OK closes the window at once, as
+    // it always did. A callback whose table ends after OnEncodeProgress has no such slot: a host built without it must
+    // not hand it to an encoder whose options window it opens.
     virtual const wchar_t* OnOptionsAccepted(IKXEncoder* /*encoder*/) { return nullptr; }
 
 protected:

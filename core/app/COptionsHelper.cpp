@@ -95,9 +95,7 @@ int COptionsHelper::Transact(const std::function<bool()>& change)
 
 KXString COptionsHelper::TryTransact(const std::function<bool()>& change)
 {
-    if (!m_pOptions)
-        return L"there is no store of settings";
-    return KXString(m_pOptions->TryTransact(Change(change)));
+    return m_pOptions ? KXString(m_pOptions->TryTransact(Change(change))) : KXString();
 }
 
 bool COptionsHelper::GetTextBytes(const wchar_t* name, std::string& bytes) const

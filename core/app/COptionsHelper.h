@@ -43,7 +43,8 @@ public:
     // Runs `change`, with whatever it reads and writes in any key, as one step against the store: another program's
     // change comes before or after it, never between. `change` answers false when nothing of it may be stored.
     int Transact(const std::function<bool()>& change);
-    // For a change that the user is told of: one line on what went wrong, empty when it is stored.
+    // For a change that the user is told of: one line on what went wrong, empty when it is stored. Without a store it
+    // is empty too and nothing runs, since a missing store is no error and its writes do nothing.
     KXString TryTransact(const std::function<bool()>& change);
 
     // A text as the bytes that are stored, which need not be UTF-8. False when there is none.

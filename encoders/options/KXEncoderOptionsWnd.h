@@ -54,6 +54,9 @@ protected:
 
 private:
     std::map<std::wstring, KXString> m_mapShown;
-    // The settings as the page shows them, which a try that could not be stored leaves.
+    // The settings as the page shows them, which a try that could not be stored leaves. The page itself still reads
+    // the encoder's settings each time; this copy is only what a refused OK puts back, since the next OK writes only
+    // what differs from the page as shown, and a value of the refused try would otherwise stay in the settings, and be
+    // stored by the next OK or kept by a Cancel.
     KXPropertyMap m_Opened;
 };

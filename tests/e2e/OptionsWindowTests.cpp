@@ -1102,6 +1102,35 @@ TEST_F(OptionsWindow, OKThatCannotStoreSaysWhyAndKeepsTheWindowOpen)
     }
 }
 
+// What a refused OK wrote into the encoder's settings is gone again: undone on the page, it is not stored by the next.
+TEST_F(OptionsWindow, ARefusedOKLeavesNothingForTheNextOK)
+{
+    const std::string flac = "SELECT value FROM settings WHERE all_users = 0 AND key = 'Plugins\\Encoders\\FLAC "
+                             "Encoder' AND name = 'Settings'";
+    List();
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+    Open("flac", "FLAC Encoder");
+    CloseWith("Tab Tab Tab Tab space Tab Tab Tab Return");
+    const std::string padding = Store(flac);
+    ASSERT_NE(padding, "Quality=5");
+
+    Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+    Open("flac", "FLAC Encoder");
+    std::optional<Process> holder(std::in_place,
+                                  Command{"/usr/bin/python3", "-c", kHoldStore, "EXCLUSIVE", m_Folder / "never"});
+    ASSERT_TRUE(WaitUntil([&] { return holder->Output() == "held\n"; }));
+    Press("Tab Tab Tab space Tab Tab Tab Tab Return");
+    AwaitKeyboard("Cannot store the settings");
+    Press("Return");
+    AwaitKeyboard("FLAC Encoder");
+    holder->Signal(SIGKILL);
+    holder->Wait();
+    holder.reset();
+    Press("shift+Tab shift+Tab shift+Tab shift+Tab space Tab space");
+    CloseWith("Tab Tab Tab Return");
+    EXPECT_EQ(Store(flac), padding);
+}
+
 // A store replaced by a file that is no store while the window is open is named, and left as it is.
 TEST_F(OptionsWindow, OKOnAStoreReplacedByAnotherFileSaysSoAndLeavesTheFile)
 {

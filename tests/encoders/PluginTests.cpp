@@ -5,6 +5,8 @@
 #include "tests/encoders/PluginTest.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <array>
+#include <bit>
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <thread>
@@ -124,6 +126,27 @@ TEST_F(Plugin, OptionsOffTheMainThreadChangeNothing)
         EXPECT_EQ(answer, kind.options);
         EXPECT_EQ(Info(*encoder, L"Settings"), before);
     }
+}
+
+// A pointer to a virtual function holds its offset in the table, on some processors plus 1.
+template <class Operation>
+int GetPosition(Operation operation)
+{
+    return static_cast<int>(std::bit_cast<std::array<uintptr_t, 2>>(operation)[0] / sizeof(void*));
+}
+
+// A host built elsewhere reaches the encoder, and the encoder the host's callback, by place in the table: the
+// callback's later operation comes after the three that every host has.
+TEST(PluginInterfaces, OperationsKeepTheirPositions)
+{
+    EXPECT_THAT((std::vector{GetPosition(&IKXEncoder::StartFileBased), GetPosition(&IKXEncoder::Options),
+                             GetPosition(&IKXEncoder::SetInfo)}),
+                testing::ElementsAre(2, 7, 10));
+    EXPECT_THAT((std::vector{GetPosition(&IKXEncoderCallback::OnEncodeFinished),
+                             GetPosition(&IKXEncoderCallback::OnEncodeFailed),
+                             GetPosition(&IKXEncoderCallback::OnEncodeProgress),
+                             GetPosition(&IKXEncoderCallback::OnOptionsAccepted)}),
+                testing::ElementsAre(0, 1, 2, 3));
 }
 
 // Without the host's product information Monkey's Audio and DSD are not offered, and nothing else is lost.

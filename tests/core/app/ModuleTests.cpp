@@ -188,6 +188,8 @@ TEST(Services, WithoutTheHostAttachFailsAndEverythingElseFallsBack)
     EXPECT_EQ(names.GetCount(), 0);
     EXPECT_EQ(options.Get(L"n", 7), 7);
     EXPECT_EQ(options.Get(L"n", KXString(L"default")), L"default");
+    // Nothing to store in and nothing to tell: a dialog that stores on OK closes as it would with a store.
+    EXPECT_EQ(options.TryTransact([&] { return options.Set(L"n", 1) != 0; }), L"");
 
     EXPECT_FALSE(CreateZLib() || CreateKXImage() || GetFontManager() || CreateGenericReader(L"/dev/null") ||
                  CreateKXAudioPlayerFormatConverter() || GetKXUI() || CArchiveHelper::UnpackFile(L"a", L"b"));

@@ -44,8 +44,7 @@ KXFileSaveLock::KXFileSaveLock(const KXString& path, const KXFileIdentity& read,
 {
     if (m_strTarget.IsEmpty())
         return;
-    // Without waiting for a writer of a FIFO that took the name.
-    m_nDescriptor = open(KXSystemPath(m_strTarget), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    m_nDescriptor = OpenInPlace(m_strTarget);
     struct stat status;
     if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return;
@@ -71,6 +70,27 @@ bool KXFileSaveLock::GetIsAsRead() const
     const KXFileIdentity held = KXFileIdentity::s_OfDescriptor(m_nDescriptor);
     return held.m_bValid && KXFileInfo::s_GetIsSameFile(named, held.m_Status) &&
            (m_Match == Match::SameFile ? held.GetIsSameFile(m_Read) : held == m_Read);
+}
+
+int OpenInPlace(const KXString& path)
+{
+    const int place = open(KXSystemPath(path), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (place < 0 || fstat(place, &status) != 0 || !S_ISREG(status.st_mode))
+        return place;
+    // The same file again, which its name may no longer lead to.
+    const int opened = open(KXSystemPath(KXFormatString(L"/proc/self/fd/%d", place)), O_RDONLY | O_CLOEXEC);
+    if (opened < 0 && errno != EACCES)
+    {
+        const int error = errno;
+        close(place);
+        errno = error;
+        return -1;
+    }
+    if (opened < 0)
+        return place;
+    close(place);
+    return opened;
 }
 
 KXString GetWriteRefusal(const KXString& path)

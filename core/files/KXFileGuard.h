@@ -73,6 +73,11 @@ private:
     int m_nDescriptor = -1;
 };
 
+// Opens what the path names, itself and no link: for reading where it is a regular file that the process may read, and
+// otherwise only as a place, which does nothing to it. So a FIFO or a device that another put in a file's place is
+// neither opened nor acted on. -1 with errno telling why not.
+int OpenInPlace(const KXString& path);
+
 // Why this process may not write the file, as the system's own access check says, in words that end in "so it is left
 // as it is."; empty when it may.
 KXString GetWriteRefusal(const KXString& path);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -416,6 +417,37 @@ TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
             EXPECT_EQ(OpenAndSave(m_strPath, save), "saved");
             EXPECT_EQ(Artist(), save == Save::InPlace ? "Ours" : "Old");
         }
+    }
+}
+
+// Another puts a FIFO in the file's place, or a link to one, after it was opened: the save refuses without opening it,
+// which would end a writer's wait on it, as opening a device can act on the device.
+TEST_F(WaveSharing, ASaveOpensNoFifoThatTookTheFilesPlace)
+{
+    const std::string fifo = m_Folder / "fifo";
+    for (const bool throughLink : {false, true})
+    {
+        SCOPED_TRACE(throughLink);
+        WriteOld(m_strPath, ArtistFile("Old"));
+        CWritableWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(Change(wave, Save::Anew));
+        std::filesystem::remove(m_strPath);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (throughLink)
+            std::filesystem::create_symlink(fifo, m_strPath);
+        else
+            std::filesystem::rename(fifo, m_strPath);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(watch, (throughLink ? fifo : m_strPath).c_str(), IN_OPEN), 0);
+        EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+        inotify_event event;
+        EXPECT_EQ(read(watch, &event, sizeof event), -1);
+        close(watch);
+        wave.Close();
+        std::filesystem::remove(m_strPath);
+        std::filesystem::remove(fifo);
     }
 }
 

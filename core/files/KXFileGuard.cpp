@@ -4,10 +4,13 @@
 #include "core/files/KXFileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 KXFileIdentity::KXFileIdentity(const KXString& path)
@@ -70,6 +73,17 @@ bool KXFileSaveLock::GetIsAsRead() const
     const KXFileIdentity held = KXFileIdentity::s_OfDescriptor(m_nDescriptor);
     return held.m_bValid && KXFileInfo::s_GetIsSameFile(named, held.m_Status) &&
            (m_Match == Match::SameFile ? held.GetIsSameFile(m_Read) : held == m_Read);
+}
+
+void KXFileSaveLock::MarkChanged() const
+{
+    // Longer than a tick of the coarsest clock that a volume keeps, FAT's two seconds.
+    constexpr auto kLongest = std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + kLongest;
+    while (m_nDescriptor >= 0 && KXFileIdentity::s_OfDescriptor(m_nDescriptor) == m_Read &&
+           futimens(m_nDescriptor, nullptr) == 0 && KXFileIdentity::s_OfDescriptor(m_nDescriptor) == m_Read &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 int OpenInPlace(const KXString& path)

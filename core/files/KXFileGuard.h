@@ -65,6 +65,9 @@ public:
     int GetDescriptor() const { return m_nDescriptor; }
     // Whether the target is still the held file, itself and no link to it, and that is as it was read.
     bool GetIsAsRead() const;
+    // Where a save in place left the held file looking as it was read, as a volume whose clock is coarse may, waits
+    // for the clock to move on and gives the file the later time: the next save of it sees the change by that alone.
+    void MarkChanged() const;
 
 private:
     const KXFileIdentity m_Read;

@@ -263,6 +263,36 @@ TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
     }
 }
 
+// A file written a moment ago, which a save in place of the same length changes within the clock's same tick: the
+// other opening of it still sees the change, and refuses. A tick of exFAT's clock is two seconds.
+TEST_F(WaveSharing, ASaveInPlaceWithinTheTickOfTheLastChangeIsSeen)
+{
+    const ExfatVolume exfat;
+    for (const std::string& path : {m_strPath, exfat.Path() + "/song.wav"})
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(path);
+            WriteFile(path, ArtistFile("Old"));
+            CWritableWAVInfo one;
+            CWritableWAVInfo two;
+            ASSERT_EQ(one.Open(KXString(path), true, true), 0);
+            ASSERT_EQ(two.Open(KXString(path), true, true), 0);
+            const size_t bytes = ReadFile(path).size();
+            ASSERT_TRUE(one.Set(L"Artist", L"Ours") && one.SaveMetadataChanges(/*remove=*/false)) << one.GetLastError();
+            ASSERT_EQ(ReadFile(path).size(), bytes);
+            ASSERT_TRUE(two.Set(L"Artist", L"Them"));
+            EXPECT_FALSE(two.SaveMetadataChanges(/*remove=*/false));
+            EXPECT_THAT(two.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            one.Close();
+            two.Close();
+            CWAVInfo wave;
+            ASSERT_EQ(wave.Open(KXString(path), true, true), 0);
+            EXPECT_EQ(Field(wave, L"Artist"), "Ours");
+        }
+    }
+}
+
 // Two or three processes of this library save one file at the same moment, each its own change of the file as it was
 // before any of them saved, with the audio moved or not: their saves take turns, so the first saves, and each other one
 // refuses in the words for another program's change. Never do two answer success with one change lost.

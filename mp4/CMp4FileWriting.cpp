@@ -178,6 +178,9 @@ bool CMp4File::WriteFile()
         {
             if (errno == ESTALE)
                 throw Exception(KXFileIdentity::kChangedElsewhere);
+            // On another volume, the copy is copied beside the file first.
+            if (const KXString cause = GetWriteFailureCause(errno); !cause.IsEmpty())
+                throw Exception(cause.GetString());
             // The user may write the file, but a folder that nobody may change, or that the user may not write or
             // that only lets a file's owner replace it, lets no copy take its place.
             if (errno == EPERM || errno == EACCES)

@@ -236,6 +236,8 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
         m_strLastError = L"A write failed while chunks were being moved, so the file may be damaged.";
         return false;
     }
+    if (lock)
+        lock->MarkChanged();
     NoteOwnWrites();
     return ReadBack(m_ReadIdentity);
 }

@@ -4,10 +4,13 @@
 #include "core/files/KXFileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 KXFileIdentity::KXFileIdentity(const KXString& path)
@@ -44,8 +47,7 @@ KXFileSaveLock::KXFileSaveLock(const KXString& path, const KXFileIdentity& read,
 {
     if (m_strTarget.IsEmpty())
         return;
-    // Without waiting for a writer of a FIFO that took the name.
-    m_nDescriptor = open(KXSystemPath(m_strTarget), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    m_nDescriptor = OpenInPlace(m_strTarget);
     struct stat status;
     if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return;
@@ -71,6 +73,38 @@ bool KXFileSaveLock::GetIsAsRead() const
     const KXFileIdentity held = KXFileIdentity::s_OfDescriptor(m_nDescriptor);
     return held.m_bValid && KXFileInfo::s_GetIsSameFile(named, held.m_Status) &&
            (m_Match == Match::SameFile ? held.GetIsSameFile(m_Read) : held == m_Read);
+}
+
+void KXFileSaveLock::MarkChanged() const
+{
+    // Longer than a tick of the coarsest clock that a volume keeps, FAT's two seconds.
+    constexpr auto kLongest = std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + kLongest;
+    while (m_nDescriptor >= 0 && KXFileIdentity::s_OfDescriptor(m_nDescriptor) == m_Read &&
+           futimens(m_nDescriptor, nullptr) == 0 && KXFileIdentity::s_OfDescriptor(m_nDescriptor) == m_Read &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int OpenInPlace(const KXString& path)
+{
+    const int place = open(KXSystemPath(path), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (place < 0 || fstat(place, &status) != 0 || !S_ISREG(status.st_mode))
+        return place;
+    // The same file again, which its name may no longer lead to.
+    const int opened = open(KXSystemPath(KXFormatString(L"/proc/self/fd/%d", place)), O_RDONLY | O_CLOEXEC);
+    if (opened < 0 && errno != EACCES)
+    {
+        const int error = errno;
+        close(place);
+        errno = error;
+        return -1;
+    }
+    if (opened < 0)
+        return place;
+    close(place);
+    return opened;
 }
 
 KXString GetWriteRefusal(const KXString& path)

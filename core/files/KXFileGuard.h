@@ -65,6 +65,9 @@ public:
     int GetDescriptor() const { return m_nDescriptor; }
     // Whether the target is still the held file, itself and no link to it, and that is as it was read.
     bool GetIsAsRead() const;
+    // Where a save in place left the held file looking as it was read, as a volume whose clock is coarse may, waits
+    // for the clock to move on and gives the file the later time: the next save of it sees the change by that alone.
+    void MarkChanged() const;
 
 private:
     const KXFileIdentity m_Read;
@@ -72,6 +75,11 @@ private:
     const KXString m_strTarget;
     int m_nDescriptor = -1;
 };
+
+// Opens what the path names, itself and no link: for reading where it is a regular file that the process may read, and
+// otherwise only as a place, which does nothing to it. So a FIFO or a device that another put in a file's place is
+// neither opened nor acted on. -1 with errno telling why not.
+int OpenInPlace(const KXString& path);
 
 // Why this process may not write the file, as the system's own access check says, in words that end in "so it is left
 // as it is."; empty when it may.

@@ -114,16 +114,6 @@ bool CopyToNewFile(const wchar_t* source, const wchar_t* target)
     return false;
 }
 
-// The file in a target's place, held so that its access is read from it and not through a name that may lead to
-// another file by then. One that the user may not read is opened without read access. -1 with errno telling why not,
-// ENOENT where there is none.
-int OpenExisting(const KXString& target)
-{
-    const KXSystemPath path(target);
-    const int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    return descriptor >= 0 || errno != EACCES ? descriptor : open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // Copies the extended attributes that the process may set. Leaves errno telling why not.
 bool TakeOverAttributes(int existing, int descriptor)
 {
@@ -257,7 +247,7 @@ bool Replace(const KXString& target, const wchar_t* newFile, const KXFileSaveLoc
         errno = EISDIR;
         return false;
     }
-    Descriptor opened(lock ? -1 : OpenExisting(target));
+    Descriptor opened(lock ? -1 : OpenInPlace(target));
     if (!lock && opened.Get() < 0 && errno != ENOENT)
         return false;
     if (lock && lock->GetDescriptor() < 0)
@@ -285,7 +275,7 @@ bool Replace(const KXString& target, const wchar_t* newFile, const KXFileSaveLoc
             return false;
         if (!lock)
         {
-            opened.Reset(OpenExisting(target));
+            opened.Reset(OpenInPlace(target));
             if (opened.Get() < 0 && errno != ENOENT)
                 return false;
         }

@@ -288,48 +288,6 @@ os.execvp(sys.argv[2], sys.argv[2:])
     return whole;
 }
 
-// An exFAT volume of its own, through FUSE, which its folder is the top of; every file on it has the given owner.
-class ExfatVolume
-{
-public:
-    explicit ExfatVolume(uid_t owner = geteuid())
-    {
-        const std::string image = m_Files / "exfat.img";
-        fs::create_directory(m_strPath);
-        WriteFile(image, "");
-        fs::resize_file(image, kBytes);
-        Output({"mkfs.exfat", image});
-        m_strDevice = Output({"losetup", "--find", "--show", image});
-        while (!m_strDevice.empty() && m_strDevice.back() == '\n')
-            m_strDevice.pop_back();
-        try
-        {
-            const std::string ids = std::to_string(owner);
-            Output({"mount.exfat-fuse", "-o", "uid=" + ids + ",gid=" + ids, m_strDevice, m_strPath});
-        }
-        catch (...)
-        {
-            test::Run({"losetup", "--detach", m_strDevice});
-            throw;
-        }
-    }
-    ~ExfatVolume()
-    {
-        test::Run({"umount", m_strPath});
-        test::Run({"losetup", "--detach", m_strDevice});
-    }
-    ExfatVolume(const ExfatVolume&) = delete;
-    ExfatVolume& operator=(const ExfatVolume&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    static constexpr uintmax_t kBytes = 64 << 20;
-    TempFolder m_Files;
-    const std::string m_strPath = m_Files / "volume";
-    std::string m_strDevice;
-};
-
 using ChildProgram = EveryEncoder;
 using OtherVolume = EveryEncoder;
 using KilledRun = ProgramTest;

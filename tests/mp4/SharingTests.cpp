@@ -53,10 +53,11 @@ protected:
     }
 
     // The error of a write of a new title, or "written".
-    std::string Retitle() const
+    std::string Retitle() const { return Retitle(m_strPath); }
+    static std::string Retitle(const std::string& path)
     {
         CMp4File file;
-        if (!LoadAndChange(file, m_strPath, "Ours"))
+        if (!LoadAndChange(file, path, "Ours"))
             return "not loaded";
         return file.WriteFile() ? "written" : file.GetErrorText().ToUTF8();
     }
@@ -440,22 +441,40 @@ TEST_F(Sharing, AWriteKeepsWhatOnlyLooksLikeALeftCopy)
         std::filesystem::remove(entry.name);
 }
 
-// A full volume holding the temporary folder stops the copy, and the write names the cause, as a save of the tag
-// library does.
+// A full volume stops the copy, the temporary folder's or, on another volume, the file's own, which the copy is copied
+// to before it takes the file's place: the write names the cause, as a save of the tag library does.
 TEST_F(Sharing, AWriteWithoutRoomForItsCopyNamesTheCause)
 {
     ASSERT_EQ(geteuid(), 0U) << "a mount needs the superuser";
-    const std::string folder = KXFileSystem::GetDirectoryTempKX().ToUTF8();
-    const std::string answer = InChild([&] {
-        const std::string options = "size=8k,mode=0700";
-        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
-                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        return mounted ? Retitle() : "not mounted";
-    });
-    EXPECT_EQ(answer, "There is no room on the disk for the changed file.");
-    EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
-    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    const std::string temporary = KXFileSystem::GetDirectoryTempKX().ToUTF8();
+    const std::string own = std::filesystem::path(m_strPath).parent_path() / "volume";
+    std::filesystem::create_directory(own);
+    for (const bool ofTheFile : {false, true})
+    {
+        SCOPED_TRACE(ofTheFile);
+        const std::string answer = InChild([&]() -> std::string {
+            const std::string options = ofTheFile ? "size=64k" : "size=8k,mode=0700";
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", (ofTheFile ? own : temporary).c_str(), "tmpfs", 0, options.c_str()) != 0)
+                return "not mounted";
+            if (!ofTheFile)
+                return Retitle();
+            const std::string file = own + "/song.m4a";
+            WriteFile(file, m_strOriginal);
+            const int fill = open((own + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const std::string block(4096, 'f');
+            while (write(fill, block.data(), block.size()) > 0)
+            {}
+            close(fill);
+            const std::string retitled = Retitle(file);
+            return ReadFile(file) == m_strOriginal && ListFolder(own) == std::vector<std::string>{"fill", "song.m4a"}
+                       ? retitled
+                       : retitled + ", and the file or its folder changed";
+        });
+        EXPECT_EQ(answer, "There is no room on the disk for the changed file.");
+        EXPECT_TRUE(ReadFile(m_strPath) == m_strOriginal);
+        EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+    }
 }
 
 // With the signal at its default, a write past the limit would end the process in the middle of the copy.

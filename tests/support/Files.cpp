@@ -1,5 +1,7 @@
 #include "tests/support/Files.h"
 
+#include "tests/support/Process.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,34 @@ TempFolder::~TempFolder()
 std::vector<std::string> TempFolder::List() const
 {
     return ListFolder(m_strPath);
+}
+
+ExfatVolume::ExfatVolume(uid_t owner)
+{
+    const std::string image = m_Files / "exfat.img";
+    fs::create_directory(m_strPath);
+    WriteFile(image, "");
+    fs::resize_file(image, kBytes);
+    Output({"mkfs.exfat", image});
+    m_strDevice = Output({"losetup", "--find", "--show", image});
+    while (!m_strDevice.empty() && m_strDevice.back() == '\n')
+        m_strDevice.pop_back();
+    try
+    {
+        const std::string ids = std::to_string(owner);
+        Output({"mount.exfat-fuse", "-o", "uid=" + ids + ",gid=" + ids, m_strDevice, m_strPath});
+    }
+    catch (...)
+    {
+        Run({"losetup", "--detach", m_strDevice});
+        throw;
+    }
+}
+
+ExfatVolume::~ExfatVolume()
+{
+    Run({"umount", m_strPath});
+    Run({"losetup", "--detach", m_strDevice});
 }
 
 std::string ReadFile(const std::string& path)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace test
@@ -26,6 +29,24 @@ public:
 
 private:
     std::string m_strPath;
+};
+
+// An exFAT volume of its own, through FUSE, which its folder is the top of; every file on it has the given owner.
+class ExfatVolume
+{
+public:
+    explicit ExfatVolume(uid_t owner = geteuid());
+    ~ExfatVolume();
+    ExfatVolume(const ExfatVolume&) = delete;
+    ExfatVolume& operator=(const ExfatVolume&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    static constexpr uintmax_t kBytes = 64 << 20;
+    TempFolder m_Files;
+    const std::string m_strPath = m_Files / "volume";
+    std::string m_strDevice;
 };
 
 // Both throw on failure, which fails the test. Writing makes the folders that are missing.

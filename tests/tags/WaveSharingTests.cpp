@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -262,6 +263,36 @@ TEST_F(WaveSharing, OfTwoOpeningsOfOneFileOnlyTheFirstToSaveSaves)
     }
 }
 
+// A file written a moment ago, which a save in place of the same length changes within the clock's same tick: the
+// other opening of it still sees the change, and refuses. A tick of exFAT's clock is two seconds.
+TEST_F(WaveSharing, ASaveInPlaceWithinTheTickOfTheLastChangeIsSeen)
+{
+    const ExfatVolume exfat;
+    for (const std::string& path : {m_strPath, exfat.Path() + "/song.wav"})
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE(path);
+            WriteFile(path, ArtistFile("Old"));
+            CWritableWAVInfo one;
+            CWritableWAVInfo two;
+            ASSERT_EQ(one.Open(KXString(path), true, true), 0);
+            ASSERT_EQ(two.Open(KXString(path), true, true), 0);
+            const size_t bytes = ReadFile(path).size();
+            ASSERT_TRUE(one.Set(L"Artist", L"Ours") && one.SaveMetadataChanges(/*remove=*/false)) << one.GetLastError();
+            ASSERT_EQ(ReadFile(path).size(), bytes);
+            ASSERT_TRUE(two.Set(L"Artist", L"Them"));
+            EXPECT_FALSE(two.SaveMetadataChanges(/*remove=*/false));
+            EXPECT_THAT(two.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+            one.Close();
+            two.Close();
+            CWAVInfo wave;
+            ASSERT_EQ(wave.Open(KXString(path), true, true), 0);
+            EXPECT_EQ(Field(wave, L"Artist"), "Ours");
+        }
+    }
+}
+
 // Two or three processes of this library save one file at the same moment, each its own change of the file as it was
 // before any of them saved, with the audio moved or not: their saves take turns, so the first saves, and each other one
 // refuses in the words for another program's change. Never do two answer success with one change lost.
@@ -416,6 +447,37 @@ TEST_F(WaveSharing, ASaveRefusesWhereOnlyAnotherNameOfTheFileWasReplaced)
             EXPECT_EQ(OpenAndSave(m_strPath, save), "saved");
             EXPECT_EQ(Artist(), save == Save::InPlace ? "Ours" : "Old");
         }
+    }
+}
+
+// Another puts a FIFO in the file's place, or a link to one, after it was opened: the save refuses without opening it,
+// which would end a writer's wait on it, as opening a device can act on the device.
+TEST_F(WaveSharing, ASaveOpensNoFifoThatTookTheFilesPlace)
+{
+    const std::string fifo = m_Folder / "fifo";
+    for (const bool throughLink : {false, true})
+    {
+        SCOPED_TRACE(throughLink);
+        WriteOld(m_strPath, ArtistFile("Old"));
+        CWritableWAVInfo wave;
+        ASSERT_EQ(Open(wave), 0);
+        ASSERT_TRUE(Change(wave, Save::Anew));
+        std::filesystem::remove(m_strPath);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (throughLink)
+            std::filesystem::create_symlink(fifo, m_strPath);
+        else
+            std::filesystem::rename(fifo, m_strPath);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(watch, (throughLink ? fifo : m_strPath).c_str(), IN_OPEN), 0);
+        EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+        EXPECT_THAT(wave.GetLastError().ToUTF8(), HasSubstr(kChangedElsewhere));
+        inotify_event event;
+        EXPECT_EQ(read(watch, &event, sizeof event), -1);
+        close(watch);
+        wave.Close();
+        std::filesystem::remove(m_strPath);
+        std::filesystem::remove(fifo);
     }
 }
 

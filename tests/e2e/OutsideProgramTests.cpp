@@ -444,6 +444,47 @@ TEST_F(ExternalProgram, WhatTheProgramLeftRunningChangesNoOutput)
     EXPECT_TRUE(ReadFile(output) == ReadFile(m_strInput));
 }
 
+// What the program left running may have become another user's, which the run's user may not end, as through a program
+// that sets its user id: the run still ends, then or when it is stopped, and fails without taking the file.
+TEST_F(ExternalProgram, EndsAlsoWhereWhatTheProgramLeftCannotBeEnded)
+{
+    constexpr uid_t kUser = 4321;
+    const TempFolder top("/dev/shm");
+    const std::string input = top / "in.wav", home = top / "home", old = top / "home/out.flac", pid = top / "home/pid",
+                      root = top / "root";
+    ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+    WriteFile(input, MakeWave({}, MakePcm({}, 10'000)));
+    std::filesystem::create_directory(home);
+    ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+    std::filesystem::copy_file(Output({"sh", "-c", "command -v setpriv | tr -d '\\n'"}), root);
+    ASSERT_EQ(chmod(root.c_str(), 04755), 0);
+    const std::string id = std::to_string(kUser);
+    const Command encode = Join(
+        {"timeout", "-s", "KILL", "20", "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "env", "-u",
+         "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+         "XDG_DATA_HOME=" + home + "/data"},
+        Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=sh", "--set",
+                "Program Parameters=-c 'cp \"$1\" \"$2\"; " + root +
+                    " --reuid=0 --regid=0 --clear-groups sleep 600 & echo $! > " + pid + "; sleep 0.2' sh %in %out",
+                input, old}));
+    for (const bool stopped : {false, true})
+    {
+        SCOPED_TRACE(stopped);
+        WriteFile(old, "precious");
+        std::filesystem::remove(pid);
+        Process run(encode);
+        if (stopped)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return Exists(pid); }));
+            run.Signal(SIGTERM);
+        }
+        const Outcome outcome = run.Wait();
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        kill(std::stoi(ReadFile(pid)), SIGKILL);
+        EXPECT_TRUE(ReadFile(old) == "precious");
+    }
+}
+
 // Nothing that the program holds open reaches the user's program beside its standard streams.
 TEST_F(ExternalProgram, HandsOnlyTheStandardStreams)
 {

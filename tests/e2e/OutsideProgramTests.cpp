@@ -342,19 +342,23 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
         std::filesystem::create_directories(top / (folder + std::to_string(kUser)));
         ASSERT_EQ(chown((top / (folder + std::to_string(kUser))).c_str(), kUser, kUser), 0);
     }
-    // As a program that reports no failed write: cat fails, the script answers 0.
-    const std::string careless = top / "careless";
+    // As a program that reports no failed write: cat fails, the script answers 0. The second also leaves its file
+    // read-only, which its user may still change.
+    const std::string careless = top / "careless", readOnly = top / "read-only";
     WriteFile(careless, "#!/bin/sh\ntrap '' XFSZ\ncat \"$1\" > \"$2\"\nexit 0\n");
-    ASSERT_EQ(chmod(careless.c_str(), 0755), 0);
-    const auto encode = [&](uid_t user, const std::string& input, const std::string& output,
-                            const Command& limit = {}) {
+    WriteFile(readOnly, "#!/bin/sh\n" + careless + " \"$@\"\nchmod 444 \"$2\"\n");
+    for (const std::string& program : {careless, readOnly})
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const auto encode = [&](uid_t user, const std::string& input, const std::string& output, const Command& limit = {},
+                            const std::string& program = {}) {
         const std::string id = std::to_string(user);
         // The sanitizers' files of suppressions lie where another user cannot read them.
         return test::Run(
             Join(Join(limit, {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "env", "-u",
                               "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "XDG_CONFIG_HOME=" + top / ("config" + id),
                               "XDG_DATA_HOME=" + top / ("data" + id)}),
-                 Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=" + careless, "--set",
+                 Orvane({"encode", "--force", "--encoder", "external", "--set",
+                         "Program Path=" + (program.empty() ? careless : program), "--set",
                          "Program Parameters=%in %out", input, output})));
     };
 
@@ -373,10 +377,17 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
             EXPECT_EQ(encode(user, small, old).status, 0);
             EXPECT_TRUE(ReadFile(old) == ReadFile(small));
 
+            for (const std::string& program : {careless, readOnly})
+            {
+                SCOPED_TRACE(program);
+                writeOld();
+                ExpectFailure(encode(user, big, old, {}, program), "its file is cut: No space left on device");
+                EXPECT_TRUE(ReadFile(old) == "precious");
+                EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
+            }
             writeOld();
-            ExpectFailure(encode(user, big, old), "its file is cut: No space left on device");
-            EXPECT_TRUE(ReadFile(old) == "precious");
-            EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
+            EXPECT_EQ(encode(user, small, old, {}, readOnly).status, 0);
+            EXPECT_TRUE(ReadFile(old) == ReadFile(small));
         }
     }
 

@@ -460,10 +460,10 @@ TEST_F(ExternalProgram, WhatTheProgramLeftRunningChangesNoOutput)
 TEST_F(ExternalProgram, EndsAlsoWhereWhatTheProgramLeftCannotBeEnded)
 {
     constexpr uid_t kUser = 4321;
-    const TempFolder top("/dev/shm");
-    const std::string input = top / "in.wav", home = top / "home", old = top / "home/out.flac", pid = top / "home/pid",
-                      root = top / "root";
-    ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+    // A volume of its own, since the usual places for temporary files may take no set-user-id program.
+    const SmallVolume volume("tmpfs", 0, kUser);
+    const std::string input = volume / "in.wav", home = volume / "home", old = volume / "home/out.flac",
+                      pid = volume / "home/pid", root = volume / "root";
     WriteFile(input, MakeWave({}, MakePcm({}, 10'000)));
     std::filesystem::create_directory(home);
     ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
@@ -486,7 +486,13 @@ TEST_F(ExternalProgram, EndsAlsoWhereWhatTheProgramLeftCannotBeEnded)
         Process run(encode);
         if (stopped)
         {
-            ASSERT_TRUE(WaitUntil([&] { return Exists(pid); }));
+            // Once it is another user's, which it is only as the program that it starts.
+            ASSERT_TRUE(WaitUntil([&] {
+                std::ifstream name("/proc/" + (Exists(pid) ? ReadFile(pid).substr(0, ReadFile(pid).find('\n')) : "0") +
+                                   "/comm");
+                std::string word;
+                return std::getline(name, word) && word == "sleep";
+            }));
             run.Signal(SIGTERM);
         }
         const Outcome outcome = run.Wait();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -104,6 +105,34 @@ int GetRoomError(int file, const struct stat& status)
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? error : 0;
 }
 
+// The file for writing, or -1. A program may leave its file without write access for its own user, who may still
+// change that: the access is granted for the open only, on the file that was found, and then is as the program left it.
+int OpenForGrowing(const KXSystemPath& path)
+{
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int file = open(path, kFlags);
+    if (file >= 0 || errno != EACCES)
+        return file;
+    const int held = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (held < 0 || fstat(held, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid())
+    {
+        if (held >= 0)
+            close(held);
+        return -1;
+    }
+    const std::string reached = "/proc/self/fd/" + std::to_string(held);
+    const mode_t mode = status.st_mode & 07777;
+    int opened = -1;
+    if (chmod(reached.c_str(), mode | S_IWUSR) == 0)
+    {
+        opened = open(reached.c_str(), kFlags & ~O_NOFOLLOW);
+        chmod(reached.c_str(), mode);
+    }
+    close(held);
+    return opened;
+}
+
 // A program may answer 0 after a write that failed, which only what it left shows: a file that reached the limit on a
 // file's size, or a volume with no room left for it. The error that such a write met, or 0.
 int GetCutFileError(const KXString& file)
@@ -117,7 +146,7 @@ int GetCutFileError(const KXString& file)
         static_cast<rlim_t>(status.st_size) >= limit.rlim_cur)
         return EFBIG;
 
-    const int written = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int written = OpenForGrowing(path);
     if (written >= 0)
     {
         struct stat opened;

@@ -21,6 +21,8 @@ namespace
 constexpr int kSignalExitBase = 128;
 constexpr int kUnknownExit = 255;
 constexpr int kGraceMilliseconds = 1000;
+// How long those that were forced to end may take for it.
+constexpr int kForceMilliseconds = 2000;
 constexpr int kPollMilliseconds = 2;
 constexpr int kMillisecondsPerSecond = 1000;
 constexpr long kNanosecondsPerMillisecond = 1'000'000;
@@ -111,7 +113,9 @@ void SignalChildren(int signal)
 
 // Ends everything that runs below this process: the command's group, and whatever left it and so came to this process
 // when its parent ended. The command's number stays taken until the end, so that no other group can have it when the
-// group is signalled. Each is asked to end first, and has a moment for it. Gives the command's status.
+// group is signalled. Each is asked to end first, and has a moment for it. Gives the command's exit code, or
+// kUnknownExit where something is left that cannot be ended, such as a process that has become another user's: this
+// process then ends without it, since it might never end.
 int EndAll(int childEnded, pid_t command)
 {
     pollfd child = {childEnded, POLLIN, 0};
@@ -132,12 +136,17 @@ int EndAll(int childEnded, pid_t command)
     // One that this process has not reaped yet keeps its number, so that the signal reaches no other. A process that
     // is ended here may leave children of its own, which then come to this process.
     kill(-command, SIGKILL);
-    for (SignalChildren(SIGKILL); ReapOthers(command) || !GetHasEnded(command); SignalChildren(SIGKILL))
-        waitForChild(kPollMilliseconds);
+    for (const long deadline = GetMilliseconds() + kForceMilliseconds; ReapOthers(command) || !GetHasEnded(command);
+         waitForChild(kPollMilliseconds))
+    {
+        if (GetMilliseconds() >= deadline)
+            return kUnknownExit;
+        SignalChildren(SIGKILL);
+    }
     int status = 0;
     while (waitpid(command, &status, 0) < 0 && errno == EINTR)
     {}
-    return status;
+    return GetExitCode(status);
 }
 
 // Stands between this process and the command for as long as either lives, and below it whatever the command starts,
@@ -203,7 +212,7 @@ int EndAll(int childEnded, pid_t command)
              ended = {})
             waitpid(ended.si_pid, nullptr, WNOHANG);
         if (GetHasEnded(command))
-            _exit(GetExitCode(EndAll(childEnded, command)));
+            _exit(EndAll(childEnded, command));
     }
 }
 

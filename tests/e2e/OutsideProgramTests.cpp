@@ -342,19 +342,23 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
         std::filesystem::create_directories(top / (folder + std::to_string(kUser)));
         ASSERT_EQ(chown((top / (folder + std::to_string(kUser))).c_str(), kUser, kUser), 0);
     }
-    // As a program that reports no failed write: cat fails, the script answers 0.
-    const std::string careless = top / "careless";
+    // As a program that reports no failed write: cat fails, the script answers 0. The second also leaves its file
+    // read-only, which its user may still change.
+    const std::string careless = top / "careless", readOnly = top / "read-only";
     WriteFile(careless, "#!/bin/sh\ntrap '' XFSZ\ncat \"$1\" > \"$2\"\nexit 0\n");
-    ASSERT_EQ(chmod(careless.c_str(), 0755), 0);
-    const auto encode = [&](uid_t user, const std::string& input, const std::string& output,
-                            const Command& limit = {}) {
+    WriteFile(readOnly, "#!/bin/sh\n" + careless + " \"$@\"\nchmod 444 \"$2\"\n");
+    for (const std::string& program : {careless, readOnly})
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const auto encode = [&](uid_t user, const std::string& input, const std::string& output, const Command& limit = {},
+                            const std::string& program = {}) {
         const std::string id = std::to_string(user);
         // The sanitizers' files of suppressions lie where another user cannot read them.
         return test::Run(
             Join(Join(limit, {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "env", "-u",
                               "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "XDG_CONFIG_HOME=" + top / ("config" + id),
                               "XDG_DATA_HOME=" + top / ("data" + id)}),
-                 Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=" + careless, "--set",
+                 Orvane({"encode", "--force", "--encoder", "external", "--set",
+                         "Program Path=" + (program.empty() ? careless : program), "--set",
                          "Program Parameters=%in %out", input, output})));
     };
 
@@ -373,10 +377,17 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
             EXPECT_EQ(encode(user, small, old).status, 0);
             EXPECT_TRUE(ReadFile(old) == ReadFile(small));
 
+            for (const std::string& program : {careless, readOnly})
+            {
+                SCOPED_TRACE(program);
+                writeOld();
+                ExpectFailure(encode(user, big, old, {}, program), "its file is cut: No space left on device");
+                EXPECT_TRUE(ReadFile(old) == "precious");
+                EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
+            }
             writeOld();
-            ExpectFailure(encode(user, big, old), "its file is cut: No space left on device");
-            EXPECT_TRUE(ReadFile(old) == "precious");
-            EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
+            EXPECT_EQ(encode(user, small, old, {}, readOnly).status, 0);
+            EXPECT_TRUE(ReadFile(old) == ReadFile(small));
         }
     }
 
@@ -442,6 +453,53 @@ TEST_F(ExternalProgram, WhatTheProgramLeftRunningChangesNoOutput)
     const std::string process = "/proc/" + ReadFile(pid).substr(0, ReadFile(pid).find('\n'));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(process); }));
     EXPECT_TRUE(ReadFile(output) == ReadFile(m_strInput));
+}
+
+// What the program left running may have become another user's, which the run's user may not end, as through a program
+// that sets its user id: the run still ends, then or when it is stopped, and fails without taking the file.
+TEST_F(ExternalProgram, EndsAlsoWhereWhatTheProgramLeftCannotBeEnded)
+{
+    constexpr uid_t kUser = 4321;
+    // A volume of its own, since the usual places for temporary files may take no set-user-id program.
+    const SmallVolume volume("tmpfs", 0, kUser);
+    const std::string input = volume / "in.wav", home = volume / "home", old = volume / "home/out.flac",
+                      pid = volume / "home/pid", root = volume / "root";
+    WriteFile(input, MakeWave({}, MakePcm({}, 10'000)));
+    std::filesystem::create_directory(home);
+    ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+    std::filesystem::copy_file(Output({"sh", "-c", "command -v setpriv | tr -d '\\n'"}), root);
+    ASSERT_EQ(chmod(root.c_str(), 04755), 0);
+    const std::string id = std::to_string(kUser);
+    const Command encode = Join(
+        {"timeout", "-s", "KILL", "20", "setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "env", "-u",
+         "TSAN_OPTIONS", "-u", "LSAN_OPTIONS", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+         "XDG_DATA_HOME=" + home + "/data"},
+        Orvane({"encode", "--force", "--encoder", "external", "--set", "Program Path=sh", "--set",
+                "Program Parameters=-c 'cp \"$1\" \"$2\"; " + root +
+                    " --reuid=0 --regid=0 --clear-groups sleep 600 & echo $! > " + pid + "; sleep 0.2' sh %in %out",
+                input, old}));
+    for (const bool stopped : {false, true})
+    {
+        SCOPED_TRACE(stopped);
+        WriteFile(old, "precious");
+        std::filesystem::remove(pid);
+        Process run(encode);
+        if (stopped)
+        {
+            // Once it is another user's, which it is only as the program that it starts.
+            ASSERT_TRUE(WaitUntil([&] {
+                std::ifstream name("/proc/" + (Exists(pid) ? ReadFile(pid).substr(0, ReadFile(pid).find('\n')) : "0") +
+                                   "/comm");
+                std::string word;
+                return std::getline(name, word) && word == "sleep";
+            }));
+            run.Signal(SIGTERM);
+        }
+        const Outcome outcome = run.Wait();
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        kill(std::stoi(ReadFile(pid)), SIGKILL);
+        EXPECT_TRUE(ReadFile(old) == "precious");
+    }
 }
 
 // Nothing that the program holds open reaches the user's program beside its standard streams.

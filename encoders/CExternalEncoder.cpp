@@ -272,7 +272,7 @@ int CExternalEncoder::ProcessMainThreadMessage(int message, int64_t value)
     else if (const int error = message == kMessageEnded && number == 0 ? GetCutFileError(m_strDestinationFilename) : 0)
         m_pCallback->OnEncodeFailed(
             this, number,
-            TranslateString(L"External encoder failed: its program answered 0, but its file is cut: ") +
+            TranslateString(L"External encoder failed: its program answered 0, but its file may be cut: ") +
                 KXString(std::strerror(error)));
     else if (message == kMessageEnded && number == 0)
         m_pCallback->OnEncodeFinished(this);

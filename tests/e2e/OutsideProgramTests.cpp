@@ -381,7 +381,7 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
             {
                 SCOPED_TRACE(program);
                 writeOld();
-                ExpectFailure(encode(user, big, old, {}, program), "its file is cut: No space left on device");
+                ExpectFailure(encode(user, big, old, {}, program), "its file may be cut: No space left on device");
                 EXPECT_TRUE(ReadFile(old) == "precious");
                 EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
             }

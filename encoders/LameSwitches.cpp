@@ -75,6 +75,8 @@ struct Words
     std::vector<Word> aryWords;
     // Text put behind the last word is read by the shell as words of the same command.
     bool bOpenAtEnd = true;
+    // A redirection gives the command another standard input than the encoder's samples.
+    bool bRedirectsInput = false;
 };
 
 Words SplitWords(const KXString& text)
@@ -82,6 +84,8 @@ Words SplitWords(const KXString& text)
     Words split;
     std::vector<Word>& words = split.aryWords;
     bool inWord = false;
+    int redirectionAt = -1; // The last "<" or ">" of a redirection.
+    bool targetAwaited = false;
     CShellScanner scanner;
     for (int index = 0; index < text.GetLength(); ++index)
     {
@@ -108,7 +112,19 @@ Words SplitWords(const KXString& text)
             inWord = true;
             Word& word = words.back();
             word.nEnd = index + 1;
-            word.bRedirection |= bare && (c == L'<' || c == L'>');
+            const bool redirects = bare && (c == L'<' || c == L'>');
+            word.bRedirection |= redirects;
+            // A redirection's stream is the digit that is the whole word in front of its operator, or else the
+            // standard input for "<" and the standard output for ">". Shells differ on a longer number, which some
+            // take for a word of the command.
+            if (redirects && redirectionAt != index - 1)
+            {
+                const bool numbered = word.nStart == index - 1 && text[index - 1] >= L'0' && text[index - 1] <= L'9';
+                split.bRedirectsInput |= numbered ? text[index - 1] == L'0' : c == L'<';
+            }
+            if (redirects)
+                redirectionAt = index;
+            targetAwaited = redirects;
             word.bLiteral &= quoting == CShellScanner::EQuoting::Single || (c != L'$' && c != L'`');
         }
         scanner.Advance(c);
@@ -122,7 +138,7 @@ Words SplitWords(const KXString& text)
         if (inWord && !quotes && !escapes)
             words.back().strValue += c;
     }
-    split.bOpenAtEnd = scanner.GetIsBare();
+    split.bOpenAtEnd = scanner.GetIsBare() && !targetAwaited;
     return split;
 }
 
@@ -216,8 +232,14 @@ LameSwitches ReadLameSwitches(const KXString& text, const KXString& program)
     }
     if (!split.bOpenAtEnd)
     {
-        switches.strRefusal = L"LAME's command line ends in an open quote, a comment or an escape, which would "
-                              L"take in the input and output that LAME is given behind it";
+        switches.strRefusal = L"LAME's command line ends in an open quote, a comment, an escape or a redirection, "
+                              L"which would take in the input and output that LAME is given behind it";
+        return switches;
+    }
+    if (split.bRedirectsInput)
+    {
+        switches.strRefusal = L"LAME's command line must not redirect LAME's standard input, which brings it the "
+                              L"samples to encode";
         return switches;
     }
     const std::vector<EWordRole> roles = FindLameWords(words);

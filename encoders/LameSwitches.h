@@ -6,7 +6,8 @@
 // itself, by switches for raw samples or by a WAVE header. A word that names LAME ("lame" or "lame.exe", in any letter
 // case, alone or at the end of a path) stands for the LAME in use: each such word becomes `program`, and LAME's own
 // words are those behind one, up to the end of its command. A text that names LAME nowhere gets `program` in front,
-// and is all LAME's. A text that is more than one command, or that would take in what is put behind it, is refused.
+// and is all LAME's. A text that is more than one command, that would take in what is put behind it, or that gives LAME
+// another standard input, is refused.
 struct LameSwitches
 {
     KXString strText;

@@ -107,9 +107,14 @@ void CatchInterruptions()
     platform::RunLoop::IsQuitting();
     TakeAll(EndRun, OnFault<EndRun>);
 
-    // Caught rather than ignored, which the programs we start would inherit.
+    // Caught rather than ignored, which the programs we start would inherit. The program's own write to a closed pipe
+    // or past the file size limit fails with its error, which the run reports; sent by another program, such a signal
+    // is an interruption.
     for (const int signal : {SIGXFSZ, SIGPIPE})
-        Take(signal, [](int, siginfo_t*, void*) {});
+        Take(signal, [](int signal, siginfo_t* info, void* context) {
+            if (GetIsFromOutside(info))
+                EndRun(signal, info, context);
+        });
 }
 
 void ThrowIfInterrupted()

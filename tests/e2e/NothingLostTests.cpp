@@ -342,9 +342,9 @@ TEST_F(KilledRun, EverySignalThatWouldEndItEndsARunInItsWords)
     fs::resize_file(m_strInput, header.size() + kBytes);
     WriteFile(m_Folder / "out.flac", "precious");
 
-    std::vector<int> signals = {SIGHUP,  SIGUSR2,   SIGPROF,  SIGVTALRM,    SIGIO,    SIGPWR,
-                                SIGXCPU, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX, SIGILL,
-                                SIGTRAP, SIGSYS,    SIGABRT,  SIGSEGV,      SIGBUS,   SIGFPE};
+    std::vector<int> signals = {SIGHUP,    SIGUSR2,  SIGPROF,      SIGVTALRM, SIGIO,   SIGPWR,  SIGXCPU,
+                                SIGSTKFLT, SIGRTMIN, SIGRTMIN + 7, SIGRTMAX,  SIGPIPE, SIGXFSZ, SIGILL,
+                                SIGTRAP,   SIGSYS,   SIGABRT,      SIGSEGV,   SIGBUS,  SIGFPE};
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     signals.resize(signals.size() - 3);
 #elif defined(__has_feature)

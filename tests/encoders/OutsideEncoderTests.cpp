@@ -187,10 +187,32 @@ TEST_F(Mp3Encoder, NamesReachLameLiterally)
 TEST_F(Mp3Encoder, TakesOnlyALineThatIsLamesOneCommand)
 {
     fs::current_path(m_Folder.Path());
-    for (const char* line :
-         {"-V 4; true", "-V 4 | tee X", "-V 4 && true", "-V 4 || true", "-V 4 & true", "-V 4 &", "lame -V 4; true",
-          "/usr/bin/lame -V 4 | tee X", "'lame' -b 192 | tee X", "(lame -V 4)", "-V 4\ntrue", "-V 4 # note",
-          "--tt 'open", "--tt \"open", "-V 4 \\", "-V 4 <<X", "--tt $(echo", "nice lame -V 4|tee X"})
+    for (const char* line : {"-V 4; true",
+                             "-V 4 | tee X",
+                             "-V 4 && true",
+                             "-V 4 || true",
+                             "-V 4 & true",
+                             "-V 4 &",
+                             "lame -V 4; true",
+                             "/usr/bin/lame -V 4 | tee X",
+                             "'lame' -b 192 | tee X",
+                             "(lame -V 4)",
+                             "-V 4\ntrue",
+                             "-V 4 # note",
+                             "--tt 'open",
+                             "--tt \"open",
+                             "-V 4 \\",
+                             "-V 4 <<X",
+                             "--tt $(echo",
+                             "nice lame -V 4|tee X",
+                             "-V 4 >",
+                             "lame -V 4 2>",
+                             "-V 4 </etc/passwd",
+                             "-V 4 0<X",
+                             "-V 4 0<>X",
+                             "-V 4 10<X",
+                             "--tt x<X",
+                             "-b 128 <<<pcm"})
     {
         SCOPED_TRACE(line);
         const Encoder encoder = Create(ENCODER_INDEX_MP3, Setting(L"CommandLine", line));
@@ -198,6 +220,9 @@ TEST_F(Mp3Encoder, TakesOnlyALineThatIsLamesOneCommand)
         EXPECT_THAT(Info(*encoder, L"Last Error"), testing::StartsWith("LAME's command line "));
         EXPECT_THAT(m_Folder.List(), IsEmpty());
     }
+    // LAME's standard input is the samples; other streams may go elsewhere.
+    EXPECT_EQ(EncodeWith("-b 128 >X 2>>X 3<X --tt '<x' -q\\<1"),
+              "[-S][-b][128][--tt][<x][-q<1][-r][-s][44100][--bitwidth][16][-]\npcm");
     EXPECT_EQ(EncodeWith("--tt 'a; b | c & d' --ta \"(e) && f\" --tc g\\;h"),
               "[-S][--tt][a; b | c & d][--ta][(e) && f][--tc][g;h][-r][-s][44100][--bitwidth][16][-]\npcm");
 }

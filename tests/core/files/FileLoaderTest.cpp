@@ -444,8 +444,9 @@ TEST_F(FileLoader, DecompressingInPlaceClosesTheSourceBeforeTheReplace)
         }
     }
     close(watch);
-    // The old file loses its name last.
-    ASSERT_THAT(events, testing::Contains(IN_ATTRIB));
-    EXPECT_THAT(std::vector(std::ranges::find(events, IN_ATTRIB), events.end()),
-                testing::Each(testing::Ne(uint32_t{IN_CLOSE_NOWRITE})));
+    // The source is the old file's first reader, and lets go of it before the old file loses its name. The replace may
+    // hold the old file through the rename for its own look.
+    const auto unnamed = std::ranges::find(events, uint32_t{IN_ATTRIB});
+    ASSERT_NE(unnamed, events.end());
+    EXPECT_LT(std::ranges::find(events, uint32_t{IN_CLOSE_NOWRITE}) - events.begin(), unnamed - events.begin());
 }

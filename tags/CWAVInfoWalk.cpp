@@ -172,7 +172,9 @@ long long CWAVInfo::ReadDataSize64()
 
     // A ds64 chunk may keep room behind its table, for entries to come, and its size says where the next chunk
     // starts: a walk that went on at the table's end would take those bytes for a chunk and open no such file. A size
-    // that falls short of the table is wrong, and the table's end counts.
+    // that falls short of the table is wrong, and the table's end counts. One past the end of the file is refused, not
+    // passed over: a save that grew the file would bring that end inside it, where the next walk would start in the
+    // middle of a chunk and the saved file would open no more.
     CIFFChunk chunk{{header.m_nID, header.m_nSize}, DataSize64Header::kPosition, header.m_nSize};
     if (chunk.GetBodyEnd() > m_nTotalBytes)
     {

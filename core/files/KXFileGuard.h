@@ -20,8 +20,6 @@ public:
     KXFileIdentity() = default;
     // Looks at the file now; one that cannot be looked at matches nothing.
     explicit KXFileIdentity(const KXString& path);
-    // The open file, as it is now.
-    static KXFileIdentity s_OfDescriptor(int descriptor);
 
     bool GetIsValid() const { return m_bValid; }
     // The same file, though it may have changed.
@@ -31,6 +29,9 @@ public:
 
 private:
     friend class KXFileSaveLock;
+
+    // The open file, as it is now.
+    static KXFileIdentity s_OfDescriptor(int descriptor);
 
     bool m_bValid = false;
     struct stat m_Status = {};

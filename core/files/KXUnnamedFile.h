@@ -44,16 +44,15 @@ public:
     static void RemoveLeftCopies(const KXString& folder);
     static void RemoveLeftCopies(const KXString& folder, const NameReader& readName);
 
-    // The lock that a copy's maker holds while the copy lives, and that its remover takes before it removes it. False,
-    // with errno telling why, where another holds it (EWOULDBLOCK) or where the file system takes no lock, which
-    // leaves nobody to tell a live copy from a left one.
-    static bool TakeLock(int descriptor);
-
     // The decimal number at the front of the text, as a format writes one, which it then leaves behind: no sign, no
     // leading zero and no more than `largest`. -1, and the text as it was, where there is none. For name readers.
     static long long ReadNumber(std::string_view& text, long long largest);
 
 private:
+    // The lock that a copy's maker holds while the copy lives, and that its remover takes before it removes it. False,
+    // with errno telling why, where another holds it (EWOULDBLOCK) or where the file system takes no lock, which
+    // leaves nobody to tell a live copy from a left one.
+    static bool TakeLock(int descriptor);
     bool OpenNamed();
 
     NameMaker m_MakeName;

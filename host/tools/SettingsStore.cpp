@@ -282,6 +282,7 @@ bool SettingsStore::Reopen()
     m_strPath.clear();
     m_Files = {};
     m_strReadOnly.clear();
+    m_strUnstored.clear();
     return OpenStore(stale);
 }
 
@@ -407,7 +408,7 @@ bool SettingsStore::Transact(const std::function<bool()>& change)
         return change();
 
     // What kept a store that could only be read from being written, or the store itself, may be gone by now.
-    if (!m_strReadOnly.empty() && !Reopen())
+    if ((!m_strReadOnly.empty() || !m_strUnstored.empty()) && !Reopen())
         return false;
 
     const auto rollBack = [](sqlite3* database) {

@@ -1120,8 +1120,8 @@ TEST_F(OptionsWindow, OKOnAStoreReplacedByAnotherFileSaysSoAndLeavesTheFile)
     EXPECT_EQ(ReadFile(path), "not a store of settings\n");
 }
 
-// A store that can only be read is taken afresh at each OK: once its path leads to one that can be written, or it may
-// be written again, the next OK stores the change there.
+// A store that can only be read, or none at all, is taken afresh at each OK: once its path leads to one that can be
+// written, or it may be written again, the next OK stores the change there.
 TEST_F(OptionsWindow, OKAfterAStoreThatCouldOnlyBeReadStoresWhereThePathLeadsNow)
 {
     const std::string path = std::string(std::getenv("HOME")) + "/.config/orvane/settings.db";
@@ -1139,6 +1139,7 @@ TEST_F(OptionsWindow, OKAfterAStoreThatCouldOnlyBeReadStoresWhereThePathLeadsNow
         {"read-only when opened", "made writable", "store"},
         {"replaced by a link to a read-only store", "link removed", "new store"},
         {"replaced by a link to a read-only store", "made writable", "other"},
+        {"removed with a folder that cannot be made again", "made writable", "new store"},
     };
     for (const auto& c : cases)
     {
@@ -1147,16 +1148,24 @@ TEST_F(OptionsWindow, OKAfterAStoreThatCouldOnlyBeReadStoresWhereThePathLeadsNow
         std::filesystem::remove(other);
         List();
         Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
-        const std::string target = c.way == std::string("read-only when opened") ? path : other;
+        const std::string way = c.way;
+        const std::string config = std::filesystem::path(path).parent_path().parent_path();
+        const std::string target = way == "read-only when opened" ? path : way.starts_with("removed") ? config : other;
         if (target == other)
             std::filesystem::copy_file(path, other);
-        std::filesystem::permissions(target, readOnly);
+        if (target != config)
+            std::filesystem::permissions(target, readOnly);
         m_Program.emplace(Join(unprivileged, Orvane({"options", "flac"})));
         AwaitKeyboard("FLAC Encoder");
         if (target == other)
         {
             std::filesystem::create_symlink(other, path + ".link");
             std::filesystem::rename(path + ".link", path);
+        }
+        else if (target == config)
+        {
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+            std::filesystem::permissions(config, readOnly | std::filesystem::perms::owner_exec);
         }
         Press("Tab Tab Tab space Tab Tab Tab Tab Return");
         AwaitKeyboard("Cannot store the settings");
@@ -1165,8 +1174,7 @@ TEST_F(OptionsWindow, OKAfterAStoreThatCouldOnlyBeReadStoresWhereThePathLeadsNow
         if (c.mend == std::string("link removed"))
             std::filesystem::remove(path);
         else
-            std::filesystem::permissions(target,
-                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            std::filesystem::permissions(target, std::filesystem::perms::owner_all);
         const platform::Rect area = GetWindowArea();
         Xdotool("mousemove " + std::to_string(area.Right() - 130) + " " + std::to_string(area.Bottom() - 20));
         CloseBy("click 1");

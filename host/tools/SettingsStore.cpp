@@ -281,6 +281,8 @@ bool SettingsStore::Reopen()
     sqlite3_close(std::exchange(m_pDatabase, nullptr));
     m_strPath.clear();
     m_Files = {};
+    m_strReadOnly.clear();
+    m_strUnstored.clear();
     return OpenStore(stale);
 }
 
@@ -404,6 +406,10 @@ bool SettingsStore::Transact(const std::function<bool()>& change)
     // Within a transaction already, the change is a part of that one.
     if (sqlite3_get_autocommit(m_pDatabase) == 0)
         return change();
+
+    // What kept a store that could only be read from being written, or the store itself, may be gone by now.
+    if ((!m_strReadOnly.empty() || !m_strUnstored.empty()) && !Reopen())
+        return false;
 
     const auto rollBack = [](sqlite3* database) {
         if (sqlite3_get_autocommit(database) == 0)

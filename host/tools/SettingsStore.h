@@ -43,7 +43,8 @@ public:
     //
     // A change goes where the store's path leads as it is stored: where the file, its log or the log's index was
     // removed or replaced meanwhile, the change is made anew in the store that the path now leads to, made anew
-    // where there is none, as the next command would find it.
+    // where there is none, as the next command would find it. A store that could only be read, or only be kept in
+    // memory, is opened afresh for each change, since it, or what kept it from being written, may be gone by now.
     bool Transact(const std::function<bool()>& change);
 
     // Transact for a change that the user asked for and is told of: the answer is the line on what went wrong, empty

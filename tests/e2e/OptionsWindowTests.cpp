@@ -1149,6 +1149,73 @@ TEST_F(OptionsWindow, OKOnAStoreReplacedByAnotherFileSaysSoAndLeavesTheFile)
     EXPECT_EQ(ReadFile(path), "not a store of settings\n");
 }
 
+// A store that can only be read, or none at all, is taken afresh at each OK: once its path leads to one that can be
+// written, or it may be written again, the next OK stores the change there.
+TEST_F(OptionsWindow, OKAfterAStoreThatCouldOnlyBeReadStoresWhereThePathLeadsNow)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/.config/orvane/settings.db";
+    const std::string other = m_Folder / "other.db";
+    const auto readOnly = std::filesystem::perms::owner_read;
+    // The superuser is held to the permissions too.
+    const Command unprivileged =
+        geteuid() == 0 ? Command{"setpriv", "--bounding-set=-dac_override,-fowner"} : Command{};
+    const struct
+    {
+        const char* way;
+        const char* mend;
+        const char* storedIn;
+    } cases[] = {
+        {"read-only when opened", "made writable", "store"},
+        {"replaced by a link to a read-only store", "link removed", "new store"},
+        {"replaced by a link to a read-only store", "made writable", "other"},
+        {"removed with a folder that cannot be made again", "made writable", "new store"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.way) + ", " + c.mend);
+        std::filesystem::remove(path);
+        std::filesystem::remove(other);
+        List();
+        Store("REPLACE INTO settings VALUES (0, 'Plugins\\Encoders\\FLAC Encoder', 'Settings', 'Quality=5')");
+        const std::string way = c.way;
+        const std::string config = std::filesystem::path(path).parent_path().parent_path();
+        const std::string target = way == "read-only when opened" ? path : way.starts_with("removed") ? config : other;
+        if (target == other)
+            std::filesystem::copy_file(path, other);
+        if (target != config)
+            std::filesystem::permissions(target, readOnly);
+        m_Program.emplace(Join(unprivileged, Orvane({"options", "flac"})));
+        AwaitKeyboard("FLAC Encoder");
+        if (target == other)
+        {
+            std::filesystem::create_symlink(other, path + ".link");
+            std::filesystem::rename(path + ".link", path);
+        }
+        else if (target == config)
+        {
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+            std::filesystem::permissions(config, readOnly | std::filesystem::perms::owner_exec);
+        }
+        Press("Tab Tab Tab space Tab Tab Tab Tab Return");
+        AwaitKeyboard("Cannot store the settings");
+        Press("Return");
+        AwaitKeyboard("FLAC Encoder");
+        if (c.mend == std::string("link removed"))
+            std::filesystem::remove(path);
+        else
+            std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+        const platform::Rect area = GetWindowArea();
+        Xdotool("mousemove " + std::to_string(area.Right() - 130) + " " + std::to_string(area.Bottom() - 20));
+        CloseBy("click 1");
+        const std::string stored = Store("SELECT value FROM settings WHERE name = 'Settings'");
+        EXPECT_EQ(stored, c.storedIn == std::string("new store") ? "Verify=1" : "Quality=5|Verify=1");
+        if (c.storedIn == std::string("other"))
+        {
+            EXPECT_TRUE(std::filesystem::is_symlink(path));
+        }
+    }
+}
+
 // A window manager or a desktop tool may destroy a window: that ends the window as its close button does.
 TEST_F(OptionsWindow, AWindowDestroyedByAnotherClientEndsTheProgramWritingNothing)
 {

@@ -374,10 +374,22 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
             EXPECT_TRUE(ReadFile(old) == ReadFile(small));
 
             writeOld();
-            ExpectFailure(encode(user, big, old), "its file is cut: No space left on device");
+            ExpectFailure(encode(user, big, old), "its file may be cut: No space left on device");
             EXPECT_TRUE(ReadFile(old) == "precious");
             EXPECT_THAT(volume.List(), testing::Contains(testing::StartsWith(".orvane-")).Times(0));
         }
+    }
+
+    // No sign tells a whole file from a cut one once a full volume may have given back room, so a whole file that
+    // leaves the volume nearly full fails too, in words that say only that it may be cut.
+    {
+        const std::string nearly = top / "nearly.wav";
+        WriteFile(nearly, MakeWave({}, MakePcm({}, 1'600'000, Signal::Noise)));
+        const SmallVolume volume("tmpfs", 0, 0);
+        const std::string old = volume / "out.wav";
+        WriteFile(old, "precious");
+        ExpectFailure(encode(0, nearly, old), "its file may be cut: No space left on device");
+        EXPECT_TRUE(ReadFile(old) == "precious");
     }
 
     const std::string roomy = m_Folder / "roomy.flac";

@@ -399,13 +399,17 @@ TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)
 TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
 {
     const TempFolder signs;
-    const std::string pids = signs / "pids", stay = signs / "stay";
+    const std::string pids = signs / "pids", stay = signs / "stay", polite = signs / "polite", asked = signs / "asked";
     WriteScript(stay, "echo $$ >> " + pids + "\n[ \"$1\" = stop ] && kill -STOP $$\nexec sleep 600");
+    // One that ends when asked, and says so.
+    WriteScript(polite, "trap 'echo $$ >> " + asked + "; exit 0' TERM\necho $$ >> " + pids + "\nsleep 600 & wait");
     const struct
     {
         const char* name;
         std::string leaves;
         int processes = 1;
+        // Each is asked to end before it is made to, also one that comes to the watcher only once its parent ended.
+        bool asksFirst = false;
     } cases[] = {
         {"in its group", stay + " &"},
         {"in a session of its own", "setsid " + stay + " &"},
@@ -415,11 +419,13 @@ TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
         {"stopped", stay + " stop &"},
         {"holding the file open", stay + " 3>>\"$2\" &"},
         {"several", stay + " & setsid " + stay + " & (setsid " + stay + " &)", 3},
+        {"below one of a session of its own", "(setsid sh -c '" + polite + " & wait' &)", 1, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         WriteFile(pids, "");
+        WriteFile(asked, "");
         WriteScript(signs / "program", "cp \"$1\" \"$2\"\n" + c.leaves + "\nuntil [ $(wc -l < " + pids + ") -ge " +
                                            std::to_string(c.processes) + " ]; do sleep 0.01; done");
         WriteFile(m_Folder / "in", "audio");
@@ -433,6 +439,10 @@ TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
             kill(pid, SIGKILL);
         }
         EXPECT_EQ(count, c.processes);
+        if (c.asksFirst)
+        {
+            EXPECT_EQ(ReadFile(asked), ReadFile(pids));
+        }
         EXPECT_EQ(ReadFile(m_strOutput), "audio");
     }
 }

@@ -394,6 +394,21 @@ TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)
     std::signal(SIGCHLD, SIG_DFL);
 }
 
+namespace
+{
+
+// A process that should have gone fails the test, and goes. One that has gone is left alone: its number may already be
+// another's.
+void EndIfLeft(pid_t pid)
+{
+    const bool left = Exists("/proc/" + std::to_string(pid));
+    EXPECT_FALSE(left) << pid;
+    if (left)
+        kill(pid, SIGKILL);
+}
+
+} // namespace
+
 // Whatever the program leaves running, in its group or out of it, is gone when its end is reported, so that nothing of
 // it changes the file that the host then takes.
 TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
@@ -434,10 +449,7 @@ TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
         std::istringstream left(ReadFile(pids));
         int count = 0;
         for (pid_t pid; left >> pid; ++count)
-        {
-            EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
-            kill(pid, SIGKILL);
-        }
+            EndIfLeft(pid);
         EXPECT_EQ(count, c.processes);
         if (c.asksFirst)
         {
@@ -465,10 +477,7 @@ TEST_F(ExternalEncoder, AStopLeavesNoProcess)
 
     std::istringstream left(ReadFile(m_strOutput));
     for (pid_t pid; left >> pid;)
-    {
-        EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
-        kill(pid, SIGKILL);
-    }
+        EndIfLeft(pid);
 }
 
 TEST_F(Transcode, KnowsItsProfiles)

@@ -430,8 +430,10 @@ TEST_F(ExternalProgram, EndsWithTheProgram)
         run.Signal(signal);
         EXPECT_EQ(run.Wait().status, status);
         EXPECT_TRUE(WaitUntil([&] { return std::ranges::none_of(processes, getIsRunning); }));
+        // Only one that is still there: the number of one that has gone may already be another's.
         for (const pid_t process : processes)
-            kill(process, SIGKILL);
+            if (getIsRunning(process))
+                kill(process, SIGKILL);
         // Only a signal that cannot be caught leaves the folder of the output behind.
         if (signal != SIGKILL)
         {

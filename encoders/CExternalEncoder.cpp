@@ -57,8 +57,10 @@ KXString ReferTo(const KXString& variable, const CShellScanner& scanner)
     }
 }
 
-// A write that a full volume refused gives back what it took for the page of the cache that it failed in, which may be
-// as large as this; so much room may be free once the program has ended.
+// Once a full volume has refused a write, room may show again after the program has ended: what the refused write had
+// taken for the page of the cache that it failed in, which may be as large as this, what the volume had kept back for
+// pages not yet written out, or, through FUSE, all of a write that was refused whole. A whole file that leaves less
+// room than this cannot be told from a cut one, and is taken for cut too.
 constexpr off_t kRoomGivenBack = off_t{2} << 20;
 
 // The error that growing the file over the range met, or 0. Volumes that cannot reserve room take zeros, written all
@@ -134,7 +136,8 @@ int OpenForGrowing(const KXSystemPath& path)
 }
 
 // A program may answer 0 after a write that failed, which only what it left shows: a file that reached the limit on a
-// file's size, or a volume with no room left for it. The error that such a write met, or 0.
+// file's size, or a volume with no room left for it. Either may also follow a whole file, so neither proves the file
+// cut. The error that such a write would have met, or 0.
 int GetCutFileError(const KXString& file)
 {
     const KXSystemPath path(file);

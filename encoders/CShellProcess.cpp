@@ -111,6 +111,39 @@ void SignalChildren(int signal)
     ForEachChild([signal](pid_t child) { kill(child, signal); });
 }
 
+// Asks the command's group to end, and each child outside it, once: also one that came to this process only when its
+// parent ended, which the first requests could not reach. A stopped one hears the request only once it goes on. One
+// asked twice might take the second request for an order to give up its own ending.
+class EndRequests
+{
+public:
+    explicit EndRequests(pid_t command) : m_nCommand(command)
+    {
+        for (const int signal : {SIGTERM, SIGCONT})
+            kill(-command, signal);
+    }
+
+    void AskNew()
+    {
+        ForEachChild([this](pid_t child) {
+            if (std::find(m_aryAsked, m_aryAsked + m_nAsked, child) != m_aryAsked + m_nAsked ||
+                m_nAsked == std::size(m_aryAsked))
+                return;
+            m_aryAsked[m_nAsked++] = child;
+            if (getpgid(child) == m_nCommand)
+                return;
+            kill(child, SIGTERM);
+            kill(child, SIGCONT);
+        });
+    }
+
+private:
+    pid_t m_nCommand;
+    // Beyond this many, the rest are only made to end.
+    pid_t m_aryAsked[1024] = {};
+    size_t m_nAsked = 0;
+};
+
 // Ends everything that runs below this process: the command's group, and whatever left it and so came to this process
 // when its parent ended. The command's number stays taken until the end, so that no other group can have it when the
 // group is signalled. Each is asked to end first, and has a moment for it. Gives the command's exit code, or
@@ -124,15 +157,14 @@ int EndAll(int childEnded, pid_t command)
         if (poll(&child, 1, static_cast<int>(milliseconds)) > 0)
             read(childEnded, &info, sizeof info);
     };
-    // A stopped one hears the request only once it goes on.
-    for (const int signal : {SIGTERM, SIGCONT})
-    {
-        kill(-command, signal);
-        SignalChildren(signal);
-    }
+    EndRequests requests(command);
+    requests.AskNew();
     for (const long deadline = GetMilliseconds() + kGraceMilliseconds;
          (ReapOthers(command) || !GetHasEnded(command)) && GetMilliseconds() < deadline;)
+    {
         waitForChild(std::max(deadline - GetMilliseconds(), 0L));
+        requests.AskNew();
+    }
     // One that this process has not reaped yet keeps its number, so that the signal reaches no other. A process that
     // is ended here may leave children of its own, which then come to this process.
     kill(-command, SIGKILL);

@@ -391,6 +391,18 @@ TEST_F(ExternalProgram, AProgramThatHidesAFailedWriteCostsNoOldFile)
         }
     }
 
+    // No sign tells a whole file from a cut one once a full volume may have given back room, so a whole file that
+    // leaves the volume nearly full fails too, in words that say only that it may be cut.
+    {
+        const std::string nearly = top / "nearly.wav";
+        WriteFile(nearly, MakeWave({}, MakePcm({}, 1'600'000, Signal::Noise)));
+        const SmallVolume volume("tmpfs", 0, 0);
+        const std::string old = volume / "out.wav";
+        WriteFile(old, "precious");
+        ExpectFailure(encode(0, nearly, old), "its file may be cut: No space left on device");
+        EXPECT_TRUE(ReadFile(old) == "precious");
+    }
+
     const std::string roomy = m_Folder / "roomy.flac";
     WriteFile(roomy, "precious");
     ExpectFailure(encode(0, big, roomy, {"prlimit", "--fsize=300000"}), "File too large");
@@ -429,8 +441,10 @@ TEST_F(ExternalProgram, EndsWithTheProgram)
         run.Signal(signal);
         EXPECT_EQ(run.Wait().status, status);
         EXPECT_TRUE(WaitUntil([&] { return std::ranges::none_of(processes, getIsRunning); }));
+        // Only one that is still there: the number of one that has gone may already be another's.
         for (const pid_t process : processes)
-            kill(process, SIGKILL);
+            if (getIsRunning(process))
+                kill(process, SIGKILL);
         // Only a signal that cannot be caught leaves the folder of the output behind.
         if (signal != SIGKILL)
         {

@@ -419,18 +419,37 @@ TEST_F(ExternalEncoder, OnlyACleanExitIsFinished)
     std::signal(SIGCHLD, SIG_DFL);
 }
 
+namespace
+{
+
+// A process that should have gone fails the test, and goes. One that has gone is left alone: its number may already be
+// another's.
+void EndIfLeft(pid_t pid)
+{
+    const bool left = Exists("/proc/" + std::to_string(pid));
+    EXPECT_FALSE(left) << pid;
+    if (left)
+        kill(pid, SIGKILL);
+}
+
+} // namespace
+
 // Whatever the program leaves running, in its group or out of it, is gone when its end is reported, so that nothing of
 // it changes the file that the host then takes.
 TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
 {
     const TempFolder signs;
-    const std::string pids = signs / "pids", stay = signs / "stay";
+    const std::string pids = signs / "pids", stay = signs / "stay", polite = signs / "polite", asked = signs / "asked";
     WriteScript(stay, "echo $$ >> " + pids + "\n[ \"$1\" = stop ] && kill -STOP $$\nexec sleep 600");
+    // One that ends when asked, and says so.
+    WriteScript(polite, "trap 'echo $$ >> " + asked + "; exit 0' TERM\necho $$ >> " + pids + "\nsleep 600 & wait");
     const struct
     {
         const char* name;
         std::string leaves;
         int processes = 1;
+        // Each is asked to end before it is made to, also one that comes to the watcher only once its parent ended.
+        bool asksFirst = false;
     } cases[] = {
         {"in its group", stay + " &"},
         {"in a session of its own", "setsid " + stay + " &"},
@@ -440,11 +459,13 @@ TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
         {"stopped", stay + " stop &"},
         {"holding the file open", stay + " 3>>\"$2\" &"},
         {"several", stay + " & setsid " + stay + " & (setsid " + stay + " &)", 3},
+        {"below one of a session of its own", "(setsid sh -c '" + polite + " & wait' &)", 1, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         WriteFile(pids, "");
+        WriteFile(asked, "");
         WriteScript(signs / "program", "cp \"$1\" \"$2\"\n" + c.leaves + "\nuntil [ $(wc -l < " + pids + ") -ge " +
                                            std::to_string(c.processes) + " ]; do sleep 0.01; done");
         WriteFile(m_Folder / "in", "audio");
@@ -453,11 +474,12 @@ TEST_F(ExternalEncoder, WhatTheProgramLeftRunningEndsBeforeItsEnd)
         std::istringstream left(ReadFile(pids));
         int count = 0;
         for (pid_t pid; left >> pid; ++count)
-        {
-            EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
-            kill(pid, SIGKILL);
-        }
+            EndIfLeft(pid);
         EXPECT_EQ(count, c.processes);
+        if (c.asksFirst)
+        {
+            EXPECT_EQ(ReadFile(asked), ReadFile(pids));
+        }
         EXPECT_EQ(ReadFile(m_strOutput), "audio");
     }
 }
@@ -480,10 +502,7 @@ TEST_F(ExternalEncoder, AStopLeavesNoProcess)
 
     std::istringstream left(ReadFile(m_strOutput));
     for (pid_t pid; left >> pid;)
-    {
-        EXPECT_FALSE(Exists("/proc/" + std::to_string(pid))) << pid;
-        kill(pid, SIGKILL);
-    }
+        EndIfLeft(pid);
 }
 
 TEST_F(Transcode, KnowsItsProfiles)

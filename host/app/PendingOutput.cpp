@@ -1,5 +1,6 @@
 #include "host/app/PendingOutput.h"
 
+#include "core/files/KXFileGuard.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/text/KXCharacterHelper.h"
@@ -477,14 +478,39 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
     // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
+    // The file that the name led to when the run began is no link, and one that another made it since leads the
+    // replace nowhere: the lock holds it to the file that it is now, up to the rename, which follows no link. A file
+    // that another run put there meanwhile is replaced in its turn.
     CheckTarget();
     errno = 0;
-    if (!FlushToDisk(m_Path) || !KXFileSystem::SafeReplaceFile(ToLibraryName(GetHeldPath(m_nTargetFolder, targetName)),
-                                                               ToLibraryName(m_Path), /*minimumSize=*/0,
-                                                               /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
+    if (!FlushToDisk(m_Path))
+        throw Failure::OfSystem("cannot replace " + m_Target.string());
+    const KXString held = ToLibraryName(GetHeldPath(m_nTargetFolder, targetName));
+    constexpr int kAttempts = 16;
+    for (int attempt = 1;; ++attempt)
+    {
+        const KXFileSaveLock lock(held, KXFileIdentity(held), KXFileSaveLock::Match::SameFile);
+        if (!(lock.GetTarget() == held))
+            throw Failure("cannot replace " + m_Target.string() + ": another made it a link while the run wrote");
+        if (lock.GetDescriptor() < 0 && errno == ENOENT)
+        {
+            ClaimAndRename(targetName);
+            return size;
+        }
+        struct stat old;
+        if (lock.GetDescriptor() >= 0 && (fstat(lock.GetDescriptor(), &old) != 0 || !S_ISREG(old.st_mode)))
+            throw Failure(m_Target.string() + " exists and is not a regular file");
+        errno = 0;
+        if (KXFileSystem::SafeReplaceFile(held, ToLibraryName(m_Path), /*minimumSize=*/0,
+                                          /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false, &lock))
+            return size;
+        if (errno == ESTALE && attempt < kAttempts)
+            continue;
+        if (errno == ESTALE)
+            throw Failure("cannot replace " + m_Target.string() + ": another changed it while the run wrote");
         throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
                          : Failure("cannot replace " + m_Target.string());
-    return size;
+    }
 }
 
 // Only one process can make a file of a name, where another checking for the name and then renaming could replace what
@@ -493,10 +519,13 @@ void PendingOutput::ClaimAndRename(const std::string& targetName) const
 {
     const int claim =
         openat(m_nTargetFolder, targetName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string taken = m_bReplace
+                                  ? "cannot replace " + m_Target.string() + ": another file took its name meanwhile"
+                                  : m_Target.string() + " exists; give --force to replace it";
     if (claim < 0)
     {
         if (errno == EEXIST)
-            throw Failure(m_Target.string() + " exists; give --force to replace it");
+            throw Failure(taken);
         throw Failure::OfSystem("cannot write " + m_Target.string());
     }
     // Open until the rename, so that a volume that numbers its files afresh as it reads them keeps the claim's number.
@@ -508,7 +537,7 @@ void PendingOutput::ClaimAndRename(const std::string& targetName) const
         unlinkat(m_nTargetFolder, targetName.c_str(), 0);
     close(claim);
     if (!claimed)
-        throw Failure(m_Target.string() + " exists; give --force to replace it");
+        throw Failure(taken);
     errno = error;
     if (!renamed)
         throw Failure::OfSystem("cannot write " + m_Target.string());

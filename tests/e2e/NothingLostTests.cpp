@@ -735,6 +735,33 @@ TEST_F(SwappedFolder, ALinkInTheHiddenFoldersPlaceLeadsTheProgramNowhere)
     }
 }
 
+// The other user's OUTPUT, which that user makes a link to a file of the run's user while the run writes, as a volume
+// that keeps the name in a rename and one that cannot: a replace follows no link that was not there when the run
+// began, and fails in words.
+TEST_F(SwappedFolder, ALinkInTheTargetsPlaceLeadsAReplaceNowhere)
+{
+    WriteInput({}, 20'000, Signal::Noise);
+    const std::string output = m_Shared.Shared() + "/out.flac";
+    const std::string script = m_Folder / "encode.sh";
+    WriteFile(script, "flac --silent -f \"$1\" -o \"$2\" || exit 1\n"
+                      "exec setpriv --reuid=" +
+                          std::to_string(kOtherUser) + " --regid=" + std::to_string(kOtherUser) +
+                          " --clear-groups ln -sf \"$4\" \"$3\"\n");
+    for (const bool keepsName : {true, false})
+    {
+        SCOPED_TRACE(keepsName ? "as the volume is" : "without a rename that keeps the name");
+        Output(AsOtherUser({"sh", "-c", "rm -f \"$0\" && echo old >\"$0\"", output}));
+        const Command encode = Orvane(
+            {"encode", "--quiet", "--force", m_strInput, output, "--encoder", "external", "--set", "Program Path=sh",
+             "--set", "Program Parameters=" + script + " %in %out " + output + " " + m_Shared.Kept() + "/a"});
+        ExpectFailure(test::Run(keepsName ? encode : WithoutRenameThatKeepsTheName(encode)),
+                      "cannot replace " + output + ": another made it a link while the run wrote");
+        m_Shared.ExpectKeptWhole();
+        EXPECT_EQ(fs::read_symlink(output), m_Shared.Kept() + "/a");
+        EXPECT_THAT(ListFolder(m_Shared.Shared()), ElementsAre("out.flac"));
+    }
+}
+
 // A killed run's folder that the other user puts a link in the place of, and a link to such a folder inside one: the
 // next run removes the links, and nothing that they lead to.
 TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)

@@ -1,5 +1,6 @@
 #include "tests/support/Program.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -796,6 +797,7 @@ TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
 
 // Runs at once onto one new name without --force have one winner, and the others say that the file exists, also where
 // the volume cannot keep the name from being replaced in the rename, and on one core, where the runs interleave most.
+// With --force onto an old file, each replaces what it finds there in its turn, and the last one's stays.
 TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
 {
     constexpr int kRuns = 10;
@@ -821,27 +823,43 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
     {
         for (const Command& cores : {Command{}, Command{"taskset", "-c", "0"}})
         {
-            SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core"));
-            const std::string output = folder + "/out.flac";
-            std::vector<std::unique_ptr<Process>> runs;
-            for (const std::string& input : inputs)
+            for (const bool force : {false, true})
             {
-                const Command encode = Join(cores, Orvane({"encode", "--quiet", input, output}));
-                runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
-            }
-            std::vector<int> winners;
-            for (int run = 0; run < kRuns; ++run)
-            {
-                const Outcome outcome = runs[run]->Wait();
-                if (outcome.status == 0)
-                    winners.push_back(run);
+                SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core") + (force ? ", --force" : ""));
+                const std::string output = folder + "/out.flac";
+                if (force)
+                    WriteFile(output, "old");
+                std::vector<std::unique_ptr<Process>> runs;
+                for (const std::string& input : inputs)
+                {
+                    const Command encode =
+                        Join(cores, Orvane(force ? Command{"encode", "--quiet", "--force", input, output}
+                                                 : Command{"encode", "--quiet", input, output}));
+                    runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
+                }
+                std::vector<int> winners;
+                for (int run = 0; run < kRuns; ++run)
+                {
+                    const Outcome outcome = runs[run]->Wait();
+                    if (outcome.status == 0)
+                        winners.push_back(run);
+                    else
+                        ExpectFailure(outcome, output + " exists; give --force to replace it");
+                }
+                const std::string pcmOfOutput = DecodePcm(output, PcmFormat{});
+                if (force)
+                {
+                    EXPECT_EQ(winners.size(), static_cast<size_t>(kRuns));
+                    EXPECT_NE(std::ranges::find(pcm, pcmOfOutput), pcm.end());
+                }
                 else
-                    ExpectFailure(outcome, output + " exists; give --force to replace it");
+                {
+                    ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
+                    EXPECT_TRUE(pcmOfOutput == pcm[winners.front()]);
+                }
+                EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
+                fs::remove(output);
             }
-            ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
-            EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm[winners.front()]);
-            EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
-            fs::remove(output);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -184,6 +185,16 @@ bool GetIsNumbers(std::string_view text)
            isNumber(text.substr(between + kBetween.size()));
 }
 
+// Whether the volume keeps a file's number for as long as the file is there. FAT and exFAT give their files numbers
+// afresh each time they are mounted, and a FUSE volume those that its program chooses, so that there a copy of a run's
+// folder may come to bear the number that the run's mark names.
+bool GetKeepsNumbers(int folder)
+{
+    constexpr long kFuse = 0x65735546, kFat = 0x4d44, kExfat = 0x2011bab0;
+    struct statfs volume;
+    return fstatfs(folder, &volume) == 0 && volume.f_type != kFuse && volume.f_type != kFat && volume.f_type != kExfat;
+}
+
 EMark ReadMark(int folder, const fs::path& folderPath)
 {
     struct stat folderStatus;
@@ -211,7 +222,7 @@ EMark ReadMark(int folder, const fs::path& folderPath)
                           text.size() >= pathStart.size() + kMarkEnd.size() &&
                           GetIsNumbers(text.substr(pathStart.size(), text.size() - pathStart.size() - kMarkEnd.size()));
     const bool sameFolder = text.starts_with(kMarkStart) && text.ends_with(numbersEnd) &&
-                            text.size() >= kMarkStart.size() + numbersEnd.size();
+                            text.size() >= kMarkStart.size() + numbersEnd.size() && GetKeepsNumbers(folder);
     if (samePath || sameFolder)
         return EMark::kWhole;
     return mark.starts_with(content) ? EMark::kCut : EMark::kNone;

@@ -864,6 +864,25 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
     }
 }
 
+// A volume that numbers its files afresh once it is mounted again, as exFAT does, may give a copy of a run's folder in
+// another folder the number that the run's mark names: the copy, with what a person put in it, is kept.
+TEST_F(OwnerlessVolume, ACopyThatTakesALeftFoldersNumberIsKept)
+{
+    WriteInput({}, 1000);
+    const ExfatVolume exfat;
+    const std::string copy = exfat.Path() + "/elsewhere/.orvane-AbCd12";
+    fs::create_directories(copy);
+    WriteFile(copy + "/mine", "mine");
+    struct stat status = {};
+    ASSERT_EQ(stat(copy.c_str(), &status), 0);
+    WriteFile(copy + "/.orvane-run", "orvane writes a file in this folder, " + exfat.Path() +
+                                         "/.orvane-AbCd12 (device " + std::to_string(status.st_dev) + ", inode " +
+                                         std::to_string(status.st_ino) +
+                                         "), and removes the folder when that run ends.\n");
+    Output(Orvane({"encode", "--quiet", m_strInput, exfat.Path() + "/elsewhere/out.flac"}));
+    EXPECT_THAT(ListFolder(copy), ElementsAre(".orvane-run", "mine"));
+}
+
 // A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its
 // own, since that volume gives every file that owner.
 TEST_F(OwnerlessVolume, IsWrittenWhereItGivesEveryFileAnotherUser)

@@ -364,12 +364,11 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
 {
     CheckTarget();
     const fs::path folder = m_File.parent_path();
-    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (longest > 0 && target.filename().native().size() > static_cast<size_t>(longest))
-    {
-        errno = ENAMETOOLONG;
+    // Asked of the volume itself, which may measure a name otherwise than in bytes, as exFAT does.
+    struct stat named;
+    if (lstat(m_File.c_str(), &named) != 0 && errno == ENAMETOOLONG)
         throw Failure::OfSystem("cannot write " + target.string());
-    }
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     // The target's own name fits, and its extension is shorter than that.
     const std::string extension = GetPlainExtension(target);
     const size_t nameBytes = longest > 0 ? static_cast<size_t>(longest) : size_t{NAME_MAX};

@@ -883,6 +883,20 @@ TEST_F(OwnerlessVolume, ACopyThatTakesALeftFoldersNumberIsKept)
     EXPECT_THAT(ListFolder(copy), ElementsAre(".orvane-run", "mine"));
 }
 
+// exFAT measures a name in UTF-16 units, of which it holds 255, so that a name of more than 255 bytes in UTF-8 fits.
+TEST_F(OwnerlessVolume, TakesANameOfMoreBytesThanTheSystemsWhereTheVolumeHoldsIt)
+{
+    const std::string pcm = WriteInput();
+    const ExfatVolume exfat;
+    std::string name;
+    while (name.size() < 252)
+        name += "\u00e9";
+    const std::string output = exfat.Path() + "/" + name + ".flac";
+    Output(Orvane({"encode", "--quiet", m_strInput, output}));
+    EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+    EXPECT_THAT(ListFolder(exfat.Path()), ElementsAre(name + ".flac"));
+}
+
 // A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its
 // own, since that volume gives every file that owner.
 TEST_F(OwnerlessVolume, IsWrittenWhereItGivesEveryFileAnotherUser)

@@ -45,11 +45,7 @@ KXFileSaveLock::KXFileSaveLock(const KXString& path, const KXFileIdentity& read,
     if (m_strTarget.IsEmpty())
         return;
     // Without waiting for a writer of a FIFO that took the name.
-    const KXSystemPath target(m_strTarget);
-    m_nDescriptor = open(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // One that the process may not read, which it may still replace, is held by its path alone, which takes no lock.
-    if (m_nDescriptor < 0 && errno == EACCES)
-        m_nDescriptor = open(target, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    m_nDescriptor = open(KXSystemPath(m_strTarget), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat status;
     if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return;

@@ -61,8 +61,7 @@ public:
     // The file that the path led to through links when the lock was taken: the one that a replace replaces. Empty
     // for a loop of links.
     const KXString& GetTarget() const { return m_strTarget; }
-    // Open on the target as it was then, or -1 with errno telling why not; only as a path, and without the lock, where
-    // the process may not read it.
+    // Open on the target as it was then, or -1 with errno telling why not.
     int GetDescriptor() const { return m_nDescriptor; }
     // Whether the target is still the held file, itself and no link to it, and that is as it was read.
     bool GetIsAsRead() const;

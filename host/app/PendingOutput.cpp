@@ -1,6 +1,5 @@
 #include "host/app/PendingOutput.h"
 
-#include "core/files/KXFileGuard.h"
 #include "core/files/KXFileInfo.h"
 #include "core/files/KXFileSystem.h"
 #include "core/text/KXCharacterHelper.h"
@@ -34,16 +33,6 @@ std::string GetPlainExtension(const fs::path& file)
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     return extension;
-}
-
-bool FlushToDisk(const fs::path& file)
-{
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool flushed = fdatasync(descriptor) == 0 || errno == EINVAL;
-    close(descriptor);
-    return flushed;
 }
 
 // Any name, such as one that is not UTF-8, leads to the same file.
@@ -87,6 +76,15 @@ fs::path GetHeldPath(int folder, const std::string& name = {})
 {
     const fs::path held = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(folder);
     return name.empty() ? held : held / name;
+}
+
+// The entry itself, never what a link leads to: ELOOP for a link. A file that the process may not read is opened as a
+// path, which still gives its access.
+int OpenEntry(int folder, const std::string& name)
+{
+    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return descriptor >= 0 || errno != EACCES ? descriptor
+                                              : openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool GetIsSameEntry(int folder, const std::string& name, int descriptor)
@@ -487,40 +485,42 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     }
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
-    // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
-    // The file that the name led to when the run began is no link, and one that another made it since leads the
-    // replace nowhere: the lock holds it to the file that it is now, up to the rename, which follows no link. A file
-    // that another run put there meanwhile is replaced in its turn.
+    // the new one takes its owner, group and mode; where the name was a link when the run began, the file it led to is
+    // replaced. One that another made a link since leads the replace nowhere: the old file is opened as the entry
+    // that the held folder has, and the rename follows no link either.
     CheckTarget();
-    errno = 0;
-    if (!FlushToDisk(m_Path))
-        throw Failure::OfSystem("cannot replace " + m_Target.string());
-    const KXString held = ToLibraryName(GetHeldPath(m_nTargetFolder, targetName));
-    constexpr int kAttempts = 16;
-    for (int attempt = 1;; ++attempt)
+    const int old = OpenEntry(m_nTargetFolder, targetName);
+    if (old < 0)
     {
-        const KXFileSaveLock lock(held, KXFileIdentity(held), KXFileSaveLock::Match::SameFile);
-        if (!(lock.GetTarget() == held))
+        if (errno == ELOOP)
             throw Failure("cannot replace " + m_Target.string() + ": another made it a link while the run wrote");
-        if (lock.GetDescriptor() < 0 && errno == ENOENT)
-        {
-            ClaimAndRename(targetName);
-            return size;
-        }
-        struct stat old;
-        if (lock.GetDescriptor() >= 0 && (fstat(lock.GetDescriptor(), &old) != 0 || !S_ISREG(old.st_mode)))
-            throw Failure(m_Target.string() + " exists and is not a regular file");
-        errno = 0;
-        if (KXFileSystem::SafeReplaceFile(held, ToLibraryName(m_Path), /*minimumSize=*/0,
-                                          /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false, &lock))
-            return size;
-        if (errno == ESTALE && attempt < kAttempts)
-            continue;
-        if (errno == ESTALE)
-            throw Failure("cannot replace " + m_Target.string() + ": another changed it while the run wrote");
-        throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
-                         : Failure("cannot replace " + m_Target.string());
+        if (errno != ENOENT)
+            throw Failure::OfSystem("cannot replace " + m_Target.string());
+        ClaimAndRename(targetName);
+        return size;
     }
+    const int file = openat(m_nFolder, m_strFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat previous = {};
+    const bool ready = file >= 0 && fstat(old, &previous) == 0 && S_ISREG(previous.st_mode) &&
+                       KXFileSystem::TakeOverAccess(old, file) && (fdatasync(file) == 0 || errno == EINVAL) &&
+                       renameat(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str()) == 0;
+    const int error = errno;
+    const bool regular = S_ISREG(previous.st_mode);
+    close(old);
+    if (file >= 0)
+        close(file);
+    errno = error;
+    if (!ready && file >= 0 && !regular)
+        throw Failure(m_Target.string() + " exists and is not a regular file");
+    if (!ready)
+        throw Failure::OfSystem("cannot replace " + m_Target.string());
+    const int folder = openat(m_nTargetFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        fsync(folder);
+        close(folder);
+    }
+    return size;
 }
 
 // Only one process can make a file of a name, where another checking for the name and then renaming could replace what

@@ -86,6 +86,11 @@ public:
     static bool SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
                                 bool deleteNewOnFailure, bool keepTimeInfo, const KXFileSaveLock* lock = nullptr);
 
+    // Gives the new file the owner, group, mode and extended attributes of the existing one, as far as the process may,
+    // as SafeReplaceFile does, for a caller that renames it in place itself. The existing one may be open as a path
+    // only. Leaves errno telling why not.
+    static bool TakeOverAccess(int existing, int newFile);
+
     // The file that a name leads to through any links, which need not exist: the one SafeReplaceFile replaces, and in
     // whose folder a replacement is written so that it takes the name in one step. Empty for a loop, with errno telling
     // why.

@@ -315,6 +315,11 @@ bool KXFileSystem::DeleteFile(const KXString& path)
     return false;
 }
 
+bool KXFileSystem::TakeOverAccess(int existing, int newFile)
+{
+    return ::TakeOverAccess(existing, newFile);
+}
+
 bool KXFileSystem::SafeReplaceFile(const wchar_t* existingFile, const wchar_t* newFile, int minimumSize,
                                    bool deleteNewOnFailure, bool keepTimeInfo, const KXFileSaveLock* lock)
 {

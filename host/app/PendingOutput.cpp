@@ -14,6 +14,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,16 +33,6 @@ std::string GetPlainExtension(const fs::path& file)
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     return extension;
-}
-
-bool FlushToDisk(const fs::path& file)
-{
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool flushed = fdatasync(descriptor) == 0 || errno == EINVAL;
-    close(descriptor);
-    return flushed;
 }
 
 // Any name, such as one that is not UTF-8, leads to the same file.
@@ -85,6 +76,15 @@ fs::path GetHeldPath(int folder, const std::string& name = {})
 {
     const fs::path held = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(folder);
     return name.empty() ? held : held / name;
+}
+
+// The entry itself, never what a link leads to: ELOOP for a link. A file that the process may not read is opened as a
+// path, which still gives its access.
+int OpenEntry(int folder, const std::string& name)
+{
+    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return descriptor >= 0 || errno != EACCES ? descriptor
+                                              : openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool GetIsSameEntry(int folder, const std::string& name, int descriptor)
@@ -183,6 +183,16 @@ bool GetIsNumbers(std::string_view text)
            isNumber(text.substr(between + kBetween.size()));
 }
 
+// Whether the volume keeps a file's number for as long as the file is there. FAT and exFAT give their files numbers
+// afresh each time they are mounted, and a FUSE volume those that its program chooses, so that there a copy of a run's
+// folder may come to bear the number that the run's mark names.
+bool GetKeepsNumbers(int folder)
+{
+    constexpr long kFuse = 0x65735546, kFat = 0x4d44, kExfat = 0x2011bab0;
+    struct statfs volume;
+    return fstatfs(folder, &volume) == 0 && volume.f_type != kFuse && volume.f_type != kFat && volume.f_type != kExfat;
+}
+
 EMark ReadMark(int folder, const fs::path& folderPath)
 {
     struct stat folderStatus;
@@ -210,7 +220,7 @@ EMark ReadMark(int folder, const fs::path& folderPath)
                           text.size() >= pathStart.size() + kMarkEnd.size() &&
                           GetIsNumbers(text.substr(pathStart.size(), text.size() - pathStart.size() - kMarkEnd.size()));
     const bool sameFolder = text.starts_with(kMarkStart) && text.ends_with(numbersEnd) &&
-                            text.size() >= kMarkStart.size() + numbersEnd.size();
+                            text.size() >= kMarkStart.size() + numbersEnd.size() && GetKeepsNumbers(folder);
     if (samePath || sameFolder)
         return EMark::kWhole;
     return mark.starts_with(content) ? EMark::kCut : EMark::kNone;
@@ -352,12 +362,11 @@ PendingOutput::PendingOutput(const fs::path& target, bool replace)
 {
     CheckTarget();
     const fs::path folder = m_File.parent_path();
-    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (longest > 0 && target.filename().native().size() > static_cast<size_t>(longest))
-    {
-        errno = ENAMETOOLONG;
+    // Asked of the volume itself, which may measure a name otherwise than in bytes, as exFAT does.
+    struct stat named;
+    if (lstat(m_File.c_str(), &named) != 0 && errno == ENAMETOOLONG)
         throw Failure::OfSystem("cannot write " + target.string());
-    }
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     // The target's own name fits, and its extension is shorter than that.
     const std::string extension = GetPlainExtension(target);
     const size_t nameBytes = longest > 0 ? static_cast<size_t>(longest) : size_t{NAME_MAX};
@@ -476,14 +485,41 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     }
 
     // The name is taken, or the file system cannot tell. An old file goes only once the new one is on the disk, and
-    // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
+    // the new one takes its owner, group and mode; where the name was a link when the run began, the file it led to is
+    // replaced. One that another made a link since leads the replace nowhere: the old file is opened as the entry
+    // that the held folder has, and the rename follows no link either.
     CheckTarget();
-    errno = 0;
-    if (!FlushToDisk(m_Path) || !KXFileSystem::SafeReplaceFile(ToLibraryName(GetHeldPath(m_nTargetFolder, targetName)),
-                                                               ToLibraryName(m_Path), /*minimumSize=*/0,
-                                                               /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
-        throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
-                         : Failure("cannot replace " + m_Target.string());
+    const int old = OpenEntry(m_nTargetFolder, targetName);
+    if (old < 0)
+    {
+        if (errno == ELOOP)
+            throw Failure("cannot replace " + m_Target.string() + ": another made it a link while the run wrote");
+        if (errno != ENOENT)
+            throw Failure::OfSystem("cannot replace " + m_Target.string());
+        ClaimAndRename(targetName);
+        return size;
+    }
+    const int file = openat(m_nFolder, m_strFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat previous = {};
+    const bool ready = file >= 0 && fstat(old, &previous) == 0 && S_ISREG(previous.st_mode) &&
+                       KXFileSystem::TakeOverAccess(old, file) && (fdatasync(file) == 0 || errno == EINVAL) &&
+                       renameat(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str()) == 0;
+    const int error = errno;
+    const bool regular = S_ISREG(previous.st_mode);
+    close(old);
+    if (file >= 0)
+        close(file);
+    errno = error;
+    if (!ready && file >= 0 && !regular)
+        throw Failure(m_Target.string() + " exists and is not a regular file");
+    if (!ready)
+        throw Failure::OfSystem("cannot replace " + m_Target.string());
+    const int folder = openat(m_nTargetFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        fsync(folder);
+        close(folder);
+    }
     return size;
 }
 
@@ -493,10 +529,13 @@ void PendingOutput::ClaimAndRename(const std::string& targetName) const
 {
     const int claim =
         openat(m_nTargetFolder, targetName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string taken = m_bReplace
+                                  ? "cannot replace " + m_Target.string() + ": another file took its name meanwhile"
+                                  : m_Target.string() + " exists; give --force to replace it";
     if (claim < 0)
     {
         if (errno == EEXIST)
-            throw Failure(m_Target.string() + " exists; give --force to replace it");
+            throw Failure(taken);
         throw Failure::OfSystem("cannot write " + m_Target.string());
     }
     // Open until the rename, so that a volume that numbers its files afresh as it reads them keeps the claim's number.
@@ -508,7 +547,7 @@ void PendingOutput::ClaimAndRename(const std::string& targetName) const
         unlinkat(m_nTargetFolder, targetName.c_str(), 0);
     close(claim);
     if (!claimed)
-        throw Failure(m_Target.string() + " exists; give --force to replace it");
+        throw Failure(taken);
     errno = error;
     if (!renamed)
         throw Failure::OfSystem("cannot write " + m_Target.string());

@@ -1,5 +1,6 @@
 #include "tests/support/Program.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -737,6 +738,33 @@ TEST_F(SwappedFolder, ALinkInTheHiddenFoldersPlaceLeadsTheProgramNowhere)
     }
 }
 
+// The other user's OUTPUT, which that user makes a link to a file of the run's user while the run writes, as a volume
+// that keeps the name in a rename and one that cannot: a replace follows no link that was not there when the run
+// began, and fails in words.
+TEST_F(SwappedFolder, ALinkInTheTargetsPlaceLeadsAReplaceNowhere)
+{
+    WriteInput({}, 20'000, Signal::Noise);
+    const std::string output = m_Shared.Shared() + "/out.flac";
+    const std::string script = m_Folder / "encode.sh";
+    WriteFile(script, "flac --silent -f \"$1\" -o \"$2\" || exit 1\n"
+                      "exec setpriv --reuid=" +
+                          std::to_string(kOtherUser) + " --regid=" + std::to_string(kOtherUser) +
+                          " --clear-groups ln -sf \"$4\" \"$3\"\n");
+    for (const bool keepsName : {true, false})
+    {
+        SCOPED_TRACE(keepsName ? "as the volume is" : "without a rename that keeps the name");
+        Output(AsOtherUser({"sh", "-c", "rm -f \"$0\" && echo old >\"$0\"", output}));
+        const Command encode = Orvane(
+            {"encode", "--quiet", "--force", m_strInput, output, "--encoder", "external", "--set", "Program Path=sh",
+             "--set", "Program Parameters=" + script + " %in %out " + output + " " + m_Shared.Kept() + "/a"});
+        ExpectFailure(test::Run(keepsName ? encode : WithoutRenameThatKeepsTheName(encode)),
+                      "cannot replace " + output + ": another made it a link while the run wrote");
+        m_Shared.ExpectKeptWhole();
+        EXPECT_EQ(fs::read_symlink(output), m_Shared.Kept() + "/a");
+        EXPECT_THAT(ListFolder(m_Shared.Shared()), ElementsAre("out.flac"));
+    }
+}
+
 // A killed run's folder that the other user puts a link in the place of, and a link to such a folder inside one: the
 // next run removes the links, and nothing that they lead to.
 TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
@@ -771,6 +799,7 @@ TEST_F(SwappedFolder, TheNextRunsClearingFollowsNoLink)
 
 // Runs at once onto one new name without --force have one winner, and the others say that the file exists, also where
 // the volume cannot keep the name from being replaced in the rename, and on one core, where the runs interleave most.
+// With --force onto an old file, each replaces what it finds there in its turn, and the last one's stays.
 TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
 {
     constexpr int kRuns = 10;
@@ -796,29 +825,78 @@ TEST_F(OneName, RunsAtOnceOntoANewNameHaveOneWinnerOnEveryVolume)
     {
         for (const Command& cores : {Command{}, Command{"taskset", "-c", "0"}})
         {
-            SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core"));
-            const std::string output = folder + "/out.flac";
-            std::vector<std::unique_ptr<Process>> runs;
-            for (const std::string& input : inputs)
+            for (const bool force : {false, true})
             {
-                const Command encode = Join(cores, Orvane({"encode", "--quiet", input, output}));
-                runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
-            }
-            std::vector<int> winners;
-            for (int run = 0; run < kRuns; ++run)
-            {
-                const Outcome outcome = runs[run]->Wait();
-                if (outcome.status == 0)
-                    winners.push_back(run);
+                SCOPED_TRACE(std::string(name) + (cores.empty() ? "" : ", on one core") + (force ? ", --force" : ""));
+                const std::string output = folder + "/out.flac";
+                if (force)
+                    WriteFile(output, "old");
+                std::vector<std::unique_ptr<Process>> runs;
+                for (const std::string& input : inputs)
+                {
+                    const Command encode =
+                        Join(cores, Orvane(force ? Command{"encode", "--quiet", "--force", input, output}
+                                                 : Command{"encode", "--quiet", input, output}));
+                    runs.push_back(std::make_unique<Process>(refused ? WithoutRenameThatKeepsTheName(encode) : encode));
+                }
+                std::vector<int> winners;
+                for (int run = 0; run < kRuns; ++run)
+                {
+                    const Outcome outcome = runs[run]->Wait();
+                    if (outcome.status == 0)
+                        winners.push_back(run);
+                    else
+                        ExpectFailure(outcome, output + " exists; give --force to replace it");
+                }
+                const std::string pcmOfOutput = DecodePcm(output, PcmFormat{});
+                if (force)
+                {
+                    EXPECT_EQ(winners.size(), static_cast<size_t>(kRuns));
+                    EXPECT_NE(std::ranges::find(pcm, pcmOfOutput), pcm.end());
+                }
                 else
-                    ExpectFailure(outcome, output + " exists; give --force to replace it");
+                {
+                    ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
+                    EXPECT_TRUE(pcmOfOutput == pcm[winners.front()]);
+                }
+                EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
+                fs::remove(output);
             }
-            ASSERT_EQ(winners.size(), 1u) << testing::PrintToString(winners);
-            EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm[winners.front()]);
-            EXPECT_THAT(ListFolder(folder), ElementsAre("out.flac"));
-            fs::remove(output);
         }
     }
+}
+
+// A volume that numbers its files afresh once it is mounted again, as exFAT does, may give a copy of a run's folder in
+// another folder the number that the run's mark names: the copy, with what a person put in it, is kept.
+TEST_F(OwnerlessVolume, ACopyThatTakesALeftFoldersNumberIsKept)
+{
+    WriteInput({}, 1000);
+    const ExfatVolume exfat;
+    const std::string copy = exfat.Path() + "/elsewhere/.orvane-AbCd12";
+    fs::create_directories(copy);
+    WriteFile(copy + "/mine", "mine");
+    struct stat status = {};
+    ASSERT_EQ(stat(copy.c_str(), &status), 0);
+    WriteFile(copy + "/.orvane-run", "orvane writes a file in this folder, " + exfat.Path() +
+                                         "/.orvane-AbCd12 (device " + std::to_string(status.st_dev) + ", inode " +
+                                         std::to_string(status.st_ino) +
+                                         "), and removes the folder when that run ends.\n");
+    Output(Orvane({"encode", "--quiet", m_strInput, exfat.Path() + "/elsewhere/out.flac"}));
+    EXPECT_THAT(ListFolder(copy), ElementsAre(".orvane-run", "mine"));
+}
+
+// exFAT measures a name in UTF-16 units, of which it holds 255, so that a name of more than 255 bytes in UTF-8 fits.
+TEST_F(OwnerlessVolume, TakesANameOfMoreBytesThanTheSystemsWhereTheVolumeHoldsIt)
+{
+    const std::string pcm = WriteInput();
+    const ExfatVolume exfat;
+    std::string name;
+    while (name.size() < 252)
+        name += "\u00e9";
+    const std::string output = exfat.Path() + "/" + name + ".flac";
+    Output(Orvane({"encode", "--quiet", m_strInput, output}));
+    EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
+    EXPECT_THAT(ListFolder(exfat.Path()), ElementsAre(name + ".flac"));
 }
 
 // A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its

@@ -76,8 +76,9 @@ std::string MergeSettings(std::string_view stored, const KXString& before, const
         if (!found)
             merged.push_back({changed, name});
     }
-    for (const auto& [name, value] : started)
+    for (const auto& setting : started)
     {
+        const auto& name = setting.first;
         if (FindSetting(ended, name) == ended.end())
             std::erase_if(merged, [&](const StoredSetting& item) { return item.name.IsEqualNoCase(name); });
     }

@@ -34,14 +34,32 @@ std::string GetPlainExtension(const fs::path& file)
     return extension;
 }
 
-bool FlushToDisk(const fs::path& file)
+// The file that a name in an open folder names, itself and no link, reaches the disk. False, with the reason in errno,
+// where it cannot; a file that cannot be synced at all, on a volume that keeps no such promise, counts as synced.
+bool SyncEntry(int folder, const std::string& name)
 {
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // A program may have left its file without read access for its own user.
+    int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0 && errno == EACCES)
+        descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool flushed = fdatasync(descriptor) == 0 || errno == EINVAL;
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
     close(descriptor);
-    return flushed;
+    errno = error;
+    return synced;
+}
+
+// A new name reaches the disk with its folder, which a descriptor that only holds the place cannot sync. A folder that
+// fails to sync leaves the output in place all the same, as a replace does, and the run says it is written.
+void SyncFolder(int folder)
+{
+    const int opened = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    fsync(opened);
+    close(opened);
 }
 
 // Any name, such as one that is not UTF-8, leads to the same file.
@@ -463,15 +481,23 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
                       ", only another name of one that was there");
     const auto size = static_cast<int64_t>(status.st_size);
 
+    // On the disk before it has the output's name, which after a power loss might otherwise lead to an empty or
+    // partial file; where it cannot be, nothing takes the name.
+    if (!SyncEntry(m_nFolder, m_strFileName))
+        throw Failure::OfSystem("cannot write " + m_Target.string());
     const std::string targetName = m_File.filename();
     if (renameat2(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        SyncFolder(m_nTargetFolder);
         return size;
+    }
     // Some file systems cannot keep a name from being replaced, which only a name that is taken needs.
     if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
         throw Failure::OfSystem("cannot write " + m_Target.string());
     if (errno != EEXIST && !m_bReplace)
     {
         ClaimAndRename(targetName);
+        SyncFolder(m_nTargetFolder);
         return size;
     }
 
@@ -479,9 +505,9 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
     // the new one takes its owner, group and mode; where the name is a link, the file it led to is replaced.
     CheckTarget();
     errno = 0;
-    if (!FlushToDisk(m_Path) || !KXFileSystem::SafeReplaceFile(ToLibraryName(GetHeldPath(m_nTargetFolder, targetName)),
-                                                               ToLibraryName(m_Path), /*minimumSize=*/0,
-                                                               /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
+    if (!KXFileSystem::SafeReplaceFile(ToLibraryName(GetHeldPath(m_nTargetFolder, targetName)), ToLibraryName(m_Path),
+                                       /*minimumSize=*/0,
+                                       /*deleteNewOnFailure=*/false, /*keepTimeInfo=*/false))
         throw errno != 0 ? Failure::OfSystem("cannot replace " + m_Target.string())
                          : Failure("cannot replace " + m_Target.string());
     return size;

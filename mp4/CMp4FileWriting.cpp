@@ -126,6 +126,8 @@ bool CMp4File::WriteFile()
             throw Exception(L"Only a regular file can be replaced");
         lock.emplace(m_Filename.GetFilenameForUseWithOperatingSystem(), m_OpenedIdentity,
                      m_bCreated ? KXFileSaveLock::Match::SameFile : KXFileSaveLock::Match::AsRead);
+        if (lock->GetIsHeldElsewhere())
+            throw Exception(KXFileSaveLock::kHeldElsewhere);
         if (!GetIsAsOpened() || !lock->GetIsAsRead())
             throw Exception(KXFileIdentity::kChangedElsewhere);
         if (const KXString refusal = GetWriteRefusal(m_Filename.GetFilenameForUseWithOperatingSystem());

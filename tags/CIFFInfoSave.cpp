@@ -174,6 +174,11 @@ bool CIFFInfo::SaveMetadataChanges(bool remove)
     std::optional<KXFileSaveLock> lock;
     if (m_pOwnedReader)
         lock.emplace(GetSystemPath(), m_ReadIdentity);
+    if (lock && lock->GetIsHeldElsewhere())
+    {
+        m_strLastError = KXFileSaveLock::kHeldElsewhere;
+        return false;
+    }
     if (!GetIsAsRead() || (lock && !lock->GetIsAsRead()))
     {
         m_strLastError = KXFileIdentity::kChangedElsewhere;

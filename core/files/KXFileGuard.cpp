@@ -51,8 +51,22 @@ KXFileSaveLock::KXFileSaveLock(const KXString& path, const KXFileIdentity& read,
     struct stat status;
     if (m_nDescriptor < 0 || fstat(m_nDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return;
-    while (flock(m_nDescriptor, LOCK_EX) != 0 && errno == EINTR)
-    {}
+    // Without a blocking wait, which no time limit ends and which another user who may read the file can make last.
+    constexpr auto kPoll = std::chrono::milliseconds(5);
+    const auto end = std::chrono::steady_clock::now() + kLongestWait;
+    while (flock(m_nDescriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return;
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            m_bHeldElsewhere = true;
+            return;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 KXFileSaveLock::~KXFileSaveLock()

@@ -2,6 +2,7 @@
 
 #include "core/text/KXString.h"
 
+#include <chrono>
 #include <sys/stat.h>
 
 // What a save asks of a file before it writes it: whether its name still leads to the file that was read, as that was
@@ -52,8 +53,14 @@ public:
         SameFile,
     };
 
-    // Waits until no other save holds the file that the path leads to through links, then holds it. On a volume that
-    // keeps no locks it holds the file all the same, but nothing takes turns.
+    // The words of a save that gave up waiting for another's hold on the file.
+    static constexpr const wchar_t* kHeldElsewhere = L"Another program holds the file, so it is left as it is.";
+    // Long enough for another save of ours to finish, and short enough for a user to wait for; a program that took a
+    // lock on the file and keeps it, stopped say, or one that may only read the file, holds a save no longer.
+    static constexpr auto kLongestWait = std::chrono::seconds(5);
+
+    // Waits until no other save holds the file that the path leads to through links, then holds it, or gives up after
+    // the longest wait. On a volume that keeps no locks it holds the file all the same, but nothing takes turns.
     KXFileSaveLock(const KXString& path, const KXFileIdentity& read, Match match = Match::AsRead);
     ~KXFileSaveLock();
     KXFileSaveLock(const KXFileSaveLock&) = delete;
@@ -64,6 +71,8 @@ public:
     const KXString& GetTarget() const { return m_strTarget; }
     // Open on the target as it was then, or -1 with errno telling why not.
     int GetDescriptor() const { return m_nDescriptor; }
+    // Whether another held the file for all of the longest wait: this holds nothing, and the save must not go on.
+    bool GetIsHeldElsewhere() const { return m_bHeldElsewhere; }
     // Whether the target is still the held file, itself and no link to it, and that is as it was read.
     bool GetIsAsRead() const;
     // Where a save in place left the held file looking as it was read, as a volume whose clock is coarse may, waits
@@ -75,6 +84,7 @@ private:
     const Match m_Match;
     const KXString m_strTarget;
     int m_nDescriptor = -1;
+    bool m_bHeldElsewhere = false;
 };
 
 // Opens what the path names, itself and no link: for reading where it is a regular file that the process may read, and

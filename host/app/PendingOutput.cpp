@@ -35,6 +35,34 @@ std::string GetPlainExtension(const fs::path& file)
     return extension;
 }
 
+// The file that a name in an open folder names, itself and no link, reaches the disk. False, with the reason in errno,
+// where it cannot; a file that cannot be synced at all, on a volume that keeps no such promise, counts as synced.
+bool SyncEntry(int folder, const std::string& name)
+{
+    // A program may have left its file without read access for its own user.
+    int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0 && errno == EACCES)
+        descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return synced;
+}
+
+// A new name reaches the disk with its folder, which a descriptor that only holds the place cannot sync. A folder that
+// fails to sync leaves the output in place all the same, as a replace does, and the run says it is written.
+void SyncFolder(int folder)
+{
+    const int opened = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    fsync(opened);
+    close(opened);
+}
+
 // Any name, such as one that is not UTF-8, leads to the same file.
 KXString ToLibraryName(const fs::path& path)
 {
@@ -472,15 +500,23 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
                       ", only another name of one that was there");
     const auto size = static_cast<int64_t>(status.st_size);
 
+    // On the disk before it has the output's name, which after a power loss might otherwise lead to an empty or
+    // partial file; where it cannot be, nothing takes the name.
+    if (!SyncEntry(m_nFolder, m_strFileName))
+        throw Failure::OfSystem("cannot write " + m_Target.string());
     const std::string targetName = m_File.filename();
     if (renameat2(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        SyncFolder(m_nTargetFolder);
         return size;
+    }
     // Some file systems cannot keep a name from being replaced, which only a name that is taken needs.
     if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
         throw Failure::OfSystem("cannot write " + m_Target.string());
     if (errno != EEXIST && !m_bReplace)
     {
         ClaimAndRename(targetName);
+        SyncFolder(m_nTargetFolder);
         return size;
     }
 
@@ -497,12 +533,13 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
         if (errno != ENOENT)
             throw Failure::OfSystem("cannot replace " + m_Target.string());
         ClaimAndRename(targetName);
+        SyncFolder(m_nTargetFolder);
         return size;
     }
     const int file = openat(m_nFolder, m_strFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat previous = {};
     const bool ready = file >= 0 && fstat(old, &previous) == 0 && S_ISREG(previous.st_mode) &&
-                       KXFileSystem::TakeOverAccess(old, file) && (fdatasync(file) == 0 || errno == EINVAL) &&
+                       KXFileSystem::TakeOverAccess(old, file) && (fsync(file) == 0 || errno == EINVAL) &&
                        renameat(m_nFolder, m_strFileName.c_str(), m_nTargetFolder, targetName.c_str()) == 0;
     const int error = errno;
     const bool regular = S_ISREG(previous.st_mode);
@@ -514,12 +551,7 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
         throw Failure(m_Target.string() + " exists and is not a regular file");
     if (!ready)
         throw Failure::OfSystem("cannot replace " + m_Target.string());
-    const int folder = openat(m_nTargetFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-    {
-        fsync(folder);
-        close(folder);
-    }
+    SyncFolder(m_nTargetFolder);
     return size;
 }
 

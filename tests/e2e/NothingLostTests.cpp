@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -266,13 +267,12 @@ protected:
     SharedFolder m_Shared;
 };
 
-// Runs a command whose renameat2 answers EINVAL, as it does on a volume that cannot keep a name from being replaced,
-// such as exFAT.
-Command WithoutRenameThatKeepsTheName(const Command& command)
+// Runs a command whose every call of the system call answers the error.
+Command Refusing(long call, int error, const Command& command)
 {
     static const std::string kLauncher = R"(
 import ctypes, os, struct, sys
-allow, refuse = 0x7FFF0000, 0x00050000 | 22
+allow, refuse = 0x7FFF0000, 0x00050000 | int(sys.argv[2])
 code = [struct.pack('HBBI', 0x20, 0, 0, 0), struct.pack('HBBI', 0x15, 0, 1, int(sys.argv[1])),
         struct.pack('HBBI', 0x06, 0, 0, refuse), struct.pack('HBBI', 0x06, 0, 0, allow)]
 program = ctypes.create_string_buffer(b''.join(code))
@@ -282,11 +282,18 @@ chosen = Filter(len(code), ctypes.addressof(program))
 libc = ctypes.CDLL(None, use_errno=True)
 if libc.prctl(38, 1, 0, 0, 0) != 0 or libc.prctl(22, 2, ctypes.byref(chosen), 0, 0) != 0:
     sys.exit('no filter: ' + os.strerror(ctypes.get_errno()))
-os.execvp(sys.argv[2], sys.argv[2:])
+os.execvp(sys.argv[3], sys.argv[3:])
 )";
-    Command whole = {"python3", "-c", kLauncher, std::to_string(SYS_renameat2)};
+    Command whole = {"python3", "-c", kLauncher, std::to_string(call), std::to_string(error)};
     whole.insert(whole.end(), command.begin(), command.end());
     return whole;
+}
+
+// Runs a command whose renameat2 answers EINVAL, as it does on a volume that cannot keep a name from being replaced,
+// such as exFAT.
+Command WithoutRenameThatKeepsTheName(const Command& command)
+{
+    return Refusing(SYS_renameat2, EINVAL, command);
 }
 
 using ChildProgram = EveryEncoder;
@@ -897,6 +904,87 @@ TEST_F(OwnerlessVolume, TakesANameOfMoreBytesThanTheSystemsWhereTheVolumeHoldsIt
     Output(Orvane({"encode", "--quiet", m_strInput, output}));
     EXPECT_TRUE(DecodePcm(output, PcmFormat{}) == pcm);
     EXPECT_THAT(ListFolder(exfat.Path()), ElementsAre(name + ".flac"));
+}
+
+// A run's output is on the disk before it takes its name, and its folder, with the name, after: where the rename keeps
+// the name from being replaced, where the volume cannot and the run claims the name first, and where an old file is
+// replaced. So a power loss never leaves the name leading to an empty or partial file.
+TEST_F(OneName, AnOutputIsOnTheDiskBeforeItTakesItsNameAndItsFolderAfter)
+{
+    WriteInput();
+    const std::string folder = fs::canonical(m_Folder.Path());
+    const std::string output = folder + "/out.wav";
+    const std::string trace = folder + "/trace";
+    const struct
+    {
+        const char* name;
+        bool refused;
+        bool existing;
+    } cases[] = {{"a new name", false, false},
+                 {"a new name without a rename that keeps it", true, false},
+                 {"an old file's name", false, true}};
+    for (const auto& [name, refused, existing] : cases)
+    {
+        SCOPED_TRACE(name);
+        fs::remove(output);
+        if (existing)
+            WriteFile(output, "old");
+        Command encode = Orvane({"encode", "--quiet", "--encoder", "wav", m_strInput, output});
+        if (existing)
+            encode.push_back("--force");
+        if (refused)
+            encode = WithoutRenameThatKeepsTheName(encode);
+        Output(Join({"strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+                     "-e", "signal=none"},
+                    encode));
+        std::vector<std::string> calls;
+        std::istringstream lines(ReadFile(trace));
+        for (std::string line; std::getline(lines, line);)
+            calls.push_back(line);
+        const auto succeeded = [](const std::string& call) { return call.ends_with(" = 0"); };
+        const auto renamed = std::ranges::find_if(calls, [&](const std::string& call) {
+            return call.find("rename") != std::string::npos && call.find("out.wav\"") != std::string::npos &&
+                   succeeded(call);
+        });
+        ASSERT_NE(renamed, calls.end()) << ReadFile(trace);
+        const auto syncs = [&](const std::string& call, const std::string& file) {
+            return (call.find("fsync(") != std::string::npos || call.find("fdatasync(") != std::string::npos) &&
+                   call.find(file) != std::string::npos && succeeded(call);
+        };
+        EXPECT_TRUE(std::any_of(calls.begin(), renamed, [&](const std::string& call) {
+            return syncs(call, "/output.wav>)");
+        })) << ReadFile(trace);
+        EXPECT_TRUE(std::any_of(renamed, calls.end(), [&](const std::string& call) {
+            return call.find("fsync(") != std::string::npos && syncs(call, "<" + folder + ">)");
+        })) << ReadFile(trace);
+        fs::remove(trace);
+        EXPECT_THAT(ListFolder(folder), ElementsAre("in.wav", "out.wav"));
+    }
+}
+
+// A disk that fails to take the output fails the run in words, and the name keeps what it had: nothing, or the old
+// file.
+TEST_F(OneName, AnOutputThatCannotBePutOnTheDiskTakesNoName)
+{
+    WriteInput();
+    const std::string output = m_Folder / "out.wav";
+    for (const bool existing : {false, true})
+    {
+        SCOPED_TRACE(existing);
+        Command encode = Orvane({"encode", "--quiet", "--encoder", "wav", m_strInput, output});
+        if (existing)
+        {
+            WriteFile(output, "old");
+            encode.push_back("--force");
+        }
+        ExpectFailure(test::Run(Refusing(SYS_fsync, EIO, encode)), "cannot write " + output + ": " + strerror(EIO));
+        EXPECT_EQ(Exists(output), existing);
+        if (existing)
+        {
+            EXPECT_EQ(ReadFile(output), "old");
+        }
+        EXPECT_EQ(ListFolder(m_Folder.Path()).size(), existing ? 2u : 1u);
+    }
 }
 
 // A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its

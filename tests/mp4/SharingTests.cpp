@@ -205,6 +205,36 @@ TEST_F(Sharing, WritesOfOneFileAtTheSameMomentTakeTurns)
     }
 }
 
+// Another program keeps the file locked, as one that may only read it can: the write waits no longer than another
+// write of ours would take, refuses in words that name the cause before the holder lets go, and leaves the file. Once
+// the holder has let go, a write goes through.
+TEST_F(Sharing, AFileThatAnotherProgramKeepsLockedIsLeftAsItIs)
+{
+    // The other user must reach the file, which the test's own folder may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0755), 0);
+    const std::string path = shared / "file.mp4";
+    WriteFile(path, m_strOriginal);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    CMp4File file;
+    ASSERT_TRUE(LoadAndChange(file, path, "Ours"));
+    Process holder(HoldingSharedLock(path));
+    ASSERT_TRUE(WaitUntil([&] { return holder.Output() == "held\n" || holder.HasEnded(); }));
+    ASSERT_EQ(holder.Output(), "held\n");
+
+    EXPECT_FALSE(file.WriteFile());
+    EXPECT_EQ(file.GetErrorText().ToUTF8(), "Another program holds the file, so it is left as it is.");
+    EXPECT_FALSE(holder.HasEnded());
+    EXPECT_TRUE(ReadFile(path) == m_strOriginal);
+    EXPECT_EQ(shared.List(), std::vector<std::string>{"file.mp4"});
+    EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
+
+    holder.Signal(SIGKILL);
+    holder.Wait();
+    EXPECT_EQ(Retitle(path), "written");
+    EXPECT_FALSE(ReadFile(path) == m_strOriginal);
+}
+
 // Another user swaps the file's name with that of a file of their own, and back, in a loop while writes run: each write
 // writes or refuses, the new file takes the access of the file that the write read, never that of the other user's,
 // and a refused one leaves both as they were.

@@ -34,6 +34,16 @@ std::string Describe(int status)
 
 } // namespace
 
+std::vector<std::string> HoldingSharedLock(const std::string& path)
+{
+    // One process from the lock to its end, so that a kill of it lets go at once.
+    std::vector<std::string> command = {"sh", "-c", "exec 3<\"$1\" && flock -s 3 && echo held && exec sleep 30", "sh",
+                                        path};
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    return command;
+}
+
 long long BytesWrittenBy(pid_t process)
 {
     std::ifstream io("/proc/" + std::to_string(process) + "/io");

@@ -41,6 +41,10 @@ private:
     bool m_bSwapping = false;
 };
 
+// A command that takes a shared lock on the file, as a program that may only read it can, prints "held" and then
+// holds it for longer than any save may wait for it, as another user where the test runs as the superuser.
+std::vector<std::string> HoldingSharedLock(const std::string& path);
+
 // The bytes that a process has written so far, or -1 once it is gone.
 long long BytesWrittenBy(pid_t process);
 

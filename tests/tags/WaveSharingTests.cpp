@@ -354,6 +354,41 @@ TEST_F(WaveSharing, SavesOfOneFileAtTheSameMomentTakeTurns)
     }
 }
 
+// Another program keeps the file locked, as one that may only read it can, or a save of ours that was stopped: the save
+// waits no longer than another save of ours would take, refuses in words that name the cause before the holder lets
+// go, and leaves the file. Once the holder has let go, the same opening saves.
+TEST_F(WaveSharing, AFileThatAnotherProgramKeepsLockedIsLeftAsItIs)
+{
+    // The other user must reach the file, which the test's own folder may not let them.
+    const TempFolder shared("/dev/shm");
+    ASSERT_EQ(chmod(shared.Path().c_str(), 0755), 0);
+    const std::string path = shared / "song.wav";
+    const std::string original = ArtistFile("Old");
+    WriteOld(path, original);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    CWritableWAVInfo wave;
+    ASSERT_EQ(wave.Open(KXString(path), true, true), 0);
+    ASSERT_TRUE(Change(wave, Save::Anew));
+    Process holder(HoldingSharedLock(path));
+    ASSERT_TRUE(WaitUntil([&] { return holder.Output() == "held\n" || holder.HasEnded(); }));
+    ASSERT_EQ(holder.Output(), "held\n");
+
+    EXPECT_FALSE(wave.SaveMetadataChanges(/*remove=*/false));
+    EXPECT_EQ(wave.GetLastError().ToUTF8(), "Another program holds the file, so it is left as it is.");
+    EXPECT_FALSE(holder.HasEnded());
+    EXPECT_TRUE(ReadFile(path) == original);
+    EXPECT_EQ(shared.List(), std::vector<std::string>{"song.wav"});
+
+    holder.Signal(SIGKILL);
+    holder.Wait();
+    EXPECT_TRUE(wave.SaveMetadataChanges(/*remove=*/false)) << wave.GetLastError();
+    EXPECT_EQ(wave.Close(), 0);
+    CWAVInfo saved;
+    ASSERT_EQ(saved.Open(KXString(path), true, true), 0);
+    EXPECT_EQ(Field(saved, L"Name"), kLongText);
+    EXPECT_EQ(Field(saved, L"Artist"), "Old");
+}
+
 // Another user swaps the file's name with that of a file of their own, and back, in a loop while saves run that write
 // the file anew: each save saves or refuses, the new file takes the access of the file that the save read, never that
 // of the other user's, and a refused one leaves both as they were.

@@ -35,14 +35,21 @@ std::string GetPlainExtension(const fs::path& file)
     return extension;
 }
 
+// The output that a program left in an open folder, itself and no link. A program may have left its file without read
+// access for its own user.
+int OpenOutput(int folder, const std::string& name)
+{
+    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return descriptor >= 0 || errno != EACCES
+               ? descriptor
+               : openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 // The file that a name in an open folder names, itself and no link, reaches the disk. False, with the reason in errno,
 // where it cannot; a file that cannot be synced at all, on a volume that keeps no such promise, counts as synced.
 bool SyncEntry(int folder, const std::string& name)
 {
-    // A program may have left its file without read access for its own user.
-    int descriptor = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0 && errno == EACCES)
-        descriptor = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = OpenOutput(folder, name);
     if (descriptor < 0)
         return false;
     const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
@@ -536,7 +543,7 @@ int64_t PendingOutput::Commit(bool mayBeEmpty)
         SyncFolder(m_nTargetFolder);
         return size;
     }
-    const int file = openat(m_nFolder, m_strFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int file = OpenOutput(m_nFolder, m_strFileName);
     struct stat previous = {};
     const bool ready = file >= 0 && fstat(old, &previous) == 0 && S_ISREG(previous.st_mode) &&
                        KXFileSystem::TakeOverAccess(old, file) && (fsync(file) == 0 || errno == EINVAL) &&

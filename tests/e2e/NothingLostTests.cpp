@@ -987,6 +987,38 @@ TEST_F(OneName, AnOutputThatCannotBePutOnTheDiskTakesNoName)
     }
 }
 
+// A program may leave its file without read access for its own user, who is not the superuser here: the file takes its
+// name all the same, a new one with its own mode, and an old file's with that file's mode.
+TEST_F(SwappedFolder, AProgramsFileWithoutReadAccessTakesItsName)
+{
+    WriteInput();
+    const std::string input = m_Shared.Shared() + "/in.wav";
+    const std::string output = m_Shared.Shared() + "/out.wav";
+    const std::string home = m_Shared.Shared() + "/home";
+    fs::copy_file(m_strInput, input);
+    fs::permissions(input, fs::perms::owner_read | fs::perms::others_read);
+    Output(AsOtherUser({"mkdir", home}));
+    for (const bool existing : {false, true})
+    {
+        SCOPED_TRACE(existing ? "onto an old file" : "onto a new name");
+        Output(
+            AsOtherUser({"sh", "-c", "rm -f \"$0\" && { [ -z \"$1\" ] || { echo old >\"$0\" && chmod 0640 \"$0\"; }; }",
+                         output, existing ? "old" : ""}));
+        Command encode =
+            Orvane({"encode", "--quiet", input, output, "--encoder", "external", "--set", "Program Path=sh", "--set",
+                    "Program Parameters=-c 'cp \"$1\" \"$2\" && chmod 0200 \"$2\"' sh %in %out"});
+        if (existing)
+            encode.push_back("--force");
+        Output(AsOtherUser(Join({"env", "HOME=" + home, "TMPDIR=" + home}, encode)));
+        EXPECT_TRUE(ReadFile(output) == ReadFile(input));
+        struct stat status = {};
+        ASSERT_EQ(stat(output.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & ALLPERMS, existing ? 0640u : 0200u);
+        EXPECT_EQ(status.st_uid, kOtherUser);
+        EXPECT_THAT(ListFolder(m_Shared.Shared()), ElementsAre("home", "in.wav", "out.wav"));
+    }
+}
+
 // A volume that keeps no owners gives the run's folder the owner that it was mounted with, which the run takes for its
 // own, since that volume gives every file that owner.
 TEST_F(OwnerlessVolume, IsWrittenWhereItGivesEveryFileAnotherUser)

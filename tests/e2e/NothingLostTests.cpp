@@ -915,6 +915,10 @@ TEST_F(OneName, AnOutputIsOnTheDiskBeforeItTakesItsNameAndItsFolderAfter)
     const std::string folder = fs::canonical(m_Folder.Path());
     const std::string output = folder + "/out.wav";
     const std::string trace = folder + "/trace";
+    // The leak checker of a sanitized build cannot work in a process that another traces.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string untraced =
+        "ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0";
     const struct
     {
         const char* name;
@@ -934,8 +938,8 @@ TEST_F(OneName, AnOutputIsOnTheDiskBeforeItTakesItsNameAndItsFolderAfter)
             encode.push_back("--force");
         if (refused)
             encode = WithoutRenameThatKeepsTheName(encode);
-        Output(Join({"strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-                     "-e", "signal=none"},
+        Output(Join({"env", untraced, "strace", "-f", "-qq", "-y", "-o", trace, "-e",
+                     "trace=fsync,fdatasync,rename,renameat,renameat2", "-e", "signal=none"},
                     encode));
         std::vector<std::string> calls;
         std::istringstream lines(ReadFile(trace));

@@ -253,8 +253,8 @@ TEST_F(Sharing, AWriteTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsName
         WriteFile(ours, m_strOriginal);
         GiveAccess(ours);
         WriteFile(theirs, m_strOriginal + "theirs");
-        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), kOtherUsersMode), 0);
         std::string answer;
         {
             const NameSwapper swapper(ours, theirs);
@@ -268,27 +268,8 @@ TEST_F(Sharing, AWriteTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsName
         {
             EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
         }
-        for (const std::string& path : {ours, theirs})
-        {
-            const std::string bytes = ReadFile(path);
-            if (bytes.find(title) != std::string::npos)
-            {
-                EXPECT_EQ(answer, "written");
-                ExpectAccessGiven(path);
-            }
-            else if (bytes == m_strOriginal + "theirs")
-            {
-                struct stat status = {};
-                ASSERT_EQ(stat(path.c_str(), &status), 0);
-                EXPECT_EQ(status.st_uid, 65534U);
-                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
-            }
-            else
-            {
-                EXPECT_TRUE(bytes == m_strOriginal);
-                ExpectAccessGiven(path);
-            }
-        }
+        ExpectEachFileKeptItsAccess({ours, theirs}, title, answer == "written", m_strOriginal + "theirs",
+                                    m_strOriginal);
         EXPECT_EQ(shared.List(), (std::vector<std::string>{"file.mp4", "theirs.mp4"}));
         EXPECT_THAT(ListTemporaryFiles(), IsEmpty());
     }

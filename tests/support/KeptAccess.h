@@ -1,10 +1,13 @@
 #pragma once
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace test
 {
@@ -44,6 +47,42 @@ inline void ExpectAccessGiven(const std::string& path)
         EXPECT_EQ(status.st_uid, kGivenOwner);
         EXPECT_EQ(status.st_gid, kGivenGroup);
         EXPECT_EQ(GetAttribute(path, "trusted.note"), "also");
+    }
+}
+
+// Another user's file, nobody's and open to all, that stands beside one of ours.
+constexpr uid_t kOtherUser = 65534;
+constexpr mode_t kOtherUsersMode = 0666;
+
+// Once another user has swapped the names of two files back and forth while a save ran: the one holding `change`, if
+// any, is the saved file with the access of the file that was read; the other user's still has `theirs` and is theirs;
+// the file left as it was has `original` and its access.
+inline void ExpectEachFileKeptItsAccess(const std::vector<std::string>& paths, const std::string& change, bool saved,
+                                        const std::string& theirs, const std::string& original)
+{
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        std::ostringstream read;
+        read << std::ifstream(path, std::ios::binary).rdbuf();
+        const std::string bytes = read.str();
+        if (bytes.find(change) != std::string::npos)
+        {
+            EXPECT_TRUE(saved);
+            ExpectAccessGiven(path);
+        }
+        else if (bytes == theirs)
+        {
+            struct stat status = {};
+            ASSERT_EQ(stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, kOtherUser);
+            EXPECT_EQ(status.st_mode & ALLPERMS, kOtherUsersMode);
+        }
+        else
+        {
+            EXPECT_TRUE(bytes == original);
+            ExpectAccessGiven(path);
+        }
     }
 }
 

@@ -407,8 +407,8 @@ TEST_F(WaveSharing, ASaveTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsN
         WriteFile(ours, ArtistFile("Old"));
         GiveAccess(ours);
         WriteFile(theirs, ArtistFile("Them"));
-        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+        ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), kOtherUsersMode), 0);
         std::string answer;
         {
             const NameSwapper swapper(ours, theirs);
@@ -420,27 +420,8 @@ TEST_F(WaveSharing, ASaveTakesTheAccessOfTheFileThatItReadWhileAnotherUserSwapsN
         {
             EXPECT_THAT(answer, HasSubstr(kChangedElsewhere));
         }
-        for (const std::string& path : {ours, theirs})
-        {
-            const std::string bytes = ReadFile(path);
-            if (bytes.find(kLongText) != std::string::npos)
-            {
-                EXPECT_EQ(answer, "saved");
-                ExpectAccessGiven(path);
-            }
-            else if (bytes == ArtistFile("Them"))
-            {
-                struct stat status = {};
-                ASSERT_EQ(stat(path.c_str(), &status), 0);
-                EXPECT_EQ(status.st_uid, 65534U);
-                EXPECT_EQ(status.st_mode & ALLPERMS, 0666U);
-            }
-            else
-            {
-                EXPECT_TRUE(bytes == ArtistFile("Old"));
-                ExpectAccessGiven(path);
-            }
-        }
+        ExpectEachFileKeptItsAccess({ours, theirs}, kLongText, answer == "saved", ArtistFile("Them"),
+                                    ArtistFile("Old"));
         EXPECT_EQ(shared.List(), (std::vector<std::string>{"song.wav", "theirs.wav"}));
     }
     // Some saves get through unseen; which ones is up to the machine.

@@ -364,20 +364,17 @@ bool SettingsStore::Execute(const char* sql, std::initializer_list<Parameter> pa
     // A store that went while it was changed is made anew by the next command that uses it.
     if (!m_pDatabase && !Open())
         return false;
-    // A change outside a transaction checks, as one within, that it goes where the store is.
-    if (!m_strPath.empty() && sqlite3_get_autocommit(m_pDatabase) != 0)
-    {
-        sqlite3_stmt* probe = nullptr;
-        const bool prepared = sqlite3_prepare_v2(m_pDatabase, sql, -1, &probe, nullptr) == SQLITE_OK;
-        const bool changes = prepared && probe && sqlite3_stmt_readonly(probe) == 0;
-        sqlite3_finalize(probe);
-        if (changes)
-            return Transact([&] { return Execute(sql, parameters, onRow); });
-    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK)
         return Fail(m_pDatabase, /*reading=*/true);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(statement, sqlite3_finalize);
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(statement, sqlite3_finalize);
+    // A change outside a transaction checks, as one within, that it goes where the store is.
+    if (!m_strPath.empty() && sqlite3_get_autocommit(m_pDatabase) != 0 && statement &&
+        sqlite3_stmt_readonly(statement) == 0)
+    {
+        owner.reset();
+        return Transact([&] { return Execute(sql, parameters, onRow); });
+    }
 
     int index = 0;
     for (const Parameter& parameter : parameters)

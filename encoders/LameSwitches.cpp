@@ -145,7 +145,7 @@ Words SplitWords(const KXString& text)
 // Only a whole word names LAME: a title that holds the name, or a path that ends in it, is not cut apart.
 bool GetNamesLame(const Word& word)
 {
-    if (word.bOperator || word.bRedirection || !word.bLiteral)
+    if (word.bRedirection || !word.bLiteral)
         return false;
     const KXString name = word.strValue.Mid(word.strValue.ReverseFindOneOf(L"/\\") + 1);
     return std::any_of(std::begin(kLameNames), std::end(kLameNames),
@@ -157,7 +157,7 @@ bool GetNamesLame(const Word& word)
 bool GetTakesNextWord(const Word& word)
 {
     const KXString& value = word.strValue;
-    if (word.bOperator || !word.bLiteral || value.GetLength() < 2 || value[0] != L'-')
+    if (!word.bLiteral || value.GetLength() < 2 || value[0] != L'-')
         return false;
     if (value.BeginsWith(L"--"))
         return GetIsIn(kLongWithValue, value);
@@ -176,6 +176,7 @@ enum class EWordRole
     LameName, // Names LAME's program.
 };
 
+// The words of one command, which a text with an operator is not taken for.
 std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
 {
     std::vector<EWordRole> roles(words.size(), EWordRole::Other);
@@ -186,9 +187,7 @@ std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
     for (size_t i = 0; i < words.size(); ++i)
     {
         const Word& word = words[i];
-        if (word.bOperator)
-            inLame = false;
-        else if (!target && !value && GetNamesLame(word))
+        if (!target && !value && GetNamesLame(word))
         {
             roles[i] = EWordRole::LameName;
             inLame = found = true;
@@ -201,8 +200,8 @@ std::vector<EWordRole> FindLameWords(const std::vector<Word>& words)
     if (found)
         return roles;
 
-    // No name: the program goes in front of the text, which is all LAME's up to the first operator.
-    for (size_t i = 0; i < words.size() && !words[i].bOperator; ++i)
+    // No name: the program goes in front of the text, which is all LAME's.
+    for (size_t i = 0; i < words.size(); ++i)
         roles[i] = words[i].bRedirection ? EWordRole::Other : EWordRole::Lame;
     return roles;
 }
